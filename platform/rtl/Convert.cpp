@@ -1,0 +1,304 @@
+#include "rtl/Convert.h"
+
+#include "rtl/Errors.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace rtl {
+namespace {
+
+QString Pad(int value, int width) { return QString::number(value).rightJustified(width, u'0'); }
+
+bool AllDigits(const QString& s) {
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+int ExpandTwoDigitYear(int y) {
+    uint16_t cy, cm, cd;
+    DecodeDate(Date(), cy, cm, cd);
+    const int window = 50;
+    const int base = int(cy) - window;
+    y += base / 100 * 100;
+    if (y < base)
+        y += 100;
+    return y;
+}
+
+} // namespace
+
+QString Trim(const QString& text) {
+    int b = 0, e = int(text.size());
+    while (b < e && text[b].unicode() <= 32)
+        ++b;
+    while (e > b && text[e - 1].unicode() <= 32)
+        --e;
+    return text.mid(b, e - b);
+}
+
+bool TryStrToDate(const QString& text, TDateTime& result, const TFormatSettings& fs) {
+    // Field order comes from the first d, m and y of the format.
+    int posD = -1, posM = -1, posY = -1;
+    const QString fmt = fs.ShortDateFormat.toLower();
+    posD = int(fmt.indexOf(u'd'));
+    posM = int(fmt.indexOf(u'm'));
+    posY = int(fmt.indexOf(u'y'));
+    if (posD < 0 || posM < 0 || posY < 0) {
+        posD = 0; // a format without all three keeps day, month, year
+        posM = 1;
+        posY = 2;
+    }
+    const QStringList parts = Trim(text).split(fs.DateSeparator);
+    if (parts.size() != 3)
+        return false;
+    struct Slot {
+        int pos;
+        char kind;
+    } order[3] = {{posD, 'd'}, {posM, 'm'}, {posY, 'y'}};
+    std::sort(std::begin(order), std::end(order),
+              [](const Slot& a, const Slot& b) { return a.pos < b.pos; });
+    int d = 0, m = 0, y = 0;
+    for (int i = 0; i < 3; ++i) {
+        const QString& p = parts[i];
+        if (!AllDigits(p))
+            return false;
+        const int v = p.toInt();
+        switch (order[i].kind) {
+        case 'd':
+            if (p.size() > 2)
+                return false;
+            d = v;
+            break;
+        case 'm':
+            if (p.size() > 2)
+                return false;
+            m = v;
+            break;
+        default:
+            if (p.size() == 2)
+                y = ExpandTwoDigitYear(v);
+            else if (p.size() == 4)
+                y = v;
+            else
+                return false;
+        }
+    }
+    return TryEncodeDate(y, m, d, result);
+}
+
+TDateTime StrToDate(const QString& text, const TFormatSettings& fs) {
+    TDateTime result = 0;
+    if (!TryStrToDate(text, result, fs))
+        throw EConvertError(QStringLiteral("'%1' no es una fecha válida").arg(text));
+    return result;
+}
+
+QString DateToStr(TDateTime value, const TFormatSettings& fs) {
+    return FormatDateTime(fs.ShortDateFormat, value, fs);
+}
+
+QString FormatDateTime(const QString& pattern, TDateTime value, const TFormatSettings& fs) {
+    uint16_t y, mo, d, h, mi, s, ms;
+    DecodeDate(value, y, mo, d);
+    DecodeTime(value, h, mi, s, ms);
+    QString out;
+    bool lastWasHour = false;
+    for (int i = 0; i < pattern.size();) {
+        const QChar c = pattern[i];
+        if (c == u'"' || c == u'\'') {
+            const int close = int(pattern.indexOf(c, i + 1));
+            const int end = close < 0 ? int(pattern.size()) : close;
+            out += pattern.mid(i + 1, end - i - 1);
+            i = end + 1;
+            continue;
+        }
+        const QChar lc = c.toLower();
+        int run = 1;
+        while (i + run < pattern.size() && pattern[i + run].toLower() == lc)
+            ++run;
+        switch (lc.unicode()) {
+        case u'd':
+            out += run == 1 ? QString::number(d) : Pad(d, 2);
+            lastWasHour = false;
+            break;
+        case u'm':
+            if (lastWasHour)
+                out += run == 1 ? QString::number(mi) : Pad(mi, 2);
+            else
+                out += run == 1 ? QString::number(mo) : Pad(mo, 2);
+            lastWasHour = false;
+            break;
+        case u'y':
+            out += run <= 2 ? Pad(y % 100, 2) : Pad(y, 4);
+            lastWasHour = false;
+            break;
+        case u'h':
+            out += run == 1 ? QString::number(h) : Pad(h, 2);
+            lastWasHour = true;
+            break;
+        case u'n':
+            out += run == 1 ? QString::number(mi) : Pad(mi, 2);
+            lastWasHour = false;
+            break;
+        case u's':
+            out += run == 1 ? QString::number(s) : Pad(s, 2);
+            lastWasHour = false;
+            break;
+        case u'z':
+            out += run < 3 ? QString::number(ms) : Pad(ms, 3);
+            lastWasHour = false;
+            break;
+        case u'/':
+            out += QString(run, fs.DateSeparator);
+            break;
+        case u':':
+            out += QString(run, fs.TimeSeparator);
+            break;
+        default:
+            out += pattern.mid(i, run);
+        }
+        i += run;
+    }
+    return out;
+}
+
+QString IntToStr(long long value) { return QString::number(value); }
+
+bool TryStrToInt64(const QString& text, int64_t& result) {
+    int i = 0;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    const QByteArray rest = text.mid(i).toLatin1();
+    if (rest.isEmpty() || text.mid(i).size() != rest.size())
+        return false;
+    const char* b = rest.constData();
+    const char* e = b + rest.size();
+    if (*b == '+')
+        ++b;
+    if (b == e || (*b == '-' && b + 1 == e))
+        return false;
+    int64_t v = 0;
+    auto [p, ec] = std::from_chars(b, e, v);
+    if (ec != std::errc() || p != e)
+        return false;
+    result = v;
+    return true;
+}
+
+bool TryStrToInt(const QString& text, int32_t& result) {
+    int64_t v = 0;
+    if (!TryStrToInt64(text, v) || v < INT32_MIN || v > INT32_MAX)
+        return false;
+    result = int32_t(v);
+    return true;
+}
+
+int32_t StrToInt(const QString& text) {
+    int32_t v = 0;
+    if (!TryStrToInt(text, v))
+        throw EConvertError(QStringLiteral("'%1' no es un valor entero válido").arg(text));
+    return v;
+}
+
+int64_t StrToInt64(const QString& text) {
+    int64_t v = 0;
+    if (!TryStrToInt64(text, v))
+        throw EConvertError(QStringLiteral("'%1' no es un valor entero válido").arg(text));
+    return v;
+}
+
+QString FloatToStr(double value, const TFormatSettings& fs) {
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (value == 0)
+        return QStringLiteral("0"); // negative zero too: an amount never reads "-0"
+    // Round to 15 significant digits once; the digits and the exponent decide the layout.
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    *res.ptr = 0;
+    const bool negative = buf[0] == '-';
+    const char* p = buf + (negative ? 1 : 0);
+    std::string digits;
+    for (; *p && *p != 'e'; ++p)
+        if (*p != '.')
+            digits += *p;
+    const int exp10 = std::atoi(p + 1); // value = d.ddd × 10^exp10
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    const QChar dec = fs.DecimalSeparator;
+    QString out;
+    if (negative)
+        out += u'-';
+    const int point = exp10 + 1; // digits before the decimal point
+    if (point > 15 || point < -4) {
+        out += QChar(digits[0]);
+        if (digits.size() > 1) {
+            out += dec;
+            out += QString::fromLatin1(digits.c_str() + 1);
+        }
+        out += u'E';
+        out += QString::number(exp10);
+    } else if (point <= 0) {
+        out += u'0';
+        out += dec;
+        out += QString(-point, u'0');
+        out += QString::fromLatin1(digits.c_str());
+    } else {
+        const QString all = QString::fromLatin1(digits.c_str());
+        if (int(all.size()) <= point) {
+            out += all;
+            out += QString(point - all.size(), u'0');
+        } else {
+            out += all.left(point);
+            out += dec;
+            out += all.mid(point);
+        }
+    }
+    return out;
+}
+
+bool TryStrToFloat(const QString& text, double& result, const TFormatSettings& fs) {
+    const QString t = Trim(text);
+    if (t.isEmpty())
+        return false;
+    std::string s;
+    s.reserve(size_t(t.size()));
+    for (QChar c : t) {
+        if (c == fs.DecimalSeparator)
+            s += '.';
+        else if ((c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c == u'e' || c == u'E')
+            s += char(c.unicode());
+        else
+            return false;
+    }
+    const char* b = s.data();
+    const char* e = b + s.size();
+    if (*b == '+')
+        ++b;
+    double v = 0;
+    auto [p, ec] = std::from_chars(b, e, v, std::chars_format::general);
+    if (ec != std::errc() || p != e || !std::isfinite(v))
+        return false;
+    result = v;
+    return true;
+}
+
+double StrToFloat(const QString& text, const TFormatSettings& fs) {
+    double v = 0;
+    if (!TryStrToFloat(text, v, fs))
+        throw EConvertError(
+            QStringLiteral("'%1' no es un valor de punto flotante válido").arg(text));
+    return v;
+}
+
+} // namespace rtl

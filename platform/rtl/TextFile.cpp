@@ -1,0 +1,118 @@
+#include "rtl/TextFile.h"
+
+#include "rtl/Errors.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace rtl {
+namespace {
+
+// Code points of bytes 0x80 to 0x9F; 0 marks the five bytes that Windows-1252 leaves undefined.
+constexpr char16_t kHigh[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+int DirectByte(char16_t u) {
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return u;
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] && kHigh[i] == u)
+            return 0x80 + i;
+    return -1;
+}
+
+int BestFit(char16_t u) {
+    // Letters with a stroke or other marks that do not decompose.
+    switch (u) {
+    case 0x0141: return 'L';
+    case 0x0142: return 'l';
+    case 0x0110: return 'D';
+    case 0x0111: return 'd';
+    case 0x0131: return 'i';
+    case 0x0126: return 'H';
+    case 0x0127: return 'h';
+    case 0x2212: return '-';
+    case 0x00A0: return ' ';
+    default: break;
+    }
+    const QString decomposed = QChar(u).decomposition();
+    if (!decomposed.isEmpty()) {
+        const int b = DirectByte(decomposed[0].unicode());
+        if (b >= 0)
+            return b;
+    }
+    return '?';
+}
+
+} // namespace
+
+QByteArray ToWindows1252(const QString& text) {
+    QByteArray out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i; // one character outside the plane: one replacement
+            out += '?';
+            continue;
+        }
+        int b = DirectByte(u);
+        if (b < 0)
+            b = BestFit(u);
+        out += char(b);
+    }
+    return out;
+}
+
+QString FromWindows1252(const QByteArray& bytes) {
+    QString out;
+    out.reserve(bytes.size());
+    for (char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b >= 0x80 && b <= 0x9F && kHigh[b - 0x80])
+            out += QChar(kHigh[b - 0x80]);
+        else
+            out += QChar(b);
+    }
+    return out;
+}
+
+QByteArray EncodeLines(const QStringList& lines) {
+    QByteArray out;
+    qsizetype total = 0;
+    for (const QString& l : lines)
+        total += l.size() + 2;
+    out.reserve(total);
+    for (const QString& l : lines) {
+        out += ToWindows1252(l);
+        out += "\r\n";
+    }
+    return out;
+}
+
+void SaveLinesToFile(const QStringList& lines, const QString& fileName) {
+    const QByteArray bytes = EncodeLines(lines);
+    QSaveFile file(fileName);
+    auto fail = [&](const QString& why) {
+        file.cancelWriting();
+        throw Exception(QStringLiteral("No se puede crear el archivo \"%1\". %2")
+                            .arg(QDir::toNativeSeparators(fileName), why));
+    };
+    const QFileInfo info(fileName);
+    if (info.isDir())
+        fail(QStringLiteral("Es una carpeta."));
+    // A device or pipe must never be replaced by a regular file through the rename.
+    if (info.exists() && !info.isFile())
+        fail(QStringLiteral("No es un archivo normal."));
+    if (!file.open(QIODevice::WriteOnly))
+        fail(file.errorString());
+    if (file.write(bytes) != bytes.size())
+        fail(file.errorString());
+    if (!file.commit())
+        fail(file.errorString());
+}
+
+} // namespace rtl
