@@ -1,0 +1,37 @@
+#include "rtl/Csv.h"
+
+namespace rtl {
+
+QString CsvValue(const QString& value) {
+    bool needsQuotes = false;
+    for (QChar c : value) {
+        if (c == u',' || c == u'"' || c == u'\r' || c == u'\n') {
+            needsQuotes = true;
+            break;
+        }
+    }
+    if (!needsQuotes)
+        return value;
+    QString out;
+    out.reserve(value.size() + 2);
+    out += u'"';
+    for (QChar c : value) {
+        if (c == u'"')
+            out += u'"';
+        out += c;
+    }
+    out += u'"';
+    return out;
+}
+
+QString CsvLine(const QStringList& values) {
+    QString out;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i)
+            out += u',';
+        out += CsvValue(values[i]);
+    }
+    return out;
+}
+
+} // namespace rtl
