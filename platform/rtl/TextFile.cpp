@@ -18,6 +18,10 @@ constexpr char16_t kHigh[32] = {
 int DirectByte(char16_t u) {
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
         return u;
+    // The five undefined bytes stand for the control characters of the same code both ways, as
+    // in Windows' own table, so every byte survives a read and a write.
+    if (u >= 0x80 && u <= 0x9F && kHigh[u - 0x80] == 0)
+        return u;
     for (int i = 0; i < 32; ++i)
         if (kHigh[i] && kHigh[i] == u)
             return 0x80 + i;
