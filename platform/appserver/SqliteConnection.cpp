@@ -116,6 +116,10 @@ QString ActionText(int action, const char* a, const char* b) {
         return QStringLiteral("DROP %1").arg(arg1);
     case SQLITE_ALTER_TABLE:
         return QStringLiteral("ALTER TABLE %1").arg(arg2);
+    case SQLITE_ANALYZE:
+        return QStringLiteral("ANALYZE");
+    case SQLITE_REINDEX:
+        return QStringLiteral("REINDEX");
     default:
         return QStringLiteral("operación %1").arg(action);
     }
@@ -174,7 +178,15 @@ int SqliteConnection::Authorize(void* self, int action, const char* a, const cha
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
     default:
-        static_cast<SqliteConnection*>(self)->m_refused = ActionText(action, a, b);
+        // SQLite stops at the first refusal. A CREATE or DROP is first refused as a write to the
+        // schema table; Prepare then names the statement instead.
+        if (auto* connection = static_cast<SqliteConnection*>(self);
+            connection->m_refused.isEmpty()) {
+            connection->m_refused = ActionText(action, a, b);
+            connection->m_refusedSchemaWrite =
+                (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) &&
+                a && std::strncmp(a, "sqlite_", 7) == 0;
+        }
         return SQLITE_DENY;
     }
 }
@@ -186,10 +198,14 @@ sqlite3_stmt* SqliteConnection::Prepare(const QString& sql) {
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     m_refused.clear();
+    m_refusedSchemaWrite = false;
     const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()) + 1,
                                       SQLITE_PREPARE_PERSISTENT, &raw, &tail);
     StatementPtr stmt(raw);
     if (rc != SQLITE_OK) {
+        if (m_refusedSchemaWrite)
+            throw rtl::Exception(ReadOnlyRefusal(sql.simplified().section(u' ', 0, 1).toUpper() +
+                                                 QStringLiteral(" ...")));
         if (!m_refused.isEmpty())
             throw rtl::Exception(ReadOnlyRefusal(m_refused));
         throw rtl::Exception(QStringLiteral("Error en la sentencia: %1").arg(EngineError()));

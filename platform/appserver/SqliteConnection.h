@@ -36,7 +36,8 @@ private:
     sqlite3* m_db = nullptr;
     QString m_fileName;
     StatementCache<StatementPtr> m_cache{kStatementCacheSize};
-    QString m_refused; // what the authorizer last refused
+    QString m_refused; // what the authorizer refused
+    bool m_refusedSchemaWrite = false;
 };
 
 } // namespace appserver

@@ -6,6 +6,7 @@
 #include "appserver/Connection.h"
 #include "appserver/RemoteServer.h"
 #include "db/DataSet.h"
+#include "rtl/Errors.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 

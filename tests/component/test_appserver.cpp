@@ -42,7 +42,9 @@ const QStringList kPreviewLines = {
     QStringLiteral("(FEC_PROC <= :P_FEC_FINA)"),
 };
 
-QString PreviewText() { return kPreviewLines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"); }
+QString PreviewText() {
+    return kPreviewLines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
 
 // The summarized statement of report type 0 ("Nómina"): the correlated prototype sub-select
 // refers to NM_NCMOV.COD_EMPR.
@@ -118,8 +120,7 @@ TEST_P(AppServer, RefusesEveryStatementThatWouldWrite) {
         {"write inside a CTE",
          "WITH X AS (SELECT 9 AS A) INSERT INTO NM_TPROT (COD_EMPR, COD_PROT, NOM_PROT) "
          "SELECT A, A, 'x' FROM X",
-         "WITH D AS (DELETE FROM NM_TPROT RETURNING COD_PROT) SELECT COUNT(*) FROM D",
-         "consultas"},
+         "WITH D AS (DELETE FROM NM_TPROT RETURNING COD_PROT) SELECT COUNT(*) FROM D", "consultas"},
         {"second statement", "SELECT COD_PROT FROM NM_TPROT; DELETE FROM NM_TPROT",
          "SELECT COD_PROT FROM NM_TPROT; DELETE FROM NM_TPROT", "una sola sentencia"},
     };
@@ -150,10 +151,11 @@ TEST_P(AppServer, RefusesEveryStatementThatWouldWrite) {
 
 TEST_P(AppServer, FindsServerClassesAndProvidersByNameOnly) {
     Connect(kRows);
-    EXPECT_EQ(appserver::RemoteServer(*connection, QStringLiteral("3d259dcd-9404-4433-b469-c2778bb5214a"))
-                  .ServerClass()
-                  .progId,
-              fixture::kServerName);
+    EXPECT_EQ(
+        appserver::RemoteServer(*connection, QStringLiteral("3d259dcd-9404-4433-b469-c2778bb5214a"))
+            .ServerClass()
+            .progId,
+        fixture::kServerName);
     EXPECT_EQ(appserver::ServerClassByName(QStringLiteral("{3D259DCD-9404-4433-B469-C2778BB5214A}"))
                   .providers.size(),
               10u);
@@ -198,30 +200,51 @@ TEST_P(AppServer, MovementProvidersSeeOnlyTheRequestCompany) {
         QStringList values;
     };
     const Case cases[] = {
-        {"preview, company 1", "DtsPNmIRbto", PreviewText(), 1, "VAL_TRAN",
+        {"preview, company 1",
+         "DtsPNmIRbto",
+         PreviewText(),
+         1,
+         "VAL_TRAN",
          {QStringLiteral("1000"), QStringLiteral("200")}},
-        {"preview, company 2", "DtsPNmIRbto", PreviewText(), 2, "VAL_TRAN",
+        {"preview, company 2",
+         "DtsPNmIRbto",
+         PreviewText(),
+         2,
+         "VAL_TRAN",
          {QStringLiteral("4000"), QStringLiteral("50000")}},
         // The prototype sub-select still ties to the movement's company: company 1 leaves out
         // concept 100, company 2 concept 200.
-        {"summary, company 1", "DtsPNmNcmov", SummaryText(), 1, "VAL_TRAN",
+        {"summary, company 1",
+         "DtsPNmNcmov",
+         SummaryText(),
+         1,
+         "VAL_TRAN",
          {QStringLiteral("200")}},
-        {"summary, company 2", "DtsPNmNcmov", SummaryText(), 2, "VAL_TRAN",
+        {"summary, company 2",
+         "DtsPNmNcmov",
+         SummaryText(),
+         2,
+         "VAL_TRAN",
          {QStringLiteral("4000")}},
-        {"statement with its own WITH", "DtsPNmNcmov",
-         "WITH T AS (SELECT VAL_TRAN FROM NM_NCMOV) SELECT SUM(VAL_TRAN) AS VAL_TRAN FROM T", 1,
-         "VAL_TRAN", {QStringLiteral("1230")}},
+        {"statement with its own WITH",
+         "DtsPNmNcmov",
+         "WITH T AS (SELECT VAL_TRAN FROM NM_NCMOV) SELECT SUM(VAL_TRAN) AS VAL_TRAN FROM T",
+         1,
+         "VAL_TRAN",
+         {QStringLiteral("1230")}},
         // Providers of other tables run the statement as sent.
-        {"unscoped provider", "DtsPTemporal",
-         "SELECT VAL_TRAN FROM NM_NCMOV WHERE FEC_PROC <= :P_FEC_FINA ORDER BY VAL_TRAN", 1,
+        {"unscoped provider",
+         "DtsPTemporal",
+         "SELECT VAL_TRAN FROM NM_NCMOV WHERE FEC_PROC <= :P_FEC_FINA ORDER BY VAL_TRAN",
+         1,
          "VAL_TRAN",
          {QStringLiteral("200"), QStringLiteral("1000"), QStringLiteral("4000"),
           QStringLiteral("50000")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto rows = server->Request(QString::fromUtf8(c.provider), c.text, JanuaryParams(),
-                                    c.company);
+        auto rows =
+            server->Request(QString::fromUtf8(c.provider), c.text, JanuaryParams(), c.company);
         QStringList values = Column(*rows, QString::fromUtf8(c.column));
         if (!c.text.contains(QStringLiteral("ORDER BY")))
             values.sort(); // no ordering: each engine delivers in its own order
@@ -249,8 +272,7 @@ TEST_P(AppServer, ScopedStatementsStillUseTheMovementIndex) {
             "'2020-01-01', '+' || (I % 1500) || ' days'), 1, I % 50, '5105', 'N', I, 'D' FROM G; "
             "ANALYZE"));
     db::Params params = JanuaryParams();
-    params.Add(appserver::RemoteServer::CompanyParamName(), db::FieldType::Integer)
-        .SetAsInteger(1);
+    params.Add(appserver::RemoteServer::CompanyParamName(), db::FieldType::Integer).SetAsInteger(1);
     const QString explain =
         IsPg() ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ");
     for (const QString& text : {PreviewText(), SummaryText()}) {
@@ -290,8 +312,9 @@ TEST_P(AppServer, ColumnsKeepTheirTypesOnBothEngines) {
         const int column = rows->FindColumn(QString::fromUtf8(c.column).toLower());
         ASSERT_GE(column, 0);
         EXPECT_EQ(rows->ColumnType(column), c.type);
-        if (c.size)
+        if (c.size) {
             EXPECT_EQ(rows->ColumnSize(column), c.size);
+        }
     }
 }
 
@@ -304,8 +327,8 @@ TEST_P(AppServer, FixedWidthTextsLoseOnlyTheirTrailingBlanks) {
     EXPECT_EQ(Column(*rows, QStringLiteral("COD_CUEN")),
               QStringList({QStringLiteral("510506"), QString(), QString()}));
     EXPECT_EQ(Column(*rows, QStringLiteral("COD_CLAV")),
-              QStringList({QStringLiteral("  K1"), QStringLiteral("Ñandú 99"),
-                           QStringLiteral("<null>")}));
+              QStringList(
+                  {QStringLiteral("  K1"), QStringLiteral("Ñandú 99"), QStringLiteral("<null>")}));
 }
 
 TEST_P(AppServer, DateTimesRoundTripToTheSecond) {
@@ -343,10 +366,10 @@ TEST_P(AppServer, DateTimesRoundTripToTheSecond) {
 }
 
 TEST_P(AppServer, ReusesThePreparedStatementOfASeenText) {
-    Connect(QStringLiteral(
-        "INSERT INTO NM_NCMCO (COD_EMPR, COD_CONT, COD_CUEN, COD_CLAV) VALUES "
-        "(1, 10, '5105', 'K5105'), (1, 10, '2505', '99'), (1, 20, '5105', 'K20'), "
-        "(2, 10, '5105', 'OTRA');"));
+    Connect(
+        QStringLiteral("INSERT INTO NM_NCMCO (COD_EMPR, COD_CONT, COD_CUEN, COD_CLAV) VALUES "
+                       "(1, 10, '5105', 'K5105'), (1, 10, '2505', '99'), (1, 20, '5105', 'K20'), "
+                       "(2, 10, '5105', 'OTRA');"));
     ProviderDataSet key(*server, QStringLiteral("DtsPNmNcmco"), QStringLiteral("QryNmNcmco"));
     key.SetSQL({QStringLiteral("SELECT COD_CLAV"), QStringLiteral("FROM NM_NCMCO"),
                 QStringLiteral("WHERE (COD_EMPR = :P_COD_EMPR) AND"),
@@ -358,8 +381,11 @@ TEST_P(AppServer, ReusesThePreparedStatementOfASeenText) {
         const char* account;
         const char* expected;
     };
-    const Line lines[] = {{1, 10, "5105", "K5105"}, {1, 10, "2505", "99"}, {1, 20, "5105", "K20"},
-                          {2, 10, "5105", "OTRA"},  {1, 30, "5105", ""}};
+    const Line lines[] = {{1, 10, "5105", "K5105"},
+                          {1, 10, "2505", "99"},
+                          {1, 20, "5105", "K20"},
+                          {2, 10, "5105", "OTRA"},
+                          {1, 30, "5105", ""}};
     const int prepares = connection->PrepareCount();
     const int executions = connection->ExecuteCount();
     for (int round = 0; round < 8; ++round) {
@@ -367,9 +393,11 @@ TEST_P(AppServer, ReusesThePreparedStatementOfASeenText) {
             key.Close();
             key.ParamByName(QStringLiteral("P_COD_EMPR")).SetAsSmallInt(int16_t(line.company));
             key.ParamByName(QStringLiteral("P_COD_CONT")).SetAsSmallInt(int16_t(line.cont));
-            key.ParamByName(QStringLiteral("P_COD_CUEN")).SetAsString(QString::fromUtf8(line.account));
+            key.ParamByName(QStringLiteral("P_COD_CUEN"))
+                .SetAsString(QString::fromUtf8(line.account));
             key.Open();
-            EXPECT_EQ(key.IsEmpty() ? QString() : clav->AsString(), QString::fromUtf8(line.expected));
+            EXPECT_EQ(key.IsEmpty() ? QString() : clav->AsString(),
+                      QString::fromUtf8(line.expected));
         }
     }
     EXPECT_EQ(connection->PrepareCount() - prepares, 1);
@@ -416,10 +444,11 @@ TEST_P(AppServer, AMillionRowPreviewFitsItsBudget) {
         OwnerExec(QStringLiteral(
             "WITH RECURSIVE G(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM G WHERE I < 20000) "
             "INSERT INTO NM_NCMOV (COD_EMPR, COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN, TIP_CONT, "
-            "VAL_TRAN, NAT_TRAN, COD_TREL, CCO_RELA, CAM_RELA) SELECT 1, 10, '2024-01-31 00:00:00', "
+            "VAL_TRAN, NAT_TRAN, COD_TREL, CCO_RELA, CAM_RELA) SELECT 1, 10, '2024-01-31 "
+            "00:00:00', "
             "1, '51050' || (I % 10), 'N', I * 1.5, 'D', '', 'C' || (I % 7), '' FROM G"));
-    const auto rows = server->Request(QStringLiteral("DtsPNmIRbto"), PreviewText(),
-                                      JanuaryParams(), 1);
+    const auto rows =
+        server->Request(QStringLiteral("DtsPNmIRbto"), PreviewText(), JanuaryParams(), 1);
     ASSERT_EQ(rows->RowCount(), 20000);
     EXPECT_LT(double(rows->MemoryUsage()) / rows->RowCount(), 120.0);
 }
@@ -430,19 +459,22 @@ INSTANTIATE_TEST_SUITE_P(Backends, AppServer, testing::ValuesIn(fixture::Backend
 TEST(AppServerConnection, RefusesUnknownProtocolsAndMissingFiles) {
     const auto dir = testenv::NewTempDir();
     const QString missing = dir->filePath(QStringLiteral("no-existe.db"));
-    EXPECT_EQ(ErrorOf([] {
-                  appserver::Connection::Open({QStringLiteral("odbc"), QStringLiteral("x"), {}, {}, {}});
-              }),
-              QStringLiteral("Protocolo de conexión desconocido: 'odbc' (se admiten 'sqlite' y "
-                             "'postgresql')"));
-    const QString message =
-        ErrorOf([&] { appserver::Connection::Open({QString(), missing, {}, {}, {}}); });
+    EXPECT_EQ(
+        ErrorOf([] {
+            appserver::Connection::Open({QStringLiteral("odbc"), QStringLiteral("x"), {}, {}, {}});
+        }),
+        QStringLiteral("Protocolo de conexión desconocido: 'odbc' (se admiten 'sqlite' y "
+                       "'postgresql')"));
+    const QString message = ErrorOf([&] {
+        appserver::Connection::Open({QString(), missing, {}, {}, {}});
+    });
     EXPECT_TRUE(message.startsWith(QStringLiteral("No se pudo abrir la base de datos '") + missing))
         << message.toStdString();
     EXPECT_FALSE(QFile::exists(missing)); // read-only: never created
     testenv::WriteFile(missing, "esto no es una base de datos");
-    EXPECT_TRUE(ErrorOf([&] { appserver::Connection::Open({QStringLiteral("sqlite"), missing, {}, {}, {}}); })
-                    .startsWith(QStringLiteral("No se pudo abrir la base de datos")));
+    EXPECT_TRUE(ErrorOf([&] {
+                    appserver::Connection::Open({QStringLiteral("sqlite"), missing, {}, {}, {}});
+                }).startsWith(QStringLiteral("No se pudo abrir la base de datos")));
 }
 
 TEST(AppServerConnection, PositionalParametersForPostgreSql) {
@@ -454,12 +486,16 @@ TEST(AppServerConnection, PositionalParametersForPostgreSql) {
     };
     const Case cases[] = {
         {"in order", "A = :X AND B = :Y", "A = $1 AND B = $2", {"X", "Y"}},
-        {"a name twice, any case", "A = :X OR B = :x OR C = :Y", "A = $1 OR B = $1 OR C = $2",
+        {"a name twice, any case",
+         "A = :X OR B = :x OR C = :Y",
+         "A = $1 OR B = $1 OR C = $2",
          {"X", "Y"}},
         {"literal and quoted name", "A = ':X' AND \":Y\" = :Z", "A = ':X' AND \":Y\" = $1", {"Z"}},
         {"doubled quote", "A = 'l''x :X' AND B = :Y", "A = 'l''x :X' AND B = $1", {"Y"}},
         {"cast", "A = :X::smallint AND B::text = 'b'", "A = $1::smallint AND B::text = 'b'", {"X"}},
-        {"comments", "A = :X -- :Y\n/* :Z */ AND B = :W", "A = $1 -- :Y\n/* :Z */ AND B = $2",
+        {"comments",
+         "A = :X -- :Y\n/* :Z */ AND B = :W",
+         "A = $1 -- :Y\n/* :Z */ AND B = $2",
          {"X", "W"}},
         {"escape string", "A = E'\\' :X' AND B = :Y", "A = E'\\' :X' AND B = $1", {"Y"}},
     };
@@ -483,8 +519,8 @@ TEST(AppServerConnection, WrongPasswordNeverShowsThePassword) {
             appserver::Connection::Open(
                 {QStringLiteral("postgresql"), server, pg.dbName, pg.user, wrong});
         });
-        EXPECT_TRUE(message.startsWith(QStringLiteral("No se pudo conectar con la base de datos '") +
-                                       pg.dbName))
+        EXPECT_TRUE(message.startsWith(
+            QStringLiteral("No se pudo conectar con la base de datos '") + pg.dbName))
             << message.toStdString();
         EXPECT_TRUE(message.contains(QStringLiteral("password authentication failed")))
             << message.toStdString();

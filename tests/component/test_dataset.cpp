@@ -52,7 +52,8 @@ class DataSet : public BackendTest {};
 
 TEST_P(DataSet, ReplacedTextRecreatesItsParameters) {
     auto& server = Connect(kRows);
-    const QString head = QStringLiteral("SELECT COD_PROT FROM NM_TPROT WHERE COD_EMPR = :P_COD_EMPR");
+    const QString head =
+        QStringLiteral("SELECT COD_PROT FROM NM_TPROT WHERE COD_EMPR = :P_COD_EMPR");
     struct Case {
         const char* name;
         QString text;
@@ -61,21 +62,34 @@ TEST_P(DataSet, ReplacedTextRecreatesItsParameters) {
         bool pgOnly = false;
     };
     const Case cases[] = {
-        {"a name of the old text keeps its value", head + " AND COD_PROT >= :P_COD_PROT",
-         {"P_COD_EMPR", "P_COD_PROT"}, 3},
-        {"any letter case is the same parameter", head + " AND COD_PROT <> :p_cod_empr",
-         {"P_COD_EMPR"}, 4},
+        {"a name of the old text keeps its value",
+         head + " AND COD_PROT >= :P_COD_PROT",
+         {"P_COD_EMPR", "P_COD_PROT"},
+         3},
+        {"any letter case is the same parameter",
+         head + " AND COD_PROT <> :p_cod_empr",
+         {"P_COD_EMPR"},
+         4},
         {"a literal holds no parameter", head + " AND NOM_PROT <> ':P_NOMBRE'", {"P_COD_EMPR"}, 4},
-        {"nor a doubled quote inside one", head + " AND NOM_PROT <> 'l''x :P_NOMBRE'",
-         {"P_COD_EMPR"}, 4},
-        {"nor a quoted name", "SELECT COD_PROT AS \":P_ALIAS\" FROM NM_TPROT WHERE COD_EMPR = :P_COD_EMPR",
-         {"P_COD_EMPR"}, 5},
+        {"nor a doubled quote inside one",
+         head + " AND NOM_PROT <> 'l''x :P_NOMBRE'",
+         {"P_COD_EMPR"},
+         4},
+        {"nor a quoted name",
+         "SELECT COD_PROT AS \":P_ALIAS\" FROM NM_TPROT WHERE COD_EMPR = :P_COD_EMPR",
+         {"P_COD_EMPR"},
+         5},
         {"nor a comment", head + " -- :P_COMENTARIO\r\n/* :P_OTRO */", {"P_COD_EMPR"}, 5},
-        {"nor a cast", "SELECT COD_PROT FROM NM_TPROT WHERE COD_EMPR = :P_COD_EMPR::smallint AND "
-                       "COD_PROT::integer < :P_TOPE",
-         {"P_COD_EMPR", "P_TOPE"}, 3, true},
-        {"a name gone is gone", "SELECT COD_PROT FROM NM_TPROT WHERE COD_PROT = :P_TOPE",
-         {"P_TOPE"}, 1},
+        {"nor a cast",
+         "SELECT COD_PROT FROM NM_TPROT WHERE COD_EMPR = :P_COD_EMPR::smallint AND "
+         "COD_PROT::integer < :P_TOPE",
+         {"P_COD_EMPR", "P_TOPE"},
+         2,
+         true},
+        {"a name gone is gone",
+         "SELECT COD_PROT FROM NM_TPROT WHERE COD_PROT = :P_TOPE",
+         {"P_TOPE"},
+         1},
     };
     for (const Case& c : cases) {
         if (c.pgOnly && !IsPg())
@@ -140,7 +154,11 @@ TEST_P(DataSet, LocateHonoursItsOptions) {
         {"exact text", "NOM_PROT", QStringLiteral("Operativo"), {}, 12},
         {"exact text, other case", "NOM_PROT", QStringLiteral("operativo"), {}, 0},
         {"ignore case", "nom_prot", QStringLiteral("OPERATIVO"), {true, false}, 12},
-        {"ignore case, accents kept", "NOM_PROT", QStringLiteral("ADMINISTRACIÓN"), {true, false}, 2},
+        {"ignore case, accents kept",
+         "NOM_PROT",
+         QStringLiteral("ADMINISTRACIÓN"),
+         {true, false},
+         2},
         {"prefix needs partial key", "NOM_PROT", QStringLiteral("Admin"), {}, 0},
         {"partial key, case kept", "NOM_PROT", QStringLiteral("admin"), {false, true}, 2},
         {"partial key, first in order", "NOM_PROT", QStringLiteral("ADMIN"), {true, true}, 1},
@@ -159,7 +177,8 @@ TEST_P(DataSet, LocateHonoursItsOptions) {
         EXPECT_EQ(found, c.found != 0);
         EXPECT_EQ(p.code->AsInteger(), c.found ? c.found : 25);
     }
-    EXPECT_THROW(p.ds.Locate(QStringLiteral("COD_PROT"), QStringLiteral("12x")), rtl::EConvertError);
+    EXPECT_THROW(p.ds.Locate(QStringLiteral("COD_PROT"), QStringLiteral("12x")),
+                 rtl::EConvertError);
     EXPECT_EQ(ErrorOf([&] { p.ds.Locate(QStringLiteral("NO_EXISTE"), 1); }),
               QStringLiteral("QryNmProto: no se encontró el campo 'NO_EXISTE'"));
 }
@@ -297,9 +316,10 @@ TEST_P(DataSet, DynamicFieldsFollowEachResult) {
 TEST_P(DataSet, PersistentFieldMissingFromTheResultFailsTheOpen) {
     Prototypes p(Connect(kRows));
     p.ds.AddField(QStringLiteral("NOM_CORTO"), db::FieldType::String, 10);
-    EXPECT_EQ(ErrorOf([&] { p.ds.Open(); }),
-              QStringLiteral("QryNmProto: el resultado de la sentencia no trae la columna del campo "
-                             "'NOM_CORTO'"));
+    EXPECT_EQ(
+        ErrorOf([&] { p.ds.Open(); }),
+        QStringLiteral("QryNmProto: el resultado de la sentencia no trae la columna del campo "
+                       "'NOM_CORTO'"));
     EXPECT_FALSE(p.ds.Active());
 }
 
