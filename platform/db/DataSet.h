@@ -79,6 +79,8 @@ public:
 
     // Text of the closed-dataset error for this dataset.
     QString ClosedMessage() const;
+    // An error text with the dataset's name in front.
+    QString Named(const QString& text) const;
     void CheckActive() const;
 
 protected:
