@@ -413,13 +413,13 @@ TEST_P(AppServer, ParametersSkipLiteralsAndRepeatNames) {
     Connect(kRows);
     db::Params p;
     p.Add(QStringLiteral("P_COD_EMPR"), db::FieldType::Smallint).SetAsSmallInt(2);
-    QString sql = QStringLiteral("SELECT ':P_NADA' AS TEXTO, \"COD_PROT\" FROM NM_TPROT WHERE "
-                                 "COD_EMPR = :P_COD_EMPR OR COD_PROT = :p_cod_empr -- :P_OTRO");
-    if (IsPg())
-        sql.replace(QStringLiteral("OR COD_PROT = :p_cod_empr"),
-                    QStringLiteral("OR COD_PROT = :p_cod_empr::integer"));
-    if (IsPg())
-        sql.replace(QStringLiteral("\"COD_PROT\""), QStringLiteral("\"cod_prot\""));
+    // PostgreSQL stores the unquoted column names in lower case, and has the :: cast.
+    const QString sql =
+        IsPg()
+            ? QStringLiteral("SELECT ':P_NADA' AS TEXTO, \"cod_prot\" FROM NM_TPROT WHERE "
+                             "COD_EMPR = :P_COD_EMPR OR COD_PROT = :p_cod_empr::integer -- :P_OTRO")
+            : QStringLiteral("SELECT ':P_NADA' AS TEXTO, \"COD_PROT\" FROM NM_TPROT WHERE "
+                             "COD_EMPR = :P_COD_EMPR OR COD_PROT = :p_cod_empr -- :P_OTRO");
     const auto rows = connection->Execute(sql, p);
     EXPECT_EQ(Column(*rows, QStringLiteral("TEXTO")), QStringList({QStringLiteral(":P_NADA")}));
     const QString missing = ErrorOf([&] {
@@ -430,7 +430,7 @@ TEST_P(AppServer, ParametersSkipLiteralsAndRepeatNames) {
     EXPECT_EQ(missing, QStringLiteral("No se encontró el parámetro 'P_FALTA'"));
 }
 
-TEST_P(AppServer, AMillionRowPreviewFitsItsBudget) {
+TEST_P(AppServer, PreviewRowsStayCompact) {
     // Measured on 20,000 rows: bytes per row far below a boxed variant per cell (16 bytes and a
     // heap text each), so a million rows stay well under 250 MB.
     Connect(QString());
