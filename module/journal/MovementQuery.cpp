@@ -1,0 +1,71 @@
+#include "journal/MovementQuery.h"
+
+namespace journal {
+namespace {
+
+QString Piece(int before, const char* text, int after) {
+    return QString(before, u' ') + QString::fromUtf8(text) + QString(after, u' ');
+}
+
+// Upper-cases a to z only, so positions stay positions of the original text.
+QString AsciiUpper(const QString& text) {
+    QString upper = text;
+    for (QChar& c : upper)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    return upper;
+}
+
+QString PrototypePieces(const char* head, int indent) {
+    return Piece(1, head, 1) + Piece(indent, "FROM NM_PROTO", 3) +
+           Piece(indent, "WHERE (NM_PROTO.COD_EMPR = NM_NCMOV.COD_EMPR) AND", 1) +
+           Piece(indent, "(NM_PROTO.COD_PROT = :P_COD_PROT)))", 1);
+}
+
+} // namespace
+
+QString CarriedOverCondition(const QString& previewText) {
+    const QString upper = AsciiUpper(previewText);
+    const qsizetype where = upper.indexOf(QLatin1String("WHERE"));
+    if (where < 0)
+        return QString();
+    const qsizetype order = upper.indexOf(QLatin1String("ORDER BY"));
+    if (order >= 0)
+        return order > where ? previewText.mid(where, order - where) : QString();
+    return previewText.mid(where);
+}
+
+QString SelectPiece() {
+    return Piece(1,
+                 "SELECT COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,  TIP_CONT, COD_TERC, COD_TREL, "
+                 "CCO_RELA, NAT_TRAN,  SUM (VAL_TRAN) AS VAL_TRAN  FROM NM_NCMOV",
+                 1);
+}
+
+QString ReportTypePieces(int reportType) {
+    switch (reportType) {
+    case 0:
+        return Piece(1, "AND (TIP_CONT = 'N')", 1) +
+               PrototypePieces("AND NOT (NM_NCMOV.COD_CONC IN (SELECT NM_PROTO.COD_CONC", 32);
+    case 1:
+        return Piece(1, "AND (TIP_CONT = 'N')", 1) +
+               PrototypePieces("AND (NM_NCMOV.COD_CONC IN (SELECT NM_PROTO.COD_CONC", 28);
+    case 2:
+        return Piece(1, "AND (TIP_CONT = 'A')", 1);
+    case 3:
+        return Piece(1, "AND (TIP_CONT = 'S')", 1);
+    case 4:
+        return Piece(1, "AND (TIP_CONT = 'P')", 1);
+    default:
+        return QString();
+    }
+}
+
+QString GroupPieces() {
+    return Piece(1, "GROUP BY COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,", 1) +
+           Piece(1, "TIP_CONT, COD_TERC, COD_TREL, CCO_RELA, NAT_TRAN", 1);
+}
+
+bool UsesPrototype(int reportType) { return reportType == 0 || reportType == 1; }
+
+} // namespace journal

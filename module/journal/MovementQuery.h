@@ -1,0 +1,21 @@
+#pragma once
+// The summarized movement statement of a journal run: the preview's WHERE clause carried over,
+// the accounting type of the report type and, for "Nómina" and "Terceros", the prototype rule.
+#include <QString>
+
+namespace journal {
+
+// The preview statement from its first WHERE up to its first ORDER BY (dropped with what follows),
+// or to its end. Both searches are plain, upper-casing only a to z.
+QString CarriedOverCondition(const QString& previewText);
+
+// The statement pieces, each with its blanks before and after.
+QString SelectPiece();
+// What report type 0 to 4 appends after the carried-over condition; nothing for -1 (no type).
+QString ReportTypePieces(int reportType);
+QString GroupPieces();
+
+// Whether the report type's pieces name the parameter P_COD_PROT.
+bool UsesPrototype(int reportType);
+
+} // namespace journal
