@@ -1,0 +1,19 @@
+#pragma once
+// What a long run needs of its progress window: the window shows the items as they begin and end,
+// and its stop button clears ContinuarProceso, which the run tests before each item and before it
+// saves. The progress window implements it; the writers take it, so they run without a window too.
+#include <QString>
+
+class IProgreso {
+public:
+    virtual ~IProgreso() = default;
+    virtual void Inicializar(int pCantidadDeRegistros, bool pResetAll) = 0;
+    virtual void NombreItemActual(const QString& Value) = 0;
+    virtual void EmpleadoActual(long double pIdentificacion, const QString& pNombre) = 0;
+    virtual void ItemActualTerminado() = 0;
+    virtual void EmpleadoActualTerminado() = 0;
+    virtual void Finalizar() = 0;
+    virtual bool ContinuarProceso() const = 0;
+    // Ends the window's life at the end of a run.
+    virtual void Liberar() = 0;
+};
