@@ -411,7 +411,10 @@ void TDemoPayroll::BuildEmployees() {
             }
             if (e.twoContracts) {
                 const int64_t hireDay = DayNumber(e.hire);
-                const int64_t retired = hireDay - r.Between(30, 400);
+                // The earlier contract ended before the window, so the window's hires are
+                // exactly the requested number.
+                const int64_t retired =
+                    std::min(hireDay - r.Between(30, 400), windowStart - r.Between(1, 400));
                 e.firstRetirement = FromDayNumber(retired);
                 e.firstHire = FromDayNumber(retired - r.Between(200, 2500));
             }

@@ -169,6 +169,9 @@ TEST(DemoDb, DataLooksLikeAPayroll) {
          "SELECT COUNT(DISTINCT substr(FEC_INGR, 1, 7)) FROM NM_CONTR WHERE COD_EMPR = 2 AND "
          "FEC_INGR >= '2024-01-01 00:00:00' AND FEC_INGR <= '2024-12-31 00:00:00'",
          "12"},
+        {"company 1 hired a tenth of its staff in the year",
+         "SELECT COUNT(*) FROM NM_CONTR WHERE COD_EMPR = 1 AND FEC_INGR >= '2024-01-01 00:00:00'",
+         "20"},
         {"rehired employees: two contracts, one in the year",
          "SELECT COUNT(*) FROM (SELECT COD_EMPR, COD_EMPL FROM NM_CONTR GROUP BY 1, 2 HAVING "
          "COUNT(*) = 2 "
