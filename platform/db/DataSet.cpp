@@ -31,10 +31,16 @@ DataSet::~DataSet() {
         source->DataSetGone();
 }
 
+QString DataSet::Named(const QString& text) const {
+    // "QryNmProto: no se ..." for a named dataset, "No se ..." for an unnamed one.
+    if (objectName().isEmpty())
+        return text.left(1).toUpper() + text.mid(1);
+    return objectName() + QStringLiteral(": ") + text;
+}
+
 QString DataSet::ClosedMessage() const {
-    const QString text = QStringLiteral("no se puede realizar esta operación con el conjunto de "
-                                        "datos cerrado");
-    return objectName().isEmpty() ? u'N' + text.mid(1) : objectName() + QStringLiteral(": ") + text;
+    return Named(QStringLiteral("no se puede realizar esta operación con el conjunto de datos "
+                                "cerrado"));
 }
 
 void DataSet::CheckActive() const {
@@ -46,9 +52,8 @@ void DataSet::SetCommandText(const QString& text) {
     if (text == m_commandText)
         return;
     if (m_active)
-        throw rtl::Exception(
-            QStringLiteral("%1: no se puede cambiar la sentencia de un conjunto de datos abierto")
-                .arg(objectName()));
+        throw rtl::Exception(Named(
+            QStringLiteral("no se puede cambiar la sentencia de un conjunto de datos abierto")));
     db::Params fresh;
     for (const QString& name : SqlParamNames(text)) {
         if (const Param* old = m_params.FindParam(name))
@@ -80,21 +85,18 @@ QStringList DataSet::SQL() const {
 Param& DataSet::ParamByName(const QString& name) {
     if (Param* p = m_params.FindParam(name))
         return *p;
-    throw rtl::Exception(objectName().isEmpty()
-                             ? ParamNotFoundMessage(name)
-                             : objectName() + QStringLiteral(": ") + ParamNotFoundMessage(name));
+    throw rtl::Exception(Named(ParamNotFoundMessage(name)));
 }
 
 Field* DataSet::AddField(const QString& name, FieldType type, int size, const QString& displayLabel,
                          FieldKind kind) {
     if (m_active)
         throw rtl::Exception(
-            QStringLiteral("%1: no se pueden declarar campos con el conjunto de datos abierto")
-                .arg(objectName()));
+            Named(QStringLiteral("no se pueden declarar campos con el conjunto de datos abierto")));
     for (const auto& f : m_persistent)
         if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
             throw rtl::Exception(
-                QStringLiteral("%1: el campo '%2' ya está declarado").arg(objectName(), name));
+                Named(QStringLiteral("el campo '%1' ya está declarado").arg(name)));
     m_persistent.push_back(std::make_unique<Field>(this, name, type, size, displayLabel, kind));
     m_fields.push_back(m_persistent.back().get());
     return m_fields.back();
@@ -110,8 +112,7 @@ Field* DataSet::FindField(const QString& name) const {
 Field* DataSet::FieldByName(const QString& name) const {
     if (Field* f = FindField(name))
         return f;
-    throw rtl::Exception(
-        QStringLiteral("%1: no se encontró el campo '%2'").arg(objectName(), name));
+    throw rtl::Exception(Named(QStringLiteral("no se encontró el campo '%1'").arg(name)));
 }
 
 void DataSet::BindFields() {
@@ -121,10 +122,10 @@ void DataSet::BindFields() {
                 continue;
             f->m_column = m_rows->FindColumn(f->FieldName());
             if (f->m_column < 0)
-                throw rtl::Exception(
-                    QStringLiteral("%1: el resultado de la sentencia no trae la columna del campo "
-                                   "'%2'")
-                        .arg(objectName(), f->FieldName()));
+                throw rtl::Exception(Named(
+                    QStringLiteral("el resultado de la sentencia no trae la columna del campo "
+                                   "'%1'")
+                        .arg(f->FieldName())));
         }
         return;
     }
@@ -159,8 +160,7 @@ void DataSet::Open() {
         return;
     std::shared_ptr<const RowSet> rows = Fetch();
     if (!rows)
-        throw rtl::Exception(
-            QStringLiteral("%1: la sentencia no devolvió un resultado").arg(objectName()));
+        throw rtl::Exception(Named(QStringLiteral("la sentencia no devolvió un resultado")));
     m_rows = std::move(rows);
     try {
         BindFields();
@@ -255,8 +255,7 @@ void DataSet::Last() {
 void DataSet::SetRecNo(int recNo) {
     CheckActive();
     if (recNo < 1 || recNo > m_rows->RowCount())
-        throw rtl::Exception(
-            QStringLiteral("%1: el registro %2 no existe").arg(objectName()).arg(recNo));
+        throw rtl::Exception(Named(QStringLiteral("el registro %1 no existe").arg(recNo)));
     m_bof = m_eof = false;
     MoveTo(recNo - 1);
 }
@@ -294,8 +293,8 @@ bool DataSet::Locate(const QString& fieldName, const QVariant& value, LocateOpti
     CheckActive();
     Field* field = FieldByName(fieldName);
     if (field->Kind() == FieldKind::Calculated)
-        throw rtl::Exception(QStringLiteral("%1: no se puede buscar por el campo calculado '%2'")
-                                 .arg(objectName(), field->FieldName()));
+        throw rtl::Exception(Named(QStringLiteral("no se puede buscar por el campo calculado '%1'")
+                                       .arg(field->FieldName())));
     const int count = m_rows->RowCount();
     auto found = [&](int row) {
         m_bof = m_eof = false;

@@ -31,7 +31,8 @@ public:
 
     const QString& CommandText() const { return m_commandText; }
     // On a closed dataset the parameters are made anew from the text: each :NAME it holds exists
-    // afterwards, and one the old text also had keeps its type and value. Raises on an open one.
+    // afterwards, and one the old text also had keeps its type and value. Raises on an open one
+    // (giving it the text it already has changes nothing).
     void SetCommandText(const QString& text);
     // The lines joined with CR LF, one after the last line too.
     void SetSQL(const QStringList& lines);
@@ -78,6 +79,8 @@ public:
 
     // Text of the closed-dataset error for this dataset.
     QString ClosedMessage() const;
+    // An error text with the dataset's name in front.
+    QString Named(const QString& text) const;
     void CheckActive() const;
 
 protected:

@@ -36,7 +36,44 @@ qsizetype SkipQuoted(QStringView s, qsizetype i, QChar q, bool backslashEscapes)
     return n;
 }
 
+// A comment, opening at i, ends before the returned index; i itself when none opens there.
+qsizetype SkipComment(QStringView s, qsizetype i) {
+    const qsizetype n = s.size();
+    if (s[i] == u'-' && i + 1 < n && s[i + 1] == u'-') {
+        while (i < n && s[i] != u'\n')
+            ++i;
+        return i;
+    }
+    if (s[i] == u'/' && i + 1 < n && s[i + 1] == u'*') {
+        const qsizetype end = s.indexOf(u"*/", i + 2);
+        return end < 0 ? n : end + 2;
+    }
+    return i;
+}
+
 } // namespace
+
+bool HasSecondStatement(QStringView s) {
+    const qsizetype n = s.size();
+    bool ended = false;
+    for (qsizetype i = 0; i < n;) {
+        const qsizetype afterComment = SkipComment(s, i);
+        if (afterComment != i) {
+            i = afterComment;
+            continue;
+        }
+        const QChar c = s[i];
+        if (c == u';') {
+            ended = true;
+            ++i;
+            continue;
+        }
+        if (ended && !c.isSpace())
+            return true;
+        i = (c == u'\'' || c == u'"') ? SkipQuoted(s, i, c, false) : i + 1;
+    }
+    return false;
+}
 
 std::vector<SqlParamRef> FindSqlParams(QStringView s) {
     std::vector<SqlParamRef> refs;
@@ -51,12 +88,8 @@ std::vector<SqlParamRef> FindSqlParams(QStringView s) {
             i = SkipQuoted(s, i, c, escaped);
         } else if (c == u'"') {
             i = SkipQuoted(s, i, c, false);
-        } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
-            while (i < n && s[i] != u'\n')
-                ++i;
-        } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
-            const qsizetype end = s.indexOf(u"*/", i + 2);
-            i = end < 0 ? n : end + 2;
+        } else if (const qsizetype afterComment = SkipComment(s, i); afterComment != i) {
+            i = afterComment;
         } else if (c == u':') {
             if (i + 1 < n && (s[i + 1] == u':' || s[i + 1] == u'=')) {
                 i += 2;

@@ -20,6 +20,9 @@ std::vector<SqlParamRef> FindSqlParams(QStringView sql);
 // the same parameter.
 QStringList SqlParamNames(QStringView sql);
 
+// True when anything but blanks, semicolons and comments follows the first statement's semicolon.
+bool HasSecondStatement(QStringView sql);
+
 // The text with every :NAME replaced by $n, the same name always by the same n; names[n-1] is the
 // name behind $n.
 struct PositionalSql {

@@ -12,7 +12,9 @@
 namespace rtl {
 namespace {
 
-QString Pad(int value, int width) { return QString::number(value).rightJustified(width, u'0'); }
+QString Pad(int value, int width) {
+    return QString::number(value).rightJustified(width, u'0');
+}
 
 bool AllDigits(const QString& s) {
     if (s.isEmpty())
@@ -171,7 +173,9 @@ QString FormatDateTime(const QString& pattern, TDateTime value, const TFormatSet
     return out;
 }
 
-QString IntToStr(long long value) { return QString::number(value); }
+QString IntToStr(long long value) {
+    return QString::number(value);
+}
 
 bool TryStrToInt64(const QString& text, int64_t& result) {
     int i = 0;

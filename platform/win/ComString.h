@@ -11,8 +11,8 @@ using BSTR = char16_t*;
 
 // A copy of a zero-terminated text; null gives null.
 BSTR SysAllocString(const char16_t* text);
-// A string of length characters copied from text, which may hold zeros; a null text gives
-// length zero characters. Null when the length cannot be allocated.
+// A string of length characters copied from text, zeros included; a null text gives that many
+// zero characters. Null when the length cannot be allocated.
 BSTR SysAllocStringLen(const char16_t* text, uint32_t length);
 // Null is allowed.
 void SysFreeString(BSTR text);

@@ -10,7 +10,9 @@
 
 namespace win {
 
-DynamicLibrary::~DynamicLibrary() { Unload(); }
+DynamicLibrary::~DynamicLibrary() {
+    Unload();
+}
 
 void DynamicLibrary::Load(const QString& path) {
     Unload();
