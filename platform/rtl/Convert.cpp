@@ -3,6 +3,7 @@
 #include "rtl/Errors.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,7 +12,9 @@
 namespace rtl {
 namespace {
 
-QString Pad(int value, int width) { return QString::number(value).rightJustified(width, u'0'); }
+QString Pad(int value, int width) {
+    return QString::number(value).rightJustified(width, u'0');
+}
 
 bool AllDigits(const QString& s) {
     if (s.isEmpty())
@@ -170,7 +173,9 @@ QString FormatDateTime(const QString& pattern, TDateTime value, const TFormatSet
     return out;
 }
 
-QString IntToStr(long long value) { return QString::number(value); }
+QString IntToStr(long long value) {
+    return QString::number(value);
+}
 
 bool TryStrToInt64(const QString& text, int64_t& result) {
     int i = 0;
@@ -183,8 +188,8 @@ bool TryStrToInt64(const QString& text, int64_t& result) {
     const char* e = b + rest.size();
     if (*b == '+')
         ++b;
-    if (b == e || (*b == '-' && b + 1 == e))
-        return false;
+    if (b == e || (*b == '-' && (b + 1 == e || b != rest.constData())))
+        return false; // a lone sign, or a sign after a plus
     int64_t v = 0;
     auto [p, ec] = std::from_chars(b, e, v);
     if (ec != std::errc() || p != e)
@@ -283,10 +288,26 @@ bool TryStrToFloat(const QString& text, double& result, const TFormatSettings& f
     }
     const char* b = s.data();
     const char* e = b + s.size();
-    if (*b == '+')
+    if (*b == '+') {
         ++b;
+        if (b != e && *b == '-')
+            return false;
+    }
     double v = 0;
     auto [p, ec] = std::from_chars(b, e, v, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range && p == e) {
+        // The 15-digit text of the largest doubles, 1.79769313486232E308, lies just past the
+        // double range; it must read back as the value it was written from.
+        long double wide = 0;
+        auto [pw, ecw] = std::from_chars(b, e, wide, std::chars_format::general);
+        constexpr long double kLargestWritten = 1.797693134862325e308L;
+        if (ecw == std::errc() && pw == e && std::fabs(wide) > DBL_MAX &&
+            std::fabs(wide) < kLargestWritten) {
+            result = wide < 0 ? -DBL_MAX : DBL_MAX;
+            return true;
+        }
+        return false;
+    }
     if (ec != std::errc() || p != e || !std::isfinite(v))
         return false;
     result = v;

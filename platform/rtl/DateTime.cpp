@@ -29,7 +29,9 @@ TDateTime SystemNow() {
 
 } // namespace
 
-bool IsLeapYear(int y) { return (y % 4 == 0) && (y % 100 != 0 || y % 400 == 0); }
+bool IsLeapYear(int y) {
+    return (y % 4 == 0) && (y % 100 != 0 || y % 400 == 0);
+}
 
 int DaysInMonth(int y, int m) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -87,17 +89,27 @@ void DecodeTime(TDateTime value, uint16_t& h, uint16_t& n, uint16_t& s, uint16_t
     ms = uint16_t(total % 1000);
 }
 
-TDateTime DateOf(TDateTime value) { return std::trunc(value); }
-TDateTime TimeOf(TDateTime value) { return std::fabs(value - std::trunc(value)); }
+TDateTime DateOf(TDateTime value) {
+    return std::trunc(value);
+}
+TDateTime TimeOf(TDateTime value) {
+    return std::fabs(value - std::trunc(value));
+}
 
 TDateTime Now() {
     auto& clock = ClockSlot();
     return clock ? clock() : SystemNow();
 }
 
-TDateTime Date() { return DateOf(Now()); }
+TDateTime Date() {
+    return DateOf(Now());
+}
 
-void SetClock(std::function<TDateTime()> clock) { ClockSlot() = std::move(clock); }
-void ResetClock() { ClockSlot() = nullptr; }
+void SetClock(std::function<TDateTime()> clock) {
+    ClockSlot() = std::move(clock);
+}
+void ResetClock() {
+    ClockSlot() = nullptr;
+}
 
 } // namespace rtl

@@ -8,7 +8,8 @@
 namespace rtl {
 
 struct TFormatSettings {
-    // Delphi-style pattern: d, dd, m, mm, yy, yyyy in any letter case, '/' stands for DateSeparator.
+    // Delphi-style pattern: d, dd, m, mm, yy, yyyy in any letter case, '/' stands for
+    // DateSeparator.
     QString ShortDateFormat = QStringLiteral("dd/MM/yyyy");
     QChar DateSeparator = u'/';
     QChar TimeSeparator = u':';

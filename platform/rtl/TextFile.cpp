@@ -10,13 +10,17 @@ namespace rtl {
 namespace {
 
 // Code points of bytes 0x80 to 0x9F; 0 marks the five bytes that Windows-1252 leaves undefined.
-constexpr char16_t kHigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 int DirectByte(char16_t u) {
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return u;
+    // The five undefined bytes stand for the control characters of the same code both ways, as
+    // in Windows' own table, so every byte survives a read and a write.
+    if (u >= 0x80 && u <= 0x9F && kHigh[u - 0x80] == 0)
         return u;
     for (int i = 0; i < 32; ++i)
         if (kHigh[i] && kHigh[i] == u)
@@ -27,16 +31,26 @@ int DirectByte(char16_t u) {
 int BestFit(char16_t u) {
     // Letters with a stroke or other marks that do not decompose.
     switch (u) {
-    case 0x0141: return 'L';
-    case 0x0142: return 'l';
-    case 0x0110: return 'D';
-    case 0x0111: return 'd';
-    case 0x0131: return 'i';
-    case 0x0126: return 'H';
-    case 0x0127: return 'h';
-    case 0x2212: return '-';
-    case 0x00A0: return ' ';
-    default: break;
+    case 0x0141:
+        return 'L';
+    case 0x0142:
+        return 'l';
+    case 0x0110:
+        return 'D';
+    case 0x0111:
+        return 'd';
+    case 0x0131:
+        return 'i';
+    case 0x0126:
+        return 'H';
+    case 0x0127:
+        return 'h';
+    case 0x2212:
+        return '-';
+    case 0x00A0:
+        return ' ';
+    default:
+        break;
     }
     const QString decomposed = QChar(u).decomposition();
     if (!decomposed.isEmpty()) {

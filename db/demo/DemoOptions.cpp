@@ -1,0 +1,151 @@
+#include "DemoOptions.h"
+
+#include "rtl/Errors.h"
+
+#include <QRegularExpression>
+
+namespace demodb {
+
+namespace {
+
+int64_t Number(const QString& option, const QString& text, int64_t low, int64_t high) {
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    if (!ok || value < low || value > high)
+        throw rtl::Exception(QStringLiteral("%1 espera un número entre %2 y %3, no «%4»")
+                                 .arg(option)
+                                 .arg(low)
+                                 .arg(high)
+                                 .arg(text));
+    return value;
+}
+
+} // namespace
+
+const char* HelpText() {
+    return "Uso: nmirbto-demo-db (--sqlite ARCHIVO | --postgresql [--pg-host H] [--pg-port P]\n"
+           "                       [--pg-db BD] [--pg-user U]) [opciones]\n"
+           "\n"
+           "Escribe una base de datos de nómina de demostración (dos empresas) con el esquema de\n"
+           "db/schema. Los mismos valores de las opciones dan siempre los mismos datos.\n"
+           "\n"
+           "Destino:\n"
+           "  --sqlite ARCHIVO        archivo SQLite nuevo (no reemplaza uno existente sin "
+           "--force)\n"
+           "  --postgresql            carga en PostgreSQL por COPY; la contraseña se toma solo de "
+           "la\n"
+           "                          variable de entorno PGPASSWORD (o del archivo de "
+           "contraseñas)\n"
+           "  --pg-host H             servidor o carpeta del socket (por omisión, los de libpq)\n"
+           "  --pg-port P             puerto\n"
+           "  --pg-db BD              base de datos, ya creada\n"
+           "  --pg-user U             usuario\n"
+           "  --force                 reemplaza el archivo o las tablas que ya existan\n"
+           "\n"
+           "Datos:\n"
+           "  --employees N           empleados de la empresa 1 (300); con 0 en ambas empresas se\n"
+           "                          escribe el esquema vacío\n"
+           "  --employees2 N          empleados de la empresa 2 (la quinta parte de --employees)\n"
+           "  --hires N               empleados de la empresa 1 contratados dentro de los meses\n"
+           "                          (la décima parte, y al menos uno por mes); la empresa 2 en "
+           "la\n"
+           "                          misma proporción. Los demás ingresaron antes.\n"
+           "  --months M              meses con movimientos (12)\n"
+           "  --to-month AAAA-MM      último mes (2024-12)\n"
+           "  --movements-per-employee K\n"
+           "                          movimientos de cada empleado en cada mes desde su ingreso "
+           "(25);\n"
+           "                          el último mes tiene exactamente empleados x K por empresa\n"
+           "  --seed S                semilla (1)\n"
+           "\n"
+           "Otras:\n"
+           "  --schema-dir DIR        carpeta de sqlite.sql y postgresql.sql\n"
+           "  --quiet                 sin resumen\n"
+           "  --help                  esta ayuda\n"
+           "\n"
+           "Ejemplos:\n"
+           "  nmirbto-demo-db --sqlite demo.sqlite --employees 300 --months 12 --seed 7\n"
+           "  nmirbto-demo-db --sqlite mes.sqlite --employees 40000 --months 1   (1.000.000 "
+           "movimientos)\n"
+           "  PGPASSWORD=... nmirbto-demo-db --postgresql --pg-host /tmp/pg --pg-port 5432 \\\n"
+           "      --pg-db nomina --pg-user veltra --employees 300\n";
+}
+
+TDemoOptions ParseOptions(const QStringList& arguments) {
+    TDemoOptions o;
+#ifdef NMIRBTO_SCHEMA_DIR
+    o.schemaDir = NMIRBTO_SCHEMA_DIR "/schema";
+#endif
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        auto value = [&]() -> QString {
+            if (i + 1 >= arguments.size())
+                throw rtl::Exception(QStringLiteral("%1 espera un valor").arg(a));
+            return arguments[++i];
+        };
+        if (a == u"--help" || a == u"-h") {
+            o.help = true;
+        } else if (a == u"--sqlite") {
+            o.sqlitePath = value().toStdString();
+        } else if (a == u"--postgresql") {
+            o.postgresql = true;
+        } else if (a == u"--pg-host") {
+            o.pg.host = value().toStdString();
+        } else if (a == u"--pg-port") {
+            o.pg.port = std::to_string(Number(a, value(), 1, 65535));
+        } else if (a == u"--pg-db") {
+            o.pg.database = value().toStdString();
+        } else if (a == u"--pg-user") {
+            o.pg.user = value().toStdString();
+        } else if (a == u"--force") {
+            o.force = true;
+        } else if (a == u"--quiet") {
+            o.quiet = true;
+        } else if (a == u"--schema-dir") {
+            o.schemaDir = value().toStdString();
+        } else if (a == u"--employees") {
+            o.settings.employees1 = static_cast<int>(Number(a, value(), 0, 10000000));
+        } else if (a == u"--employees2") {
+            o.settings.employees2 = static_cast<int>(Number(a, value(), 0, 10000000));
+        } else if (a == u"--hires") {
+            o.settings.hires1 = static_cast<int>(Number(a, value(), 0, 10000000));
+        } else if (a == u"--months") {
+            o.settings.months = static_cast<int>(Number(a, value(), 1, 600));
+        } else if (a == u"--movements-per-employee") {
+            o.settings.movementsPerEmployee = static_cast<int>(Number(a, value(), 0, 1000));
+        } else if (a == u"--seed") {
+            bool ok = false;
+            const QString text = value();
+            o.settings.seed = text.toULongLong(&ok);
+            if (!ok)
+                throw rtl::Exception(
+                    QStringLiteral("--seed espera un número entero, no «%1»").arg(text));
+        } else if (a == u"--to-month") {
+            const QString text = value();
+            static const QRegularExpression shape(QStringLiteral("^(\\d{4})-(\\d{2})$"));
+            const auto match = shape.match(text);
+            const int year = match.hasMatch() ? match.captured(1).toInt() : 0;
+            const int month = match.hasMatch() ? match.captured(2).toInt() : 0;
+            if (year < 1900 || month < 1 || month > 12)
+                throw rtl::Exception(
+                    QStringLiteral("--to-month espera AAAA-MM, no «%1»").arg(text));
+            o.settings.lastYear = year;
+            o.settings.lastMonth = month;
+        } else if (a.startsWith(u"--pg-pass") || a == u"--password") {
+            throw rtl::Exception(
+                QStringLiteral("La contraseña no se pasa en la línea de órdenes: use PGPASSWORD"));
+        } else {
+            throw rtl::Exception(QStringLiteral("Opción desconocida: %1").arg(a));
+        }
+    }
+    if (o.help)
+        return o;
+    if (o.sqlitePath.empty() == !o.postgresql)
+        throw rtl::Exception(QStringLiteral("Indique un destino: --sqlite ARCHIVO o --postgresql"));
+    if (!o.postgresql &&
+        (!o.pg.host.empty() || !o.pg.port.empty() || !o.pg.database.empty() || !o.pg.user.empty()))
+        throw rtl::Exception(QStringLiteral("Las opciones --pg-* van con --postgresql"));
+    return o;
+}
+
+} // namespace demodb

@@ -1,0 +1,27 @@
+#pragma once
+// The command line of nmirbto-demo-db.
+#include "DemoPayroll.h"
+#include "PostgresLoader.h"
+
+#include <QStringList>
+#include <string>
+
+namespace demodb {
+
+struct TDemoOptions {
+    std::string sqlitePath;
+    bool postgresql = false;
+    TPgTarget pg;
+    bool force = false;
+    bool quiet = false;
+    bool help = false;
+    std::string schemaDir;
+    TDemoSettings settings;
+};
+
+// Raises rtl::Exception with the reason for a wrong command line.
+TDemoOptions ParseOptions(const QStringList& arguments);
+
+const char* HelpText();
+
+} // namespace demodb

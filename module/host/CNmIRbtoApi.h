@@ -1,0 +1,61 @@
+#pragma once
+// The twelve entry points of CNmIRbto.odvl as a host calls them, and their lookup by name.
+#include "win/ComString.h"
+#include "win/DynamicLibrary.h"
+#include "win/UString.h"
+#include "win/WinDefs.h"
+
+#include <cstdint>
+
+namespace nmirbto {
+
+using VOpLoadDllFn = win::HWND32 (*)(int32_t, win::BSTR protocolo, win::BSTR alias,
+                                     win::BSTR servidor, win::BSTR usuario, win::BSTR clave,
+                                     win::BSTR empresa, win::BSTR parametros,
+                                     win::BSTR versionFecha);
+using VOpLoadDllWFn = win::HWND32(VL_STDCALL*)(int32_t, const char16_t* protocolo,
+                                               const char16_t* alias, const char16_t* servidor,
+                                               const char16_t* usuario, const char16_t* clave,
+                                               const char16_t* empresa, const char16_t* parametros,
+                                               const char16_t* versionFecha);
+using VOpUnLoadDllFn = void (*)();
+using GetServerFn = void (*)(win::BSTR* value);
+using GetServerWFn = void(VL_STDCALL*)(const char16_t** value);
+using CambiarAlturaFn = void (*)(int32_t a);
+using CambiarTamanoFn = void (*)(int32_t a, int32_t b);
+using CambiarTamanoWFn = void(VL_STDCALL*)(win::UString* a, win::UString* b);
+
+struct Entries {
+    VOpLoadDllFn VOpLoadDll = nullptr;
+    VOpLoadDllWFn VOpLoadDllW = nullptr;
+    VOpUnLoadDllFn VOpUnLoadDll = nullptr;
+    GetServerFn getServerGuidNet = nullptr;
+    GetServerFn getServerNameNet = nullptr;
+    GetServerFn getServerPublicT = nullptr;
+    GetServerWFn getServerGuidNetW = nullptr;
+    GetServerWFn getServerNameNetW = nullptr;
+    GetServerWFn getServerPublicTW = nullptr;
+    CambiarAlturaFn CambiarAltura = nullptr;
+    CambiarTamanoFn CambiarTamano = nullptr;
+    CambiarTamanoWFn CambiarTamanoW = nullptr;
+
+    // Raises rtl::Exception when one is missing.
+    static Entries From(const win::DynamicLibrary& library) {
+        Entries e;
+        e.VOpLoadDll = library.Entry<VOpLoadDllFn>("VOpLoadDll");
+        e.VOpLoadDllW = library.Entry<VOpLoadDllWFn>("VOpLoadDllW");
+        e.VOpUnLoadDll = library.Entry<VOpUnLoadDllFn>("VOpUnLoadDll");
+        e.getServerGuidNet = library.Entry<GetServerFn>("getServerGuidNet");
+        e.getServerNameNet = library.Entry<GetServerFn>("getServerNameNet");
+        e.getServerPublicT = library.Entry<GetServerFn>("getServerPublicT");
+        e.getServerGuidNetW = library.Entry<GetServerWFn>("getServerGuidNetW");
+        e.getServerNameNetW = library.Entry<GetServerWFn>("getServerNameNetW");
+        e.getServerPublicTW = library.Entry<GetServerWFn>("getServerPublicTW");
+        e.CambiarAltura = library.Entry<CambiarAlturaFn>("CambiarAltura");
+        e.CambiarTamano = library.Entry<CambiarTamanoFn>("CambiarTamano");
+        e.CambiarTamanoW = library.Entry<CambiarTamanoWFn>("CambiarTamanoW");
+        return e;
+    }
+};
+
+} // namespace nmirbto

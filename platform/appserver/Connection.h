@@ -1,0 +1,53 @@
+#pragma once
+// A connection of the application server to the payroll database, opened from the session's
+// protocol, server, alias, user and password. It runs one read-only statement per request with
+// named parameters and returns the rows. Prepared statements are kept per text, so a loop that
+// reopens one dataset per row parses its statement once.
+#include "db/Params.h"
+#include "db/RowSet.h"
+
+#include <QString>
+#include <memory>
+
+namespace appserver {
+
+struct ConnectionParams {
+    QString protocol; // "sqlite" (also when empty) or "postgresql"
+    QString server;   // sqlite: the database file; postgresql: host[:port] or a socket folder
+    QString alias;    // postgresql: the database name
+    QString user;
+    QString password; // never logged, shown or put in an error text
+};
+
+class Connection {
+public:
+    virtual ~Connection() = default;
+
+    // Raises rtl::Exception for an unknown protocol or a failed connection.
+    static std::unique_ptr<Connection> Open(const ConnectionParams& params);
+
+    // One SELECT statement; every :NAME it holds must be among params.
+    virtual std::shared_ptr<const db::RowSet> Execute(const QString& sql,
+                                                      const db::Params& params) = 0;
+
+    virtual QString Protocol() const = 0;
+    // How a statement names a table of the database itself, past any common table expression of
+    // the same name (main.NM_NCMOV, public.nm_ncmov).
+    virtual QString QualifiedTable(const QString& table) const = 0;
+
+    // Statements parsed and statements run since the connection opened.
+    int PrepareCount() const { return m_prepareCount; }
+    int ExecuteCount() const { return m_executeCount; }
+
+protected:
+    // Prepared statements kept per connection; the oldest unused one goes first.
+    static constexpr int kStatementCacheSize = 64;
+    int m_prepareCount = 0;
+    int m_executeCount = 0;
+};
+
+// The common Spanish texts of both backends.
+QString ReadOnlyRefusal(const QString& detail);
+QString SecondStatementRefusal();
+
+} // namespace appserver

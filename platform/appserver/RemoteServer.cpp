@@ -1,0 +1,52 @@
+#include "appserver/RemoteServer.h"
+
+#include "rtl/Errors.h"
+
+namespace appserver {
+
+RemoteServer::RemoteServer(Connection& connection, const QString& serverNameOrClsid)
+    : m_connection(connection), m_class(&ServerClassByName(serverNameOrClsid)) {}
+
+QString RemoteServer::ScopedStatement(const QString& commandText) const {
+    const QString scope =
+        QStringLiteral("NM_NCMOV AS (SELECT * FROM %1 WHERE COD_EMPR = :%2)")
+            .arg(m_connection.QualifiedTable(QStringLiteral("NM_NCMOV")), CompanyParamName());
+    // A statement with its own WITH gets the scope as its first common table expression.
+    qsizetype start = 0;
+    while (start < commandText.size() && commandText[start].isSpace())
+        ++start;
+    auto keywordAt = [&](qsizetype at, QLatin1StringView word) {
+        const qsizetype end = at + word.size();
+        return commandText.mid(at, word.size()).compare(word, Qt::CaseInsensitive) == 0 &&
+               (end >= commandText.size() || commandText[end].isSpace());
+    };
+    if (keywordAt(start, QLatin1StringView("WITH"))) {
+        qsizetype after = start + 4;
+        while (after < commandText.size() && commandText[after].isSpace())
+            ++after;
+        QString head = QStringLiteral("WITH ");
+        if (keywordAt(after, QLatin1StringView("RECURSIVE"))) {
+            head = QStringLiteral("WITH RECURSIVE ");
+            after += 9;
+        }
+        return head + scope + QStringLiteral(", ") + commandText.mid(after);
+    }
+    return QStringLiteral("WITH ") + scope + u' ' + commandText;
+}
+
+std::shared_ptr<const db::RowSet> RemoteServer::Request(const QString& providerName,
+                                                        const QString& commandText,
+                                                        const db::Params& params, int companyCode) {
+    const ProviderInfo* provider = m_class->FindProvider(providerName);
+    if (!provider)
+        throw rtl::Exception(
+            QStringLiteral("El proveedor '%1' no existe en el servidor de aplicaciones '%2'")
+                .arg(providerName, m_class->progId));
+    if (!provider->companyScoped)
+        return m_connection.Execute(commandText, params);
+    db::Params scoped = params;
+    scoped.Add(CompanyParamName(), db::FieldType::Integer).SetAsInteger(companyCode);
+    return m_connection.Execute(ScopedStatement(commandText), scoped);
+}
+
+} // namespace appserver

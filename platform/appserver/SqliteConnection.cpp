@@ -1,0 +1,348 @@
+#include "appserver/SqliteConnection.h"
+
+#include "db/DateTimeText.h"
+#include "rtl/Errors.h"
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <cstring>
+#include <sqlite3.h>
+#include <vector>
+
+namespace appserver {
+namespace {
+
+// How a result column is read, from its declared type. Expressions (SUM, COUNT) have none and
+// take the type of their values.
+struct ColumnPlan {
+    db::FieldType type = db::FieldType::Unknown;
+    int size = 0;
+    bool fixed = false; // CHAR(n): trailing blanks are the engine's padding
+    // The last date-time text and its value: a month of movements repeats a few dates.
+    bool haveLast = false;
+    char lastText[32] = {};
+    size_t lastLength = 0;
+    double lastValue = 0;
+};
+
+ColumnPlan PlanColumn(const char* declared) {
+    ColumnPlan plan;
+    if (!declared)
+        return plan;
+    const QByteArray d = QByteArray(declared).toUpper().trimmed();
+    auto sizeInParens = [&d] {
+        const qsizetype open = d.indexOf('(');
+        const qsizetype close = d.indexOf(')', open + 1);
+        return open < 0 || close < 0 ? 0 : d.mid(open + 1, close - open - 1).trimmed().toInt();
+    };
+    if (d.contains("CHAR") || d.contains("TEXT") || d.contains("CLOB")) {
+        plan.type = db::FieldType::String;
+        plan.fixed = (d.startsWith("CHAR") || d.startsWith("NCHAR")) && !d.contains("VAR");
+        plan.size = sizeInParens();
+    } else if (d.contains("DATE") || d.contains("TIME")) {
+        plan.type = db::FieldType::DateTime;
+    } else if (d.contains("INT")) {
+        if (d.startsWith("SMALLINT") || d.startsWith("TINYINT") || d == "INT2")
+            plan.type = db::FieldType::Smallint;
+        else if (d.startsWith("BIGINT") || d == "INT8")
+            plan.type = db::FieldType::Largeint;
+        else
+            plan.type = db::FieldType::Integer;
+    } else if (d.contains("REAL") || d.contains("FLOA") || d.contains("DOUB") ||
+               d.contains("NUMERIC") || d.contains("DECIMAL")) {
+        plan.type = db::FieldType::Float;
+    }
+    return plan;
+}
+
+// True when nothing but blanks, semicolons and comments follows.
+bool IsBlankTail(const char* p) {
+    while (*p) {
+        if (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\f' || *p == ';') {
+            ++p;
+        } else if (p[0] == '-' && p[1] == '-') {
+            while (*p && *p != '\n')
+                ++p;
+        } else if (p[0] == '/' && p[1] == '*') {
+            const char* end = std::strstr(p + 2, "*/");
+            if (!end)
+                return true; // an unterminated comment runs to the end
+            p = end + 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString ActionText(int action, const char* a, const char* b) {
+    const QString arg1 = a ? QString::fromUtf8(a) : QString();
+    const QString arg2 = b ? QString::fromUtf8(b) : QString();
+    switch (action) {
+    case SQLITE_INSERT:
+        return QStringLiteral("INSERT en %1").arg(arg1);
+    case SQLITE_UPDATE:
+        return QStringLiteral("UPDATE en %1").arg(arg1);
+    case SQLITE_DELETE:
+        return QStringLiteral("DELETE en %1").arg(arg1);
+    case SQLITE_ATTACH:
+        return QStringLiteral("ATTACH");
+    case SQLITE_DETACH:
+        return QStringLiteral("DETACH");
+    case SQLITE_PRAGMA:
+        return QStringLiteral("PRAGMA %1").arg(arg1);
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+        return QStringLiteral("control de transacciones");
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_VTABLE:
+        return QStringLiteral("CREATE %1").arg(arg1);
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_VTABLE:
+        return QStringLiteral("DROP %1").arg(arg1);
+    case SQLITE_ALTER_TABLE:
+        return QStringLiteral("ALTER TABLE %1").arg(arg2);
+    case SQLITE_ANALYZE:
+        return QStringLiteral("ANALYZE");
+    case SQLITE_REINDEX:
+        return QStringLiteral("REINDEX");
+    default:
+        return QStringLiteral("operación %1").arg(action);
+    }
+}
+
+} // namespace
+
+void SqliteConnection::StatementDeleter::operator()(sqlite3_stmt* stmt) const {
+    sqlite3_finalize(stmt);
+}
+
+SqliteConnection::SqliteConnection(const QString& fileName) : m_fileName(fileName) {
+    if (fileName.trimmed().isEmpty())
+        throw rtl::Exception(QStringLiteral("No se indicó el archivo de la base de datos"));
+    // An absolute path never reads as a "file:" URI, whatever the library's defaults.
+    const QByteArray path = QFileInfo(fileName).absoluteFilePath().toUtf8();
+    const int rc = sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+    auto fail = [&](const QString& why) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return rtl::Exception(
+            QStringLiteral("No se pudo abrir la base de datos '%1': %2").arg(fileName, why));
+    };
+    if (rc != SQLITE_OK)
+        throw fail(m_db ? EngineError() : QString::fromUtf8(sqlite3_errstr(rc)));
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    // SQLite reads the file lazily: make a file that is no database fail here, not at first use.
+    if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) !=
+        SQLITE_OK)
+        throw fail(EngineError());
+    sqlite3_set_authorizer(m_db, &SqliteConnection::Authorize, this);
+}
+
+SqliteConnection::~SqliteConnection() {
+    m_cache.Clear();
+    sqlite3_close(m_db);
+}
+
+QString SqliteConnection::QualifiedTable(const QString& table) const {
+    return QStringLiteral("main.") + table;
+}
+
+QString SqliteConnection::EngineError() const {
+    return QString::fromUtf8(sqlite3_errmsg(m_db));
+}
+
+int SqliteConnection::Authorize(void* self, int action, const char* a, const char* b, const char*,
+                                const char*) {
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    default:
+        // SQLite stops at the first refusal. A CREATE or DROP is first refused as a write to the
+        // schema table; Prepare then names the statement instead.
+        if (auto* connection = static_cast<SqliteConnection*>(self);
+            connection->m_refused.isEmpty()) {
+            connection->m_refused = ActionText(action, a, b);
+            connection->m_refusedSchemaWrite =
+                (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) &&
+                a && std::strncmp(a, "sqlite_", 7) == 0;
+        }
+        return SQLITE_DENY;
+    }
+}
+
+sqlite3_stmt* SqliteConnection::Prepare(const QString& sql) {
+    if (StatementPtr* cached = m_cache.Find(sql))
+        return cached->get();
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    m_refused.clear();
+    m_refusedSchemaWrite = false;
+    const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()) + 1,
+                                      SQLITE_PREPARE_PERSISTENT, &raw, &tail);
+    StatementPtr stmt(raw);
+    if (rc != SQLITE_OK) {
+        if (m_refusedSchemaWrite)
+            throw rtl::Exception(ReadOnlyRefusal(sql.simplified().section(u' ', 0, 1).toUpper() +
+                                                 QStringLiteral(" ...")));
+        if (!m_refused.isEmpty())
+            throw rtl::Exception(ReadOnlyRefusal(m_refused));
+        throw rtl::Exception(QStringLiteral("Error en la sentencia: %1").arg(EngineError()));
+    }
+    if (!stmt)
+        throw rtl::Exception(QStringLiteral("La sentencia está vacía"));
+    if (tail && !IsBlankTail(tail))
+        throw rtl::Exception(SecondStatementRefusal());
+    if (!sqlite3_stmt_readonly(stmt.get()) || sqlite3_column_count(stmt.get()) == 0)
+        throw rtl::Exception(ReadOnlyRefusal(QStringLiteral("no es una consulta")));
+    ++m_prepareCount;
+    return m_cache.Insert(sql, std::move(stmt), [](StatementPtr&) {}).get();
+}
+
+std::shared_ptr<const db::RowSet> SqliteConnection::Execute(const QString& sql,
+                                                            const db::Params& params) {
+    sqlite3_stmt* stmt = Prepare(sql);
+    ++m_executeCount;
+    struct ResetGuard {
+        sqlite3_stmt* s;
+        ~ResetGuard() {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+    } guard{stmt};
+
+    const int paramCount = sqlite3_bind_parameter_count(stmt);
+    for (int i = 1; i <= paramCount; ++i) {
+        const char* rawName = sqlite3_bind_parameter_name(stmt, i);
+        if (!rawName)
+            throw rtl::Exception(
+                QStringLiteral("La sentencia tiene un parámetro sin nombre; use :NOMBRE"));
+        const QString name = QString::fromUtf8(rawName + 1);
+        const db::Param* p = params.FindParam(name);
+        if (!p)
+            throw rtl::Exception(db::ParamNotFoundMessage(name));
+        int rc = SQLITE_OK;
+        if (p->IsNull()) {
+            rc = sqlite3_bind_null(stmt, i);
+        } else {
+            switch (p->DataType()) {
+            case db::FieldType::Smallint:
+            case db::FieldType::Integer:
+            case db::FieldType::Largeint:
+                rc = sqlite3_bind_int64(stmt, i, p->AsLargeInt());
+                break;
+            case db::FieldType::Float:
+                rc = sqlite3_bind_double(stmt, i, p->AsFloat());
+                break;
+            case db::FieldType::DateTime: {
+                char text[19];
+                db::FormatIsoDateTime(p->AsDateTime(), text);
+                rc = sqlite3_bind_text(stmt, i, text, 19, SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray text = p->AsString().toUtf8();
+                rc = sqlite3_bind_text(stmt, i, text.constData(), int(text.size()),
+                                       SQLITE_TRANSIENT);
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            throw rtl::Exception(QStringLiteral("No se pudo asignar el parámetro '%1': %2")
+                                     .arg(name, EngineError()));
+    }
+
+    auto rows = std::make_shared<db::RowSet>();
+    const int columns = sqlite3_column_count(stmt);
+    std::vector<ColumnPlan> plans;
+    plans.reserve(size_t(columns));
+    for (int c = 0; c < columns; ++c) {
+        plans.push_back(PlanColumn(sqlite3_column_decltype(stmt, c)));
+        rows->AddColumn(QString::fromUtf8(sqlite3_column_name(stmt, c)), plans.back().type,
+                        plans.back().size);
+    }
+
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            throw rtl::Exception(
+                QStringLiteral("Error al leer el resultado: %1").arg(EngineError()));
+        for (int c = 0; c < columns; ++c) {
+            ColumnPlan& plan = plans[size_t(c)];
+            const int kind = sqlite3_column_type(stmt, c);
+            if (kind == SQLITE_NULL) {
+                rows->AppendNull(c);
+                continue;
+            }
+            switch (plan.type) {
+            case db::FieldType::String: {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                size_t length = size_t(sqlite3_column_bytes(stmt, c));
+                if (plan.fixed)
+                    while (length > 0 && text[length - 1] == ' ')
+                        --length;
+                rows->AppendText(c, text, length);
+                break;
+            }
+            case db::FieldType::DateTime: {
+                if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT) {
+                    rows->AppendDateTime(c, sqlite3_column_double(stmt, c));
+                    break;
+                }
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                const size_t length = size_t(sqlite3_column_bytes(stmt, c));
+                if (!plan.haveLast || length != plan.lastLength || length > sizeof plan.lastText ||
+                    std::memcmp(text, plan.lastText, length) != 0) {
+                    if (!db::TryParseIsoDateTime(text, length, plan.lastValue))
+                        throw rtl::Exception(
+                            QStringLiteral("La columna '%1' tiene una fecha inválida: '%2'")
+                                .arg(rows->ColumnName(c),
+                                     QString::fromUtf8(text, qsizetype(length))));
+                    plan.haveLast = length <= sizeof plan.lastText;
+                    plan.lastLength = plan.haveLast ? length : 0;
+                    std::memcpy(plan.lastText, text, plan.lastLength);
+                }
+                rows->AppendDateTime(c, plan.lastValue);
+                break;
+            }
+            default:
+                // Numbers by their declared type; expressions (and odd values) by what they hold.
+                if (kind == SQLITE_INTEGER)
+                    rows->AppendInteger(c, sqlite3_column_int64(stmt, c));
+                else if (kind == SQLITE_FLOAT)
+                    rows->AppendFloat(c, sqlite3_column_double(stmt, c));
+                else
+                    rows->AppendText(c, reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                     size_t(sqlite3_column_bytes(stmt, c)));
+            }
+        }
+        rows->EndRow();
+    }
+    rows->Finish();
+    return rows;
+}
+
+} // namespace appserver

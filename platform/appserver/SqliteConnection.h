@@ -1,0 +1,43 @@
+#pragma once
+// The embedded backend: a SQLite file opened read-only through the C API. An authorizer lets a
+// statement only read, so anything that would write, attach or change a setting is refused while
+// it is prepared; a second statement after the first is refused too.
+#include "appserver/Connection.h"
+#include "appserver/StatementCache.h"
+
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace appserver {
+
+class SqliteConnection : public Connection {
+public:
+    explicit SqliteConnection(const QString& fileName);
+    ~SqliteConnection() override;
+
+    std::shared_ptr<const db::RowSet> Execute(const QString& sql,
+                                              const db::Params& params) override;
+    QString Protocol() const override { return QStringLiteral("sqlite"); }
+    QString QualifiedTable(const QString& table) const override;
+
+private:
+    struct StatementDeleter {
+        void operator()(sqlite3_stmt* stmt) const;
+    };
+    using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+    static int Authorize(void* self, int action, const char* a, const char* b, const char* schema,
+                         const char* trigger);
+    sqlite3_stmt* Prepare(const QString& sql);
+    QString EngineError() const;
+
+    sqlite3* m_db = nullptr;
+    QString m_fileName;
+    StatementCache<StatementPtr> m_cache{kStatementCacheSize};
+    QString m_refused; // what the authorizer refused
+    bool m_refusedSchemaWrite = false;
+};
+
+} // namespace appserver

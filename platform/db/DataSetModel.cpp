@@ -1,0 +1,98 @@
+#include "db/DataSetModel.h"
+
+#include "db/DataSet.h"
+#include "db/DataSource.h"
+
+namespace db {
+
+DataSetModel::DataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void DataSetModel::SetDataSource(DataSource* source) {
+    beginResetModel();
+    disconnect(m_stateConnection);
+    disconnect(m_dataConnection);
+    m_source = source;
+    if (source) {
+        m_stateConnection = connect(source, &DataSource::StateChanged, this, [this] {
+            beginResetModel();
+            DataSet* ds = OpenDataSet();
+            m_currentRow = ds ? ds->CurrentRow() : -1;
+            endResetModel();
+        });
+        // Only the current row's calculated values change when the dataset scrolls.
+        m_dataConnection = connect(source, &DataSource::DataChanged, this, [this] {
+            DataSet* ds = OpenDataSet();
+            if (!ds || columnCount() == 0)
+                return;
+            const int previous = m_currentRow;
+            m_currentRow = ds->CurrentRow();
+            bool calculated = false;
+            for (Field* f : ds->Fields())
+                calculated = calculated || f->Kind() == FieldKind::Calculated;
+            if (!calculated)
+                return;
+            for (int row : {previous, m_currentRow})
+                if (row >= 0 && row < rowCount())
+                    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        });
+    }
+    DataSet* ds = OpenDataSet();
+    m_currentRow = ds ? ds->CurrentRow() : -1;
+    endResetModel();
+}
+
+DataSet* DataSetModel::AnyDataSet() const {
+    return m_source ? m_source->GetDataSet() : nullptr;
+}
+
+DataSet* DataSetModel::OpenDataSet() const {
+    DataSet* ds = AnyDataSet();
+    return ds && ds->Active() ? ds : nullptr;
+}
+
+int DataSetModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid())
+        return 0;
+    DataSet* ds = OpenDataSet();
+    return ds ? ds->Rows()->RowCount() : 0;
+}
+
+int DataSetModel::columnCount(const QModelIndex& parent) const {
+    if (parent.isValid())
+        return 0;
+    DataSet* ds = AnyDataSet();
+    return ds ? ds->FieldCount() : 0;
+}
+
+QVariant DataSetModel::data(const QModelIndex& index, int role) const {
+    DataSet* ds = OpenDataSet();
+    if (!ds || !index.isValid() || index.row() >= ds->Rows()->RowCount() ||
+        index.column() >= ds->FieldCount())
+        return QVariant();
+    const Field* field = ds->Fields()[size_t(index.column())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return field->DisplayTextAt(index.row());
+    case Qt::EditRole:
+        return field->AsVariantAt(index.row());
+    case Qt::TextAlignmentRole:
+        if (field->DataType() != FieldType::String && field->DataType() != FieldType::DateTime)
+            return QVariant(int(Qt::AlignRight | Qt::AlignVCenter));
+        return QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
+    default:
+        return QVariant();
+    }
+}
+
+QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    DataSet* ds = AnyDataSet();
+    if (!ds || section < 0 || section >= ds->FieldCount())
+        return QVariant();
+    return ds->Fields()[size_t(section)]->DisplayLabel();
+}
+
+} // namespace db

@@ -1,0 +1,34 @@
+#pragma once
+// The named parameters (:NAME) of a statement text. A colon inside a string literal ('...'), a
+// quoted identifier ("..."), a comment, or a PostgreSQL cast (::) does not start a parameter.
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <vector>
+
+namespace db {
+
+struct SqlParamRef {
+    qsizetype position; // of the colon
+    qsizetype length;   // colon included
+    QString name;       // without the colon, as written
+};
+
+std::vector<SqlParamRef> FindSqlParams(QStringView sql);
+
+// Each name once, in the order of its first appearance; names differing only in letter case are
+// the same parameter.
+QStringList SqlParamNames(QStringView sql);
+
+// True when anything but blanks, semicolons and comments follows the first statement's semicolon.
+bool HasSecondStatement(QStringView sql);
+
+// The text with every :NAME replaced by $n, the same name always by the same n; names[n-1] is the
+// name behind $n.
+struct PositionalSql {
+    QString text;
+    QStringList names;
+};
+PositionalSql ToPositionalParams(QStringView sql);
+
+} // namespace db
