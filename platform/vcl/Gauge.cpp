@@ -1,0 +1,80 @@
+#include "vcl/Gauge.h"
+
+#include <QPainter>
+
+namespace vcl {
+
+TGauge::TGauge(QWidget* parent, const QString& name) : TControl<QWidget>(parent, name) {}
+
+void TGauge::SetMinValue(int v) {
+    m_min = std::min(v, m_max);
+    m_progress = std::max(m_progress, m_min);
+    repaint();
+}
+
+void TGauge::SetMaxValue(int v) {
+    m_max = std::max(v, m_min);
+    m_progress = std::min(m_progress, m_max);
+    repaint();
+}
+
+void TGauge::SetProgress(int v) {
+    m_progress = std::clamp(v, m_min, m_max);
+    repaint();
+}
+
+void TGauge::SetForeColor(TColor c) {
+    m_foreColor = c;
+    repaint();
+}
+
+void TGauge::SetBackColor(TColor c) {
+    m_backColor = c;
+    repaint();
+}
+
+void TGauge::SetBordered(bool v) {
+    m_bordered = v;
+    repaint();
+}
+
+void TGauge::SetShowText(bool v) {
+    m_showText = v;
+    repaint();
+}
+
+int TGauge::PercentDone() const {
+    const long long range = (long long)m_max - m_min;
+    if (range <= 0)
+        return 0;
+    return int(((long long)m_progress - m_min) * 100 / range);
+}
+
+void TGauge::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QRect area = rect();
+    if (m_bordered) {
+        p.setPen(Qt::black);
+        p.drawRect(area.adjusted(0, 0, -1, -1));
+        area.adjust(1, 1, -1, -1);
+    }
+    p.fillRect(area, ToQColor(m_backColor));
+    const long long range = (long long)m_max - m_min;
+    const int done = range > 0 ? int(area.width() * ((long long)m_progress - m_min) / range) : 0;
+    const QRect bar(area.left(), area.top(), done, area.height());
+    p.fillRect(bar, ToQColor(m_foreColor));
+    if (!m_showText)
+        return;
+    // The text in the back colour over the bar and in the bar colour beside it, so it reads on
+    // both.
+    const QString text = Text();
+    p.setFont(font());
+    p.setClipRect(bar);
+    p.setPen(ToQColor(m_backColor));
+    p.drawText(area, Qt::AlignCenter, text);
+    p.setClipRect(QRect(bar.right() + 1, area.top(), area.width() - done, area.height()));
+    p.setPen(ToQColor(m_foreColor));
+    p.drawText(area, Qt::AlignCenter, text);
+}
+
+} // namespace vcl
