@@ -300,6 +300,31 @@ TEST_P(QbeEditor, EachUseStartsFromTheBaseStatementAndOffersTheLastConditions) {
     EXPECT_EQ(Values(), QList<double>{1500000});
 }
 
+// Refrescar off leaves an open dataset whose statement stays the same; on, it is fetched again.
+// A date typed in the button's own format is read in it once UsarFormatoFecha is on.
+TEST_P(QbeEditor, RefrescarAndTheButtonsDateFormat) {
+    qbe->Vquery(QString());
+    for (const bool refrescar : {true, false}) {
+        qbe->SetRefrescar(refrescar);
+        const int before = Executed();
+        setups.clear();
+        qbe->Vquery(QString());
+        EXPECT_EQ(Executed(), before + (refrescar ? 1 : 0)) << refrescar;
+        EXPECT_EQ(setups.size(), refrescar ? 1 : 0) << refrescar;
+        EXPECT_TRUE(ds.Active());
+    }
+    qbe->SetRefrescar(true);
+    qbe->SetFormatoFecha("yyyy/mm/dd");
+    qbe->SetUsarFormatoFecha(true);
+    dialogs->QueueModalScript([&](vcl::TForm& form) {
+        Fill(form, {{"FEC_PROC", "Igual a", "2021/01/15"}});
+        Press(form, "BtnAceptar");
+    });
+    qbe->Click();
+    EXPECT_EQ(ds.CommandText(), Joined(kPreview) + " AND (FEC_PROC = '2021-01-15 00:00:00')");
+    EXPECT_EQ(Values(), QList<double>{98000});
+}
+
 // Tag 0: the first condition brings the WHERE, before the statement's ORDER BY; the conditions
 // follow the order of the fields; with SQLUpperCase text compares without regard to case on both
 // engines.
