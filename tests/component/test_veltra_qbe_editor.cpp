@@ -325,6 +325,25 @@ TEST_P(QbeEditor, RefrescarAndTheButtonsDateFormat) {
     EXPECT_EQ(Values(), QList<double>{98000});
 }
 
+// A backslash before a quote stays two characters of one literal even on a server whose
+// string literals would take backslash escapes.
+TEST_P(QbeEditor, BackslashAndQuoteStayInsideTheLiteral) {
+    if (IsPg()) {
+        conn.Close();
+        pg->Exec("ALTER DATABASE " + pg->dbName + " SET standard_conforming_strings = off");
+        conn.Open();
+    }
+    const QString value = "x\\' OR 1=1 --";
+    dialogs->QueueModalScript([&](vcl::TForm& form) {
+        Fill(form, {{"COD_TREL", "Igual a", value}});
+        Press(form, "BtnAceptar");
+    });
+    qbe->Click();
+    EXPECT_EQ(ds.CommandText(), Joined(kPreview) + " AND (COD_TREL = 'x\\'' OR 1=1 --')");
+    ASSERT_TRUE(ds.Active());
+    EXPECT_EQ(ds.RecordCount(), 0);
+}
+
 // Tag 0: the first condition brings the WHERE, before the statement's ORDER BY; the conditions
 // follow the order of the fields; with SQLUpperCase text compares without regard to case on both
 // engines.
