@@ -1,0 +1,124 @@
+#include "journal/JournalRun.h"
+
+#include "db/DataSet.h"
+#include "journal/JournalFormat.h"
+#include "journal/MovementQuery.h"
+#include "rtl/Errors.h"
+#include "rtl/TextFile.h"
+
+#include <exception>
+
+namespace journal {
+
+QString EmptyResultMessage() {
+    return QStringLiteral("ERROR: No hay registros de movimientos contables que cumplan con los "
+                          "parámetros (Tipo de contabilización y/o conceptos dentro del prototipo)");
+}
+
+QString ClosingMessage(const QString& reportCaption) {
+    // With no report type selected there is no caption to name.
+    if (reportCaption.isEmpty())
+        return QStringLiteral("Interfaz generada exitosamente");
+    return QStringLiteral("Interfaz ") + reportCaption + QStringLiteral(" generada exitosamente");
+}
+
+void OpenSummary(db::DataSet& preview, db::DataSet& summary, const RunParameters& params) {
+    const QString condition = CarriedOverCondition(preview.CommandText());
+    summary.Close();
+    summary.SetCommandText(SelectPiece() + condition);
+    summary.SetCommandText(summary.CommandText() + ReportTypePieces(params.reportType));
+    if (UsesPrototype(params.reportType))
+        summary.ParamByName(QStringLiteral("P_COD_PROT")).SetAsInteger(params.codProt);
+    summary.SetCommandText(summary.CommandText() + GroupPieces());
+    summary.ParamByName(QStringLiteral("P_FEC_INIC")).SetAsDateTime(params.fecInic);
+    summary.ParamByName(QStringLiteral("P_FEC_FINA")).SetAsDateTime(params.fecFina);
+    summary.Open();
+}
+
+JournalRun::JournalRun(RunContext context, RunParameters params)
+    : m_context(std::move(context)), m_params(std::move(params)) {}
+
+void JournalRun::WriteHeader(db::DataSet& summary, const QString& chosenFile, QStringList& list) {
+    const QString name = HeaderFileName(chosenFile);
+    list = HeaderLines(summary.FieldByName(QStringLiteral("FEC_PROC"))->AsDateTime(),
+                       summary.FieldByName(QStringLiteral("DtfNmbIpro"))->AsString());
+    rtl::SaveLinesToFile(list, name);
+}
+
+void JournalRun::Run() {
+    db::DataSet& summary = *m_context.summary;
+    db::DataSet& keys = *m_context.accountKeys;
+    m_context.compose();
+    if (summary.IsEmpty())
+        throw rtl::Exception(EmptyResultMessage());
+    QString fileName;
+    if (!m_context.chooseFile(fileName))
+        return;
+
+    IProgreso* progress = m_context.createProgress();
+    QStringList list;
+    std::exception_ptr error;
+    try {
+        progress->Inicializar(summary.RecordCount(), true);
+        m_context.writeHeader(list);
+        list.clear();
+        list << LinesColumnRow() << LinesColumnRow();
+
+        const db::Field* codCont = summary.FieldByName(QStringLiteral("COD_CONT"));
+        const db::Field* codCuen = summary.FieldByName(QStringLiteral("COD_CUEN"));
+        const db::Field* natTran = summary.FieldByName(QStringLiteral("NAT_TRAN"));
+        const db::Field* valTran = summary.FieldByName(QStringLiteral("VAL_TRAN"));
+        const db::Field* codTrel = summary.FieldByName(QStringLiteral("COD_TREL"));
+        const db::Field* ccoRela = summary.FieldByName(QStringLiteral("CCO_RELA"));
+        const db::Field* tipCont = summary.FieldByName(QStringLiteral("TIP_CONT"));
+        const db::Field* nomIpro = summary.FieldByName(QStringLiteral("DtfNmbIpro"));
+        db::Param& pEmpr = keys.ParamByName(QStringLiteral("P_COD_EMPR"));
+        db::Param& pCont = keys.ParamByName(QStringLiteral("P_COD_CONT"));
+        db::Param& pCuen = keys.ParamByName(QStringLiteral("P_COD_CUEN"));
+
+        long long lineNum = 1; // 32 bits and more: LineNum goes on past 32,767
+        while (!summary.Eof() && progress->ContinuarProceso()) {
+            progress->NombreItemActual(nomIpro->AsString());
+            MovementLine movement;
+            movement.codCuen = codCuen->AsString();
+            movement.natTran = natTran->AsString();
+            if (!valTran->IsNull())
+                movement.valTran = valTran->AsFloat();
+            movement.codTrel = codTrel->AsString();
+            movement.ccoRela = ccoRela->AsString();
+            movement.tipCont = tipCont->AsString();
+            movement.nomIpro = nomIpro->AsString();
+
+            keys.Close();
+            pEmpr.SetAsInteger(m_params.company);
+            pCont.SetAsInteger(codCont->AsInteger());
+            pCuen.SetAsString(movement.codCuen);
+            keys.Open();
+            const QString key =
+                keys.IsEmpty() ? QString() : keys.FieldByName(QStringLiteral("COD_CLAV"))->AsString();
+
+            list << FormatLine(lineNum, movement, key);
+            summary.Next();
+            progress->ItemActualTerminado();
+            ++lineNum;
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+
+    progress->Finalizar();
+    // A run that ended in an error saves nothing: a partial lines file would be a wrong ledger.
+    // A failed save ends the closing steps here and leaves the finished window to its owner.
+    if (!error && progress->ContinuarProceso())
+        rtl::SaveLinesToFile(list, fileName);
+    progress->Liberar();
+    list.clear();
+    if (m_context.preview)
+        m_context.preview->Close();
+    summary.Close();
+    if (error)
+        std::rethrow_exception(error);
+    m_context.informEnd(ClosingMessage(m_params.reportCaption));
+}
+
+} // namespace journal

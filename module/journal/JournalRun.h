@@ -1,0 +1,63 @@
+#pragma once
+// The journal run: the summarized movements of the chosen report type, the header file, one line
+// per summarized movement with its account key, progress and stop, and the closing steps.
+#include "progress/IProgreso.h"
+#include "rtl/DateTime.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace db {
+class DataSet;
+}
+
+namespace journal {
+
+struct RunParameters {
+    int reportType = -1;        // item index of the report type, -1 when none is selected
+    QString reportCaption;      // its caption, for the closing message
+    rtl::TDateTime fecInic = 0; // the validated dates
+    rtl::TDateTime fecFina = 0;
+    int codProt = 0;  // the validated prototype, for report types 0 and 1
+    int company = 0;  // the session's company code
+};
+
+// Closes the summary, replaces its statement in three steps (select with the carried-over
+// condition; the report type's pieces, then P_COD_PROT; the grouping), sets the dates and opens it.
+void OpenSummary(db::DataSet& preview, db::DataSet& summary, const RunParameters& params);
+
+struct RunContext {
+    // ArmarConsultaMovimientos and GenerarEncabezado of the main form.
+    std::function<void()> compose;
+    std::function<void(QStringList& list)> writeHeader;
+    db::DataSet* preview = nullptr;     // QryNmIRbto
+    db::DataSet* summary = nullptr;     // QryNmNcmov
+    db::DataSet* accountKeys = nullptr; // QryNmNcmco
+    // The save dialog: the chosen file name, or false when the user cancels.
+    std::function<bool(QString& fileName)> chooseFile;
+    std::function<IProgreso*()> createProgress;
+    std::function<void(const QString& text)> informEnd; // the closing message box
+};
+
+class JournalRun {
+public:
+    JournalRun(RunContext context, RunParameters params);
+
+    // Raises the empty-result error before any dialog; an error of the run itself passes on after
+    // the closing steps, with no lines file saved and no success message.
+    void Run();
+
+    // Writes the header file beside the chosen file from the summary's current row; the list holds
+    // its three lines afterwards.
+    static void WriteHeader(db::DataSet& summary, const QString& chosenFile, QStringList& list);
+
+private:
+    RunContext m_context;
+    RunParameters m_params;
+};
+
+QString EmptyResultMessage();
+QString ClosingMessage(const QString& reportCaption);
+
+} // namespace journal

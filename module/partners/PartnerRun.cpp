@@ -1,0 +1,113 @@
+#include "partners/PartnerRun.h"
+
+#include "db/DataSet.h"
+#include "partners/PartnerFormat.h"
+#include "rtl/TextFile.h"
+
+#include <QStringList>
+#include <exception>
+
+namespace partners {
+
+QString ClosingMessage() { return QStringLiteral("Registro de terceros SAP creado exitosamente"); }
+
+PartnerRun::PartnerRun(RunContext context, RunParameters params)
+    : m_context(std::move(context)), m_params(params) {}
+
+QString PartnerRun::MunicipalityName(int pais, int dpto, int mpio) {
+    db::DataSet& divip = *m_context.municipality;
+    if (divip.Active())
+        divip.Close();
+    divip.ParamByName(QStringLiteral("P_COD_PAIS")).SetAsInteger(pais);
+    divip.ParamByName(QStringLiteral("P_COD_DPTO")).SetAsInteger(dpto);
+    divip.ParamByName(QStringLiteral("P_COD_MPIO")).SetAsInteger(mpio);
+    divip.Open();
+    return divip.IsEmpty() ? QString() : divip.FieldByName(QStringLiteral("NOM_MPIO"))->AsString();
+}
+
+void PartnerRun::Run() {
+    QString fileName;
+    if (!m_context.chooseFile(fileName))
+        return;
+
+    db::DataSet& employees = *m_context.employees;
+    db::DataSet& contracts = *m_context.contracts;
+    db::DataSet& related = *m_context.related;
+    IProgreso* progress = m_context.createProgress();
+    QStringList list;
+    std::exception_ptr error;
+    try {
+        if (employees.Active())
+            employees.Close();
+        employees.ParamByName(QStringLiteral("P_COD_EMPR")).SetAsInteger(m_params.company);
+        employees.ParamByName(QStringLiteral("P_FEC_INIC")).SetAsDateTime(m_params.fecInic);
+        employees.ParamByName(QStringLiteral("P_FEC_FINA")).SetAsDateTime(m_params.fecFina);
+        employees.Open();
+        if (employees.RecordCount() > 0) {
+            progress->Inicializar(employees.RecordCount(), true);
+            list << ColumnRow() << ColumnRow();
+            int counter = 0;
+            const db::Field* codEmpl = employees.FieldByName(QStringLiteral("COD_EMPL"));
+            const db::Field* nomEmpl = employees.FieldByName(QStringLiteral("NOM_EMPL"));
+            const db::Field* apeEmpl = employees.FieldByName(QStringLiteral("APE_EMPL"));
+            const db::Field* dirResi = employees.FieldByName(QStringLiteral("DIR_RESI"));
+            const db::Field* paiResi = employees.FieldByName(QStringLiteral("PAI_RESI"));
+            const db::Field* dtoResi = employees.FieldByName(QStringLiteral("DTO_RESI"));
+            const db::Field* mpiResi = employees.FieldByName(QStringLiteral("MPI_RESI"));
+            while (!employees.Eof() && progress->ContinuarProceso()) {
+                const double code = codEmpl->AsFloat();
+                progress->EmpleadoActual(code, nomEmpl->AsString() + u' ' + apeEmpl->AsString());
+
+                if (contracts.Active())
+                    contracts.Close();
+                contracts.ParamByName(QStringLiteral("P_COD_EMPR")).SetAsInteger(m_params.company);
+                contracts.ParamByName(QStringLiteral("P_COD_EMPL")).SetAsFloat(code);
+                contracts.Open();
+                // An employee with two or more contracts in the company gets no row.
+                if (contracts.FieldByName(QStringLiteral("CONTEO"))->AsInteger() == 1) {
+                    PartnerRow row;
+                    row.recordKey = ++counter;
+                    row.codEmpl = code;
+                    row.nomEmpl = nomEmpl->AsString();
+                    row.apeEmpl = apeEmpl->AsString();
+                    row.dirResi = dirResi->AsString();
+                    const int pais = paiResi->AsInteger();
+                    const int dpto = dtoResi->AsInteger();
+                    const int mpio = mpiResi->AsInteger();
+                    row.city = MunicipalityName(pais, dpto, mpio);
+                    row.county = MunicipalityName(pais, dpto, 0);
+                    if (related.Active())
+                        related.Close();
+                    related.ParamByName(QStringLiteral("P_COD_PAIS")).SetAsInteger(pais);
+                    related.ParamByName(QStringLiteral("P_COD_DPTO")).SetAsInteger(dpto);
+                    related.ParamByName(QStringLiteral("P_COD_MPIO")).SetAsInteger(mpio);
+                    related.Open();
+                    // The column is looked up by name even when no row came back, so a statement
+                    // without it fails as it should.
+                    const db::Field* dtoRela = related.FieldByName(QStringLiteral("DTO_RELA"));
+                    row.dtoRela = related.IsEmpty() ? QString() : dtoRela->AsString();
+                    list << FormatRow(row);
+                }
+                employees.Next();
+                progress->EmpleadoActualTerminado();
+            }
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+
+    progress->Finalizar();
+    // A run that ended in an error saves nothing; a failed save ends the closing steps here.
+    if (!error && progress->ContinuarProceso())
+        rtl::SaveLinesToFile(list, fileName);
+    progress->Liberar();
+    list.clear();
+    if (error) {
+        employees.Close();
+        std::rethrow_exception(error);
+    }
+    m_context.informEnd(ClosingMessage());
+    employees.Close();
+}
+
+} // namespace partners

@@ -1,0 +1,47 @@
+#pragma once
+// The business partner run: the employees of the company hired in the date range, one supplier row
+// for each who has exactly one contract in the company, progress and stop, and the closing steps.
+#include "progress/IProgreso.h"
+#include "rtl/DateTime.h"
+
+#include <QString>
+#include <functional>
+
+namespace db {
+class DataSet;
+}
+
+namespace partners {
+
+struct RunParameters {
+    rtl::TDateTime fecInic = 0;
+    rtl::TDateTime fecFina = 0;
+    int company = 0;
+};
+
+struct RunContext {
+    db::DataSet* employees = nullptr;    // QryRegTerc
+    db::DataSet* contracts = nullptr;    // QryValContr
+    db::DataSet* municipality = nullptr; // QryGnDivip
+    db::DataSet* related = nullptr;      // QryGnRelDP
+    std::function<bool(QString& fileName)> chooseFile;
+    std::function<IProgreso*()> createProgress;
+    std::function<void(const QString& text)> informEnd;
+};
+
+QString ClosingMessage();
+
+class PartnerRun {
+public:
+    PartnerRun(RunContext context, RunParameters params);
+    // An error of the run passes on after the closing steps, with no file saved and no message.
+    void Run();
+
+private:
+    QString MunicipalityName(int pais, int dpto, int mpio);
+
+    RunContext m_context;
+    RunParameters m_params;
+};
+
+} // namespace partners
