@@ -30,6 +30,11 @@ bool IsQtOption(const QString& word, bool& takesValue) {
     if (!word.startsWith(u'-'))
         return false;
     QString name = word.mid(word.startsWith(QStringLiteral("--")) ? 2 : 1);
+    if (const qsizetype eq = name.indexOf(u'='); eq >= 0) {
+        // "-style=fusion": the value is in the word.
+        takesValue = false;
+        return withValue.contains(name.left(eq));
+    }
     if (withValue.contains(name)) {
         takesValue = true;
         return true;
