@@ -62,7 +62,7 @@ bool ArgumentReader::Next() {
             return true;
         }
         if (!word.startsWith(QStringLiteral("--")) || word.size() == 2)
-            throw UsageError(QStringLiteral("unexpected argument '%1'").arg(word));
+            throw UsageError(QStringLiteral("argumento inesperado '%1'").arg(word));
         m_name = word.mid(2);
         if (const qsizetype eq = m_name.indexOf(u'='); eq >= 0) {
             m_inlineValue = m_name.mid(eq + 1);
@@ -80,18 +80,18 @@ QString ArgumentReader::Value() {
         return m_inlineValue;
     }
     if (m_pos >= m_args.size())
-        throw UsageError(QStringLiteral("--%1 needs a value").arg(m_name));
+        throw UsageError(QStringLiteral("--%1 necesita un valor").arg(m_name));
     return m_args[m_pos++];
 }
 
 void ArgumentReader::NoValue() const {
     if (m_hasInline)
-        throw UsageError(QStringLiteral("--%1 takes no value").arg(m_name));
+        throw UsageError(QStringLiteral("--%1 no lleva valor").arg(m_name));
 }
 
 void TakeOnce(ArgumentReader& reader, std::optional<QString>& slot) {
     if (slot)
-        throw UsageError(QStringLiteral("--%1 is given more than once").arg(reader.Name()));
+        throw UsageError(QStringLiteral("--%1 aparece más de una vez").arg(reader.Name()));
     slot = reader.Value();
 }
 
@@ -116,8 +116,9 @@ bool SessionOptionsParser::Take(ArgumentReader& reader) {
         slot = &m_params;
     else if (name == QStringLiteral("pg-password") || name == QStringLiteral("password"))
         // Anything on a command line is visible to every user of the machine.
-        throw UsageError(QStringLiteral("the password is never taken from the command line: set "
-                                        "VELTRA_PG_PASSWORD, or type it at the prompt"));
+        throw UsageError(
+            QStringLiteral("la contraseña nunca se toma de la línea de órdenes: "
+                           "póngala en VELTRA_PG_PASSWORD o escríbala cuando se pida"));
     else
         return false;
     TakeOnce(reader, *slot);
@@ -150,21 +151,21 @@ SessionOptions SessionOptionsParser::Finish() const {
     SessionOptions s;
     s.modulePath = m_module.value_or(QString());
     if (m_module && s.modulePath.isEmpty())
-        throw UsageError(QStringLiteral("--module needs a file name"));
+        throw UsageError(QStringLiteral("--module necesita un nombre de archivo"));
     const bool pg = m_pgHost || m_pgPort || m_pgDb || m_pgUser;
     if (m_db && pg)
-        throw UsageError(QStringLiteral("--db and the --pg-* options exclude each other"));
+        throw UsageError(QStringLiteral("--db y las opciones --pg-* se excluyen"));
     if (m_db) {
         if (m_db->isEmpty())
-            throw UsageError(QStringLiteral("--db needs a file name"));
+            throw UsageError(QStringLiteral("--db necesita un nombre de archivo"));
         s.protocol = QStringLiteral("sqlite");
         s.server = *m_db;
     } else if (pg) {
         if (!m_pgHost || m_pgHost->trimmed().isEmpty())
-            throw UsageError(
-                QStringLiteral("--pg-host is needed: a host name, host:port or socket folder"));
+            throw UsageError(QStringLiteral(
+                "falta --pg-host: un servidor, servidor:puerto o la carpeta del socket"));
         if (!m_pgDb || m_pgDb->trimmed().isEmpty())
-            throw UsageError(QStringLiteral("--pg-db is needed: the database name"));
+            throw UsageError(QStringLiteral("falta --pg-db: el nombre de la base de datos"));
         s.protocol = QStringLiteral("postgresql");
         s.server = m_pgHost->trimmed();
         if (m_pgPort) {
@@ -172,23 +173,23 @@ SessionOptions SessionOptionsParser::Finish() const {
             const int port = ok ? m_pgPort->toInt(&ok) : 0;
             if (!ok || port < 1 || port > 65535)
                 throw UsageError(
-                    QStringLiteral("--pg-port takes a port number, not '%1'").arg(*m_pgPort));
+                    QStringLiteral("--pg-port lleva un número de puerto, no '%1'").arg(*m_pgPort));
             if (HasPort(s.server))
                 throw UsageError(
-                    QStringLiteral("the port is given twice: in --pg-host and in --pg-port"));
+                    QStringLiteral("el puerto aparece dos veces: en --pg-host y en --pg-port"));
             s.server += u':' + QString::number(port);
         }
         s.alias = m_pgDb->trimmed();
         s.user = m_pgUser.value_or(QString());
     } else {
-        throw UsageError(
-            QStringLiteral("no database: give --db FILE, or --pg-host and --pg-db for PostgreSQL"));
+        throw UsageError(QStringLiteral(
+            "falta la base de datos: --db ARCHIVO, o --pg-host y --pg-db para PostgreSQL"));
     }
     if (m_company) {
         int32_t code = 0;
         if (!rtl::TryStrToInt(*m_company, code))
             throw UsageError(
-                QStringLiteral("--company takes a company code, not '%1'").arg(*m_company));
+                QStringLiteral("--company lleva un código de empresa, no '%1'").arg(*m_company));
         s.company = QString::number(code);
     }
     s.params = m_params.value_or(QString());
@@ -197,20 +198,20 @@ SessionOptions SessionOptionsParser::Finish() const {
 
 QString SessionOptionsParser::Help() {
     return QStringLiteral(
-        "Session:\n"
-        "  --db FILE             SQLite payroll database\n"
-        "  --pg-host HOST[:PORT]|DIR\n"
-        "                        PostgreSQL server: a host name, host:port, or the folder of\n"
-        "                        its Unix socket\n"
-        "  --pg-port PORT        PostgreSQL port, when --pg-host has none\n"
-        "  --pg-db NAME          PostgreSQL database\n"
-        "  --pg-user USER        PostgreSQL user. The password comes from the environment\n"
-        "                        variable VELTRA_PG_PASSWORD or, on a terminal, from a prompt\n"
-        "                        that does not echo; never from the command line\n"
-        "  --company N           company code (default: the first company of the database)\n"
-        "  --params STRING       extra-parameter string handed to the module\n"
-        "  --module PATH         the module to load (default: CNmIRbto.odvl beside this\n"
-        "                        program)\n");
+        "Sesión:\n"
+        "  --db ARCHIVO          base de datos de nómina SQLite\n"
+        "  --pg-host SERVIDOR[:PUERTO]|CARPETA\n"
+        "                        servidor PostgreSQL: nombre, nombre:puerto o la carpeta de\n"
+        "                        su socket Unix\n"
+        "  --pg-port PUERTO      puerto de PostgreSQL, cuando --pg-host no lo trae\n"
+        "  --pg-db NOMBRE        base de datos de PostgreSQL\n"
+        "  --pg-user USUARIO     usuario de PostgreSQL. La contraseña se toma de la variable\n"
+        "                        de entorno VELTRA_PG_PASSWORD o, en una terminal, se pide sin\n"
+        "                        eco; nunca de la línea de órdenes\n"
+        "  --company N           código de la empresa (por omisión, la primera de la base)\n"
+        "  --params TEXTO        cadena de parámetros adicionales para el módulo\n"
+        "  --module RUTA         el módulo que se carga (por omisión, CNmIRbto.odvl junto a\n"
+        "                        este programa)\n");
 }
 
 QString DefaultModulePath() {

@@ -18,7 +18,7 @@ DesktopOptions ParseDesktopOptions(const QStringList& arguments) {
         } else if (name == QStringLiteral("screenshot")) {
             TakeOnce(reader, screenshot);
         } else if (!session.Take(reader)) {
-            throw UsageError(QStringLiteral("unknown option '--%1'").arg(name));
+            throw UsageError(QStringLiteral("opción desconocida '--%1'").arg(name));
         }
     }
     if (o.help)
@@ -26,9 +26,9 @@ DesktopOptions ParseDesktopOptions(const QStringList& arguments) {
     o.session = session.Finish();
     if (screenshot) {
         if (screenshot->isEmpty())
-            throw UsageError(QStringLiteral("--screenshot needs a file name"));
+            throw UsageError(QStringLiteral("--screenshot necesita un nombre de archivo"));
         if (o.check)
-            throw UsageError(QStringLiteral("--check and --screenshot exclude each other"));
+            throw UsageError(QStringLiteral("--check y --screenshot se excluyen"));
         o.screenshot = *screenshot;
     }
     return o;
@@ -36,33 +36,36 @@ DesktopOptions ParseDesktopOptions(const QStringList& arguments) {
 
 QString DesktopUsage() {
     return QStringLiteral(
-               "Usage: veltra-host [--db FILE | --pg-host HOST --pg-db NAME [--pg-user USER]]\n"
-               "                   [--company N] [--params STRING] [--module PATH]\n"
-               "                   [--check | --screenshot FILE]\n"
+               "Uso: veltra-host (--db ARCHIVO | --pg-host SERVIDOR --pg-db NOMBRE\n"
+               "                  [--pg-user USUARIO]) [--company N] [--params TEXTO]\n"
+               "                  [--module RUTA] [--check | --screenshot ARCHIVO]\n"
                "\n"
-               "Loads the payroll accounting interface CNmIRbto.odvl with a session and shows its\n"
-               "main window inside the Veltra window.\n"
+               "Carga la interfaz contable de nómina CNmIRbto.odvl con una sesión y muestra su\n"
+               "ventana principal dentro de la ventana de Veltra.\n"
                "\n") +
            SessionOptionsParser::Help() +
            QStringLiteral(
                "\n"
-               "Modes:\n"
-               "  --check               load the module, print its server identity and the main\n"
-               "                        window's caption, unload and exit; needs no display with\n"
-               "                        -platform offscreen\n"
-               "  --screenshot FILE     show the window, save a PNG of it, and exit\n"
-               "  -h, --help            this text\n"
+               "Modos:\n"
+               "  --check               carga el módulo, escribe la identidad de su servidor y el\n"
+               "                        título de la ventana principal, lo descarga y termina; no\n"
+               "                        necesita pantalla (usa la plataforma offscreen)\n"
+               "  --screenshot ARCHIVO  muestra la ventana, guarda una imagen PNG de ella y "
+               "termina\n"
+               "  -h, --help            esta ayuda\n"
                "\n"
-               "Qt's own options (-platform offscreen, -display :1, ...) are passed to Qt.\n"
+               "Las opciones propias de Qt (-platform offscreen, -display :1, ...) pasan a Qt.\n"
                "\n"
-               "Examples:\n"
-               "  veltra-host --db payroll.sqlite --company 1\n"
-               "  VELTRA_PG_PASSWORD=... veltra-host --pg-host db.example:5432 --pg-db nomina \\\n"
+               "Ejemplos:\n"
+               "  veltra-host --db nomina.sqlite --company 1\n"
+               "  VELTRA_PG_PASSWORD=... veltra-host --pg-host db.ejemplo:5432 --pg-db nomina \\\n"
                "      --pg-user contab --company 1\n"
-               "  veltra-host --db payroll.sqlite --check -platform offscreen\n"
+               "  veltra-host --db nomina.sqlite --check\n"
                "\n"
-               "Exit status: 0 done; 1 the module could not be loaded or reported an error;\n"
-               "2 usage error.\n");
+               "Estado de salida:\n"
+               "  0  terminado\n"
+               "  1  el módulo no se pudo cargar o informó un error\n"
+               "  2  error de uso\n");
 }
 
 } // namespace hosts

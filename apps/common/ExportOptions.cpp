@@ -13,7 +13,7 @@ QDate ParseIsoDate(const QString& option, const QString& text) {
     const QDate date = shape ? QDate::fromString(text, Qt::ISODate) : QDate();
     if (!date.isValid())
         throw UsageError(
-            QStringLiteral("--%1 takes a date as YYYY-MM-DD, not '%2'").arg(option, text));
+            QStringLiteral("--%1 lleva una fecha AAAA-MM-DD, no '%2'").arg(option, text));
     return date;
 }
 
@@ -44,7 +44,7 @@ ExportOptions ParseExportOptions(const QStringList& arguments) {
         } else if (name == QStringLiteral("filter")) {
             filters << reader.Value();
         } else if (!session.Take(reader)) {
-            throw UsageError(QStringLiteral("unknown option '--%1'").arg(name));
+            throw UsageError(QStringLiteral("opción desconocida '--%1'").arg(name));
         }
     }
     if (o.help)
@@ -52,10 +52,10 @@ ExportOptions ParseExportOptions(const QStringList& arguments) {
     o.session = session.Finish();
 
     if (!report)
-        throw UsageError(QStringLiteral("--report is needed: one of %1").arg(ReportNames()));
+        throw UsageError(QStringLiteral("falta --report: uno de %1").arg(ReportNames()));
     o.report = FindReport(*report);
     if (!o.report)
-        throw UsageError(QStringLiteral("unknown report '%1': use one of %2, or the caption")
+        throw UsageError(QStringLiteral("reporte desconocido '%1': use uno de %2, o su título")
                              .arg(*report, ReportNames()));
     if (from)
         o.from = ParseIsoDate(QStringLiteral("from"), *from);
@@ -64,8 +64,8 @@ ExportOptions ParseExportOptions(const QStringList& arguments) {
 
     if (prototype) {
         if (!o.report->prototype)
-            throw UsageError(QStringLiteral("--prototype applies to nomina and terceros only; "
-                                            "%1 takes none")
+            throw UsageError(QStringLiteral("--prototype solo se usa con nomina y terceros; "
+                                            "%1 no lleva prototipo")
                                  .arg(o.report->name));
         bool digitsOnly = !prototype->isEmpty();
         for (QChar c : *prototype)
@@ -73,78 +73,83 @@ ExportOptions ParseExportOptions(const QStringList& arguments) {
         // The code edit takes digits only; anything else would be dropped key by key.
         if (!digitsOnly)
             throw UsageError(
-                QStringLiteral("--prototype takes a numeric code, not '%1'").arg(*prototype));
+                QStringLiteral("--prototype lleva un código numérico, no '%1'").arg(*prototype));
         o.prototype = *prototype;
     } else if (o.report->prototype) {
-        throw UsageError(QStringLiteral("--prototype CODE is needed for %1").arg(o.report->name));
+        throw UsageError(QStringLiteral("%1 necesita --prototype CÓDIGO").arg(o.report->name));
     }
 
     o.filters = ParseQbeFilters(filters);
     if (!o.filters.isEmpty() && !o.report->journal)
-        throw UsageError(QStringLiteral("--filter applies to the journal reports; %1 has no "
-                                        "preview")
+        throw UsageError(QStringLiteral("--filter solo se usa con los reportes contables; %1 "
+                                        "no tiene vista previa")
                              .arg(o.report->name));
 
     if (!out || out->isEmpty())
-        throw UsageError(QStringLiteral("--out FILE is needed: the name given to the save dialog"));
+        throw UsageError(
+            QStringLiteral("falta --out ARCHIVO: el nombre que recibe el diálogo de guardar"));
     o.out = *out;
     return o;
 }
 
 QString ExportUsage() {
     return QStringLiteral(
-               "Usage: nmirbto-export (--db FILE | --pg-host HOST --pg-db NAME [--pg-user USER])\n"
-               "                      --report NAME [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
-               "                      [--prototype CODE] [--filter \"COLUMN OPERATOR VALUE\"]...\n"
-               "                      --out FILE [--company N] [--params STRING] [--quiet]\n"
+               "Uso: nmirbto-export (--db ARCHIVO | --pg-host SERVIDOR --pg-db NOMBRE\n"
+               "                     [--pg-user USUARIO]) --report NOMBRE [--from AAAA-MM-DD]\n"
+               "                     [--to AAAA-MM-DD] [--prototype CÓDIGO]\n"
+               "                     [--filter \"COLUMNA OPERADOR VALOR\"]... --out ARCHIVO\n"
+               "                     [--company N] [--params TEXTO] [--quiet]\n"
                "\n"
-               "Runs the payroll accounting interface CNmIRbto.odvl without a display: loads the\n"
-               "module, fills its main window as a person would, and writes the files for SAP\n"
-               "Business One. Message boxes are printed on standard output, error boxes on\n"
-               "standard error.\n"
+               "Ejecuta la interfaz contable de nómina CNmIRbto.odvl sin pantalla: carga el\n"
+               "módulo, llena su ventana principal como lo haría una persona y escribe los\n"
+               "archivos para SAP Business One. Los mensajes se escriben en la salida estándar y\n"
+               "los errores en la salida de errores.\n"
                "\n") +
            SessionOptionsParser::Help() +
            QStringLiteral(
                "\n"
-               "Run:\n"
-               "  --report NAME         nomina, terceros, parafiscales, seguridad-social,\n"
-               "                        provisiones, registro-terceros, or the caption\n"
+               "Ejecución:\n"
+               "  --report NOMBRE       nomina, terceros, parafiscales, seguridad-social,\n"
+               "                        provisiones, registro-terceros, o el título del reporte\n"
                "                        (\"Nómina\", \"Seguridad Social\", ...)\n"
-               "  --from YYYY-MM-DD     start date (default: the first day of this month)\n"
-               "  --to YYYY-MM-DD       end date (default: the last day of this month)\n"
-               "  --prototype CODE      prototype that splits Nómina from Terceros; needed by\n"
-               "                        nomina and terceros, refused by the others\n"
-               "  --filter \"COLUMN OPERATOR VALUE\"\n"
-               "                        a condition of the preview's query-by-example, once per\n"
-               "                        column; COLUMN is a column of the preview (COD_CUEN,\n"
-               "                        VAL_TRAN, ...), OPERATOR one of = <> > < >= <= begins\n"
-               "                        contains empty, VALUE the rest, typed as in the editor\n"
-               "                        (dates in the short date format); journal reports only\n"
-               "  --out FILE            the file name answered to the save dialog; the journal\n"
-               "                        header goes beside it as ENCABEZADO_<name>\n"
+               "  --from AAAA-MM-DD     fecha inicial (por omisión, el primer día del mes actual)\n"
+               "  --to AAAA-MM-DD       fecha final (por omisión, el último día del mes actual)\n"
+               "  --prototype CÓDIGO    prototipo que separa Nómina de Terceros; lo necesitan\n"
+               "                        nomina y terceros, los demás no lo admiten\n"
+               "  --filter \"COLUMNA OPERADOR VALOR\"\n"
+               "                        una condición de la consulta por ejemplo de la vista\n"
+               "                        previa, una por columna: COLUMNA es una columna de la\n"
+               "                        vista previa (COD_CUEN, VAL_TRAN, ...), OPERADOR uno de\n"
+               "                        = <> > < >= <= begins contains empty, y VALOR el resto,\n"
+               "                        escrito como en el editor (las fechas en el formato corto\n"
+               "                        de la región); solo para los reportes contables\n"
+               "  --out ARCHIVO         el nombre que se responde al diálogo de guardar; el\n"
+               "                        encabezado del asiento va al lado, como\n"
+               "                        ENCABEZADO_<nombre>\n"
                "\n"
-               "Output:\n"
-               "  --quiet               no progress bar (it is drawn on standard error only when\n"
-               "                        that is a terminal)\n"
-               "  -h, --help            this text\n"
+               "Salida:\n"
+               "  --quiet               sin barra de progreso (solo se dibuja, en la salida de\n"
+               "                        errores, cuando esta es una terminal)\n"
+               "  -h, --help            esta ayuda\n"
                "\n"
-               "After a journal run the number of lines and the Debit and Credit totals of the\n"
-               "lines file are printed; unequal totals are reported on standard error.\n"
+               "Tras un reporte contable se escriben el número de líneas y los totales Debit y\n"
+               "Credit del archivo de líneas; si difieren se advierte en la salida de errores,\n"
+               "porque SAP Business One rechaza un asiento descuadrado.\n"
                "\n"
-               "Examples:\n"
-               "  nmirbto-export --db payroll.sqlite --company 1 --report nomina --prototype 1 \\\n"
+               "Ejemplos:\n"
+               "  nmirbto-export --db nomina.sqlite --company 1 --report nomina --prototype 1 \\\n"
                "      --from 2024-12-01 --to 2024-12-31 --out nomina-2024-12.csv\n"
-               "  nmirbto-export --db payroll.sqlite --report parafiscales --from 2024-12-01 \\\n"
+               "  nmirbto-export --db nomina.sqlite --report parafiscales --from 2024-12-01 \\\n"
                "      --to 2024-12-31 --filter \"COD_CUEN begins 2370\" --out parafiscales.csv\n"
                "  VELTRA_PG_PASSWORD=... nmirbto-export --pg-host /run/postgresql --pg-db nomina "
                "\\\n"
                "      --report registro-terceros --from 2024-01-01 --to 2024-12-31 \\\n"
                "      --out terceros-2024.csv\n"
                "\n"
-               "Exit status:\n"
-               "  0  done\n"
-               "  1  the module reported an error (an error box), or it could not be loaded\n"
-               "  2  usage error\n");
+               "Estado de salida:\n"
+               "  0  terminado\n"
+               "  1  el módulo informó un error (un cuadro de error) o no se pudo cargar\n"
+               "  2  error de uso\n");
 }
 
 } // namespace hosts

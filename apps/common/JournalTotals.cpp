@@ -58,7 +58,8 @@ QList<QStringList> ParseCsv(const QString& text) {
     }
     if (quoted)
         throw rtl::Exception(
-            QStringLiteral("a quoted value opened on line %1 is never closed").arg(quoteLine));
+            QStringLiteral("un valor entre comillas abierto en la línea %1 no se cierra")
+                .arg(quoteLine));
     if (started) {
         record << value;
         records << record;
@@ -85,8 +86,8 @@ __int128 Pow10(int n) {
 }
 
 rtl::Exception OutOfRange(const QString& text) {
-    return rtl::Exception(QStringLiteral("the amount '%1' is beyond the %2 digits that can be "
-                                         "added exactly")
+    return rtl::Exception(QStringLiteral("el valor '%1' pasa de los %2 dígitos que se suman "
+                                         "con exactitud")
                               .arg(text)
                               .arg(37));
 }
@@ -94,7 +95,9 @@ rtl::Exception OutOfRange(const QString& text) {
 } // namespace
 
 DecimalAmount DecimalAmount::Parse(const QString& text, QChar decimalSeparator) {
-    auto bad = [&] { return rtl::Exception(QStringLiteral("'%1' is no amount").arg(text)); };
+    auto bad = [&] {
+        return rtl::Exception(QStringLiteral("'%1' no es un valor numérico").arg(text));
+    };
     qsizetype i = 0;
     const qsizetype n = text.size();
     bool negative = false;
@@ -170,8 +173,8 @@ void DecimalAmount::Rescale(int scale) {
     const __int128 factor = Pow10(scale - m_scale);
     const __int128 magnitude = m_units < 0 ? -m_units : m_units;
     if (magnitude != 0 && magnitude >= kLimit / factor)
-        throw rtl::Exception(QStringLiteral("the totals are beyond the digits that can be added "
-                                            "exactly"));
+        throw rtl::Exception(QStringLiteral("los totales pasan de los dígitos que se suman con "
+                                            "exactitud"));
     m_units *= factor;
     m_scale = scale;
 }
@@ -184,8 +187,8 @@ DecimalAmount& DecimalAmount::operator+=(const DecimalAmount& other) {
     m_units += b.m_units;
     const __int128 magnitude = m_units < 0 ? -m_units : m_units;
     if (magnitude >= kLimit)
-        throw rtl::Exception(QStringLiteral("the totals are beyond the digits that can be added "
-                                            "exactly"));
+        throw rtl::Exception(QStringLiteral("los totales pasan de los dígitos que se suman con "
+                                            "exactitud"));
     return *this;
 }
 
@@ -230,17 +233,17 @@ JournalTotals ReadJournalTotals(const QString& path, QChar decimalSeparator) {
     const QList<QStringList> records = ParseCsv(rtl::FromWindows1252(file.readAll()));
     if (records.size() < 2 || records[0] != records[1])
         throw rtl::Exception(
-            QStringLiteral("%1: the file does not begin with its two column rows").arg(path));
+            QStringLiteral("%1: el archivo no empieza con sus dos filas de columnas").arg(path));
     const qsizetype debitColumn = records[0].indexOf(QStringLiteral("Debit"));
     const qsizetype creditColumn = records[0].indexOf(QStringLiteral("Credit"));
     if (debitColumn < 0 || creditColumn < 0)
         throw rtl::Exception(
-            QStringLiteral("%1: the column rows name no Debit and Credit columns").arg(path));
+            QStringLiteral("%1: las filas de columnas no nombran Debit y Credit").arg(path));
     JournalTotals totals;
     for (qsizetype r = 2; r < records.size(); ++r) {
         const QStringList& row = records[r];
         if (row.size() != records[0].size())
-            throw rtl::Exception(QStringLiteral("%1: row %2 has %3 columns instead of %4")
+            throw rtl::Exception(QStringLiteral("%1: la fila %2 tiene %3 columnas en lugar de %4")
                                      .arg(path)
                                      .arg(r + 1)
                                      .arg(row.size())
@@ -252,7 +255,7 @@ JournalTotals ReadJournalTotals(const QString& path, QChar decimalSeparator) {
                 total += DecimalAmount::Parse(text, decimalSeparator);
             } catch (const rtl::Exception& e) {
                 throw rtl::Exception(
-                    QStringLiteral("%1: row %2: %3").arg(path).arg(r + 1).arg(e.Message()));
+                    QStringLiteral("%1: fila %2: %3").arg(path).arg(r + 1).arg(e.Message()));
             }
         };
         add(totals.debit, row[debitColumn]);

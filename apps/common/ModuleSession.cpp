@@ -32,7 +32,7 @@ void ModuleSession::LoadLibrary(const QString& path) {
 
 const nmirbto::Entries& ModuleSession::Checked() const {
     if (!m_loaded)
-        throw rtl::Exception(QStringLiteral("the module is not loaded"));
+        throw rtl::Exception(QStringLiteral("el módulo no está cargado"));
     return m_entries;
 }
 
@@ -40,7 +40,7 @@ QWidget* ModuleSession::Open(const SessionOptions& session, const QString& passw
                              const QString& versionAndDate) {
     const nmirbto::Entries& e = Checked();
     if (m_open)
-        throw rtl::Exception(QStringLiteral("the module is already open"));
+        throw rtl::Exception(QStringLiteral("el módulo ya está abierto"));
     // A load that fails half-way leaves what it created; the unload frees that too.
     m_open = true;
     // The strings live until the call returns; the module copies what it keeps.
@@ -50,7 +50,7 @@ QWidget* ModuleSession::Open(const SessionOptions& session, const QString& passw
     QWidget* form = vcl::WidgetFromHandle(m_handle);
     if (!form)
         throw rtl::Exception(
-            QStringLiteral("the module returned the handle %1, which names no window")
+            QStringLiteral("el módulo devolvió el manejador %1, que no es de ninguna ventana")
                 .arg(m_handle));
     return form;
 }
@@ -86,7 +86,7 @@ QString ModuleSession::Close() noexcept {
     } catch (const std::exception& e) {
         return rtl::ExceptionMessage(e);
     } catch (...) {
-        return QStringLiteral("unknown error");
+        return QStringLiteral("error desconocido");
     }
     return {};
 }

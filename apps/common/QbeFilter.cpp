@@ -45,9 +45,9 @@ QbeFilter ParseQbeFilter(const QString& text) {
     QbeFilter f;
     f.column = text.mid(columnStart, i - columnStart);
     if (f.column.isEmpty())
-        throw Bad(text, QStringLiteral("it must begin with a column name"));
+        throw Bad(text, QStringLiteral("debe empezar por el nombre de una columna"));
     if (i < n && !IsBlank(text[i]) && !IsSymbol(text[i]))
-        throw Bad(text, QStringLiteral("'%1' is no column name")
+        throw Bad(text, QStringLiteral("'%1' no es un nombre de columna")
                             .arg(text.mid(columnStart).section(u' ', 0, 0)));
     while (i < n && IsBlank(text[i]))
         ++i;
@@ -61,25 +61,25 @@ QbeFilter ParseQbeFilter(const QString& text) {
     }
     const QString token = text.mid(opStart, i - opStart);
     if (token.isEmpty())
-        throw Bad(text, QStringLiteral("an operator must follow the column (%1)")
+        throw Bad(text, QStringLiteral("después de la columna va un operador (%1)")
                             .arg(FilterOperatorTokens().join(u' ')));
     const qsizetype index = FilterOperatorTokens().indexOf(token.toLower());
     if (index < 0)
-        throw Bad(text, QStringLiteral("unknown operator '%1' (use one of %2)")
+        throw Bad(text, QStringLiteral("operador desconocido '%1' (use uno de %2)")
                             .arg(token, FilterOperatorTokens().join(u' ')));
     f.op = static_cast<FilterOperator>(index);
     const bool word = !IsSymbol(token[0]);
     if (word && i < n && !IsBlank(text[i]))
-        throw Bad(text, QStringLiteral("a blank must follow '%1'").arg(token));
+        throw Bad(text, QStringLiteral("después de '%1' va un espacio").arg(token));
     // One run of blanks separates the operator from the value; the value is the rest, as typed.
     while (i < n && IsBlank(text[i]))
         ++i;
     f.value = text.mid(i);
     if (f.op == FilterOperator::Empty) {
         if (!f.value.isEmpty())
-            throw Bad(text, QStringLiteral("'empty' takes no value"));
+            throw Bad(text, QStringLiteral("'empty' no lleva valor"));
     } else if (f.value.isEmpty()) {
-        throw Bad(text, QStringLiteral("a value must follow '%1'").arg(token));
+        throw Bad(text, QStringLiteral("después de '%1' va un valor").arg(token));
     }
     return f;
 }
@@ -91,8 +91,8 @@ QList<QbeFilter> ParseQbeFilters(const QStringList& texts) {
         for (const QbeFilter& earlier : result)
             if (earlier.column.compare(f.column, Qt::CaseInsensitive) == 0)
                 throw UsageError(
-                    QStringLiteral("--filter: the column %1 is given twice; the condition "
-                                   "editor takes one condition per column")
+                    QStringLiteral("--filter: la columna %1 aparece dos veces; el editor de "
+                                   "condiciones admite una condición por columna")
                         .arg(f.column));
         result << f;
     }

@@ -44,7 +44,7 @@ void Focus(QWidget* w) {
     w->setFocus(Qt::MouseFocusReason);
     if (!w->hasFocus())
         throw DriveError(
-            QStringLiteral("%1 does not take the focus (disabled or hidden?)").arg(w->objectName()),
+            QStringLiteral("%1 no recibe el foco (¿deshabilitado u oculto?)").arg(w->objectName()),
             1);
 }
 
@@ -55,14 +55,14 @@ FormDriver::FormDriver(QWidget& form, ConsoleDialogs& console) : m_form(form), m
 template <class T> T* FormDriver::Find(const QString& name) const {
     T* control = m_form.findChild<T*>(name);
     if (!control)
-        throw DriveError(QStringLiteral("the main window has no %1").arg(name), 1);
+        throw DriveError(QStringLiteral("la ventana principal no tiene %1").arg(name), 1);
     return control;
 }
 
 void FormDriver::TypeInto(vcl::TEdit* edit, const QString& text) {
     Focus(edit);
     if (edit->isReadOnly())
-        throw DriveError(QStringLiteral("%1 is read-only").arg(edit->objectName()), 1);
+        throw DriveError(QStringLiteral("%1 es de solo lectura").arg(edit->objectName()), 1);
     // The person selects what the edit holds, so that the first key replaces it.
     edit->selectAll();
     for (QChar c : text)
@@ -76,7 +76,7 @@ void FormDriver::ChooseReport(const QString& caption) {
     auto* group = Find<vcl::TRadioGroup>(QStringLiteral("RdgTipRepo"));
     const int index = int(group->Items().indexOf(caption));
     if (index < 0)
-        throw DriveError(QStringLiteral("RdgTipRepo has no item \"%1\"").arg(caption), 1);
+        throw DriveError(QStringLiteral("RdgTipRepo no tiene la opción \"%1\"").arg(caption), 1);
     // A change of item runs RdgTipRepoClick through the toolkit's guard.
     group->SetItemIndex(index);
 }
@@ -93,7 +93,7 @@ void FormDriver::TypePrototype(const QString& code) {
 void FormDriver::OpenPreview(const QList<QbeFilter>& filters) {
     auto* qbe = Find<veltra::TVLDBQbe>(QStringLiteral("VLDBQbe1"));
     if (!qbe->isEnabled())
-        throw DriveError(QStringLiteral("VLDBQbe1 is disabled"), 1);
+        throw DriveError(QStringLiteral("VLDBQbe1 está deshabilitado"), 1);
 
     // The editor has a row per field of the preview, named after the field's column.
     struct Row {
@@ -111,8 +111,8 @@ void FormDriver::OpenPreview(const QList<QbeFilter>& filters) {
                 column = field.column;
         }
         if (column.isEmpty())
-            throw DriveError(QStringLiteral("--filter: the preview has no column %1; its columns "
-                                            "are %2")
+            throw DriveError(QStringLiteral("--filter: la vista previa no tiene la columna %1; "
+                                            "sus columnas son %2")
                                  .arg(f.column, names.join(QStringLiteral(", "))),
                              2);
         rows << Row{f, column};
@@ -128,14 +128,15 @@ void FormDriver::OpenPreview(const QList<QbeFilter>& filters) {
                     editor.findChild<vcl::TEdit*>(veltra::TQbeEditor::ValueEditName(row.column));
                 if (!op || !value)
                     throw DriveError(
-                        QStringLiteral("the condition editor has no row for %1").arg(row.column),
+                        QStringLiteral("el editor de condiciones no tiene fila para %1")
+                            .arg(row.column),
                         1);
                 const QString caption = veltra::QbeOperatorCaptions().at(int(row.filter.op));
                 const int index = int(op->Items().indexOf(caption));
                 if (index < 0)
                     throw DriveError(
-                        QStringLiteral("--filter: the operator '%1' does not apply to %2 (the "
-                                       "editor offers %3)")
+                        QStringLiteral("--filter: el operador '%1' no se aplica a %2 (el "
+                                       "editor ofrece %3)")
                             .arg(FilterOperatorTokens().at(int(row.filter.op)), row.column,
                                  op->Items().join(QStringLiteral(", "))),
                         2);
@@ -149,7 +150,7 @@ void FormDriver::OpenPreview(const QList<QbeFilter>& filters) {
             }
             auto* accept = editor.findChild<vcl::TButton*>(QStringLiteral("BtnAceptar"));
             if (!accept)
-                throw DriveError(QStringLiteral("the condition editor has no BtnAceptar"), 1);
+                throw DriveError(QStringLiteral("el editor de condiciones no tiene BtnAceptar"), 1);
             // A value the editor refuses is reported in a message box and the editor stays open.
             m_console.SetMessagesAreErrors(true);
             vcl::Guarded([&] { accept->Click(); });
@@ -158,7 +159,7 @@ void FormDriver::OpenPreview(const QList<QbeFilter>& filters) {
                 editor.SetModalResult(vcl::mrCancel);
                 if (m_console.ErrorCount() == 0)
                     failure = DriveError(
-                        QStringLiteral("the condition editor did not take the filters"), 1);
+                        QStringLiteral("el editor de condiciones no aceptó los filtros"), 1);
             }
         } catch (const DriveError& e) {
             m_console.SetMessagesAreErrors(false);
@@ -174,7 +175,7 @@ void FormDriver::OpenPreview(const QList<QbeFilter>& filters) {
 void FormDriver::Accept(const QString& fileName) {
     auto* accept = Find<vcl::TButton>(QStringLiteral("BitBtnAcepta"));
     if (!accept->isEnabled())
-        throw DriveError(QStringLiteral("BitBtnAcepta is disabled"), 1);
+        throw DriveError(QStringLiteral("BitBtnAcepta está deshabilitado"), 1);
     m_console.Scripted().QueueSaveName(fileName);
     vcl::Guarded([&] { accept->Click(); });
 }

@@ -36,17 +36,17 @@ void ReportTotals(const QString& file) {
     try {
         totals = hosts::ReadJournalTotals(file, separator);
     } catch (const std::exception& e) {
-        Complain(QStringLiteral("cannot read the totals of the lines file: %1")
+        Complain(QStringLiteral("no se pueden leer los totales del archivo de líneas: %1")
                      .arg(rtl::ExceptionMessage(e)));
         return;
     }
-    PrintLine(stdout, QStringLiteral("Lines file: %1").arg(file));
-    PrintLine(stdout, QStringLiteral("Lines: %1").arg(totals.lines));
-    PrintLine(stdout, QStringLiteral("Debit: %1").arg(totals.debit.ToString(separator)));
-    PrintLine(stdout, QStringLiteral("Credit: %1").arg(totals.credit.ToString(separator)));
+    PrintLine(stdout, QStringLiteral("Archivo de líneas: %1").arg(file));
+    PrintLine(stdout, QStringLiteral("Líneas: %1").arg(totals.lines));
+    PrintLine(stdout, QStringLiteral("Total Debit: %1").arg(totals.debit.ToString(separator)));
+    PrintLine(stdout, QStringLiteral("Total Credit: %1").arg(totals.credit.ToString(separator)));
     if (!totals.Balanced())
-        Complain(QStringLiteral("the debit and credit totals differ by %1: SAP Business One "
-                                "refuses an unbalanced journal entry")
+        Complain(QStringLiteral("los totales Debit y Credit difieren en %1: SAP Business One "
+                                "rechaza un asiento descuadrado")
                      .arg((totals.debit - totals.credit).ToString(separator)));
 }
 
@@ -90,7 +90,7 @@ int Run(QWidget& form, hosts::ConsoleDialogs& console, const hosts::ExportOption
         status = 1;
     }
     if (status == 0 && console.Scripted().SaveRequests().isEmpty()) {
-        Complain(QStringLiteral("the run asked for no file name; nothing was written"));
+        Complain(QStringLiteral("la ejecución no pidió nombre de archivo; no se escribió nada"));
         status = 1;
     }
     if (status == 0 && o.report->journal) {
@@ -98,7 +98,8 @@ int Run(QWidget& form, hosts::ConsoleDialogs& console, const hosts::ExportOption
         if (QFileInfo::exists(file))
             ReportTotals(file);
         else
-            Complain(QStringLiteral("the lines file %1 was not written").arg(file)), status = 1;
+            Complain(QStringLiteral("no se escribió el archivo de líneas %1").arg(file)),
+                status = 1;
     }
     return status;
 }
@@ -110,9 +111,8 @@ int main(int argc, char** argv) {
     try {
         options = hosts::ParseExportOptions(hosts::ArgumentsOf(argc, argv));
     } catch (const hosts::UsageError& e) {
-        PrintLine(
-            stderr,
-            QStringLiteral("%1: %2\nTry '%1 --help'.").arg(QLatin1String(kProgram), e.Message()));
+        PrintLine(stderr, QStringLiteral("%1: %2\nPruebe '%1 --help'.")
+                              .arg(QLatin1String(kProgram), e.Message()));
         return 2;
     }
     if (options.help) {
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     QString password;
     if (options.session.NeedsPassword())
         password =
-            hosts::SessionPassword(QStringLiteral("PostgreSQL password for %1: ")
+            hosts::SessionPassword(QStringLiteral("Contraseña de PostgreSQL para %1: ")
                                        .arg(options.session.user.isEmpty() ? options.session.alias
                                                                            : options.session.user));
 

@@ -40,7 +40,7 @@ void PrintCheck(const hosts::ModuleSession& module, const QWidget* form) {
     PrintLine(stdout, QStringLiteral("getServerGuidNetW: %1").arg(module.ServerGuidNet()));
     PrintLine(stdout, QStringLiteral("getServerNameNetW: %1").arg(module.ServerNameNet()));
     PrintLine(stdout, QStringLiteral("getServerPublicTW: %1").arg(module.ServerPublicToken()));
-    PrintLine(stdout, QStringLiteral("caption: %1").arg(form->windowTitle()));
+    PrintLine(stdout, QStringLiteral("Título: %1").arg(form->windowTitle()));
 }
 
 bool SaveScreenshot(QWidget& window, const QString& file) {
@@ -49,7 +49,7 @@ bool SaveScreenshot(QWidget& window, const QString& file) {
         QApplication::processEvents();
     const QPixmap picture = window.grab();
     if (!picture.save(file, "PNG")) {
-        PrintLine(stderr, QStringLiteral("%1: cannot write the screenshot %2")
+        PrintLine(stderr, QStringLiteral("%1: no se puede escribir la captura %2")
                               .arg(QLatin1String(kProgram), file));
         return false;
     }
@@ -63,9 +63,8 @@ int main(int argc, char** argv) {
     try {
         options = hosts::ParseDesktopOptions(hosts::ArgumentsOf(argc, argv));
     } catch (const hosts::UsageError& e) {
-        PrintLine(
-            stderr,
-            QStringLiteral("%1: %2\nTry '%1 --help'.").arg(QLatin1String(kProgram), e.Message()));
+        PrintLine(stderr, QStringLiteral("%1: %2\nPruebe '%1 --help'.")
+                              .arg(QLatin1String(kProgram), e.Message()));
         return 2;
     }
     if (options.help) {
@@ -81,7 +80,7 @@ int main(int argc, char** argv) {
     QString password;
     if (options.session.NeedsPassword())
         password =
-            hosts::SessionPassword(QStringLiteral("PostgreSQL password for %1: ")
+            hosts::SessionPassword(QStringLiteral("Contraseña de PostgreSQL para %1: ")
                                        .arg(options.session.user.isEmpty() ? options.session.alias
                                                                            : options.session.user));
 

@@ -77,26 +77,27 @@ TEST(HostsSessionOptions, CommandLinesThatCannotRun) {
         const char* message; // a part of the message
     };
     const Row rows[] = {
-        {"no database", "--company|1", "no database"},
-        {"both engines", "--db|x|--pg-db|n", "exclude each other"},
-        {"postgresql without host", "--pg-db|n", "--pg-host is needed"},
-        {"postgresql without database", "--pg-host|h", "--pg-db is needed"},
-        {"port twice", "--pg-host|h:6000|--pg-port|6001|--pg-db|n", "port is given twice"},
-        {"port zero", "--pg-host|h|--pg-port|0|--pg-db|n", "--pg-port takes a port number"},
+        {"no database", "--company|1", "falta la base de datos"},
+        {"both engines", "--db|x|--pg-db|n", "se excluyen"},
+        {"postgresql without host", "--pg-db|n", "falta --pg-host"},
+        {"postgresql without database", "--pg-host|h", "falta --pg-db"},
+        {"port twice", "--pg-host|h:6000|--pg-port|6001|--pg-db|n", "el puerto aparece dos veces"},
+        {"port zero", "--pg-host|h|--pg-port|0|--pg-db|n", "--pg-port lleva un número de puerto"},
         {"port too large", "--pg-host|h|--pg-port|65536|--pg-db|n",
-         "--pg-port takes a port number"},
+         "--pg-port lleva un número de puerto"},
         {"port with letters", "--pg-host|h|--pg-port|54a|--pg-db|n",
-         "--pg-port takes a port number"},
+         "--pg-port lleva un número de puerto"},
         {"password on the command line", "--pg-host|h|--pg-db|n|--pg-password|secret",
-         "never taken from the command line"},
-        {"password option without value", "--db|x|--password", "never taken from the command line"},
-        {"company not a number", "--db|x|--company|uno", "--company takes a company code"},
-        {"option twice", "--db|a|--db|b", "--db is given more than once"},
-        {"value missing at the end", "--db", "--db needs a value"},
-        {"empty file name", "--db=", "--db needs a file name"},
-        {"unknown option", "--db|x|--frobnicate", "unknown option '--frobnicate'"},
-        {"a stray word", "--db|x|nomina.sqlite", "unexpected argument 'nomina.sqlite'"},
-        {"a lone double dash", "--db|x|--", "unexpected argument '--'"},
+         "nunca se toma de la línea de órdenes"},
+        {"password option without value", "--db|x|--password",
+         "nunca se toma de la línea de órdenes"},
+        {"company not a number", "--db|x|--company|uno", "--company lleva un código de empresa"},
+        {"option twice", "--db|a|--db|b", "--db aparece más de una vez"},
+        {"value missing at the end", "--db", "--db necesita un valor"},
+        {"empty file name", "--db=", "--db necesita un nombre de archivo"},
+        {"unknown option", "--db|x|--frobnicate", "opción desconocida '--frobnicate'"},
+        {"a stray word", "--db|x|nomina.sqlite", "argumento inesperado 'nomina.sqlite'"},
+        {"a lone double dash", "--db|x|--", "argumento inesperado '--'"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -118,13 +119,13 @@ TEST(HostsDesktopOptions, ModesAndHelp) {
 
     EXPECT_TRUE(UsageMessage([] {
                     hosts::ParseDesktopOptions(Words("--db|x|--check=yes"));
-                }).contains("--check takes no value"));
+                }).contains("--check no lleva valor"));
     EXPECT_TRUE(UsageMessage([] {
                     hosts::ParseDesktopOptions(Words("--db|x|--check|--screenshot|a.png"));
-                }).contains("exclude each other"));
+                }).contains("se excluyen"));
     EXPECT_TRUE(UsageMessage([] {
                     hosts::ParseDesktopOptions(Words("--db|x|--report|nomina"));
-                }).contains("unknown option '--report'"));
+                }).contains("opción desconocida '--report'"));
 }
 
 TEST(HostsExportOptions, TheRunAsAsked) {
@@ -212,35 +213,35 @@ TEST(HostsExportOptions, RunsThatCannotBeAsked) {
         const char* message;
     };
     const Row rows[] = {
-        {"no report", "--db|x|--out|o.csv", "--report is needed"},
-        {"unknown report", "--db|x|--report|nominas|--out|o.csv", "unknown report 'nominas'"},
-        {"no output", "--db|x|--report|parafiscales", "--out FILE is needed"},
+        {"no report", "--db|x|--out|o.csv", "falta --report"},
+        {"unknown report", "--db|x|--report|nominas|--out|o.csv", "reporte desconocido 'nominas'"},
+        {"no output", "--db|x|--report|parafiscales", "falta --out ARCHIVO"},
         {"nomina without prototype", "--db|x|--report|nomina|--out|o.csv",
-         "--prototype CODE is needed for nomina"},
+         "nomina necesita --prototype CÓDIGO"},
         {"prototype where none applies", "--db|x|--report|provisiones|--prototype|1|--out|o.csv",
-         "--prototype applies to nomina and terceros only"},
+         "--prototype solo se usa con nomina y terceros"},
         {"prototype with letters", "--db|x|--report|terceros|--prototype|1a|--out|o.csv",
-         "--prototype takes a numeric code"},
+         "--prototype lleva un código numérico"},
         {"impossible date", "--db|x|--report|parafiscales|--from|2023-02-29|--out|o.csv",
-         "--from takes a date as YYYY-MM-DD"},
+         "--from lleva una fecha AAAA-MM-DD"},
         {"date without leading zeros", "--db|x|--report|parafiscales|--to|2024-2-1|--out|o.csv",
-         "--to takes a date as YYYY-MM-DD"},
+         "--to lleva una fecha AAAA-MM-DD"},
         {"date in the short format", "--db|x|--report|parafiscales|--to|01/02/2024|--out|o.csv",
-         "--to takes a date as YYYY-MM-DD"},
+         "--to lleva una fecha AAAA-MM-DD"},
         {"filter on the partner file",
          "--db|x|--report|registro-terceros|--filter|COD_CUEN = 1|--out|o.csv",
-         "registro-terceros has no preview"},
+         "registro-terceros no tiene vista previa"},
         {"one column twice",
          "--db|x|--report|parafiscales|--filter|cod_cuen = 1|--filter|"
          "COD_CUEN = 2|--out|o.csv",
-         "the column COD_CUEN is given twice"},
+         "la columna COD_CUEN aparece dos veces"},
         {"bad filter", "--db|x|--report|parafiscales|--filter|COD_CUEN ~ 1|--out|o.csv",
-         "unknown operator '~'"},
-        {"no database", "--report|parafiscales|--out|o.csv", "no database"},
+         "operador desconocido '~'"},
+        {"no database", "--report|parafiscales|--out|o.csv", "falta la base de datos"},
         {"quiet with a value", "--db|x|--report|parafiscales|--out|o|--quiet=1",
-         "--quiet takes no value"},
+         "--quiet no lleva valor"},
         {"a desktop option", "--db|x|--report|parafiscales|--out|o|--check",
-         "unknown option '--check'"},
+         "opción desconocida '--check'"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -288,18 +289,18 @@ TEST(HostsQbeFilter, TextsThatAreNoCondition) {
         const char* message;
     };
     const Row rows[] = {
-        {"", "must begin with a column name"},
-        {"= 5", "must begin with a column name"},
-        {"9COL = 5", "must begin with a column name"},
-        {"COD_CUEN", "an operator must follow the column"},
-        {"COD_CUEN    ", "an operator must follow the column"},
-        {"COD_CUEN like 5", "unknown operator 'like'"},
-        {"COD_CUEN =< 5", "unknown operator '=<'"},
-        {"COD_CUEN beginsX 5", "unknown operator 'beginsX'"},
-        {"COD-CUEN = 5", "'COD-CUEN' is no column name"},
-        {"COD_CUEN =", "a value must follow '='"},
-        {"COD_CUEN contains ", "a value must follow 'contains'"},
-        {"CCO_RELA empty x", "'empty' takes no value"},
+        {"", "debe empezar por el nombre de una columna"},
+        {"= 5", "debe empezar por el nombre de una columna"},
+        {"9COL = 5", "debe empezar por el nombre de una columna"},
+        {"COD_CUEN", "después de la columna va un operador"},
+        {"COD_CUEN    ", "después de la columna va un operador"},
+        {"COD_CUEN like 5", "operador desconocido 'like'"},
+        {"COD_CUEN =< 5", "operador desconocido '=<'"},
+        {"COD_CUEN beginsX 5", "operador desconocido 'beginsX'"},
+        {"COD-CUEN = 5", "'COD-CUEN' no es un nombre de columna"},
+        {"COD_CUEN =", "después de '=' va un valor"},
+        {"COD_CUEN contains ", "después de 'contains' va un valor"},
+        {"CCO_RELA empty x", "'empty' no lleva valor"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.text);

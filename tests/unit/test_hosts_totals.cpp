@@ -50,7 +50,7 @@ TEST(HostsCsv, RecordsAndQuotedValues) {
     }
     EXPECT_TRUE(ErrorOf([] {
                     hosts::ParseCsv("a,\"open\r\nb,c\r\n");
-                }).contains("opened on line 1 is never closed"));
+                }).contains("abierto en la línea 1 no se cierra"));
 }
 
 TEST(HostsDecimalAmount, SumsExactlyInTheRegionalForm) {
@@ -90,10 +90,11 @@ TEST(HostsDecimalAmount, SumsExactlyInTheRegionalForm) {
 
     for (const char* bad : {"", "-", "abc", "1.2.3", "1,5", "1E", "1E+", "--1", "1 000", "0x10"}) {
         SCOPED_TRACE(bad);
-        EXPECT_TRUE(
-            ErrorOf([&] { hosts::DecimalAmount::Parse(bad, u'.'); }).contains("is no amount"));
+        EXPECT_TRUE(ErrorOf([&] {
+                        hosts::DecimalAmount::Parse(bad, u'.');
+                    }).contains("no es un valor numérico"));
     }
-    EXPECT_TRUE(ErrorOf([] { hosts::DecimalAmount::Parse("1E40", u'.'); }).contains("beyond"));
+    EXPECT_TRUE(ErrorOf([] { hosts::DecimalAmount::Parse("1E40", u'.'); }).contains("pasa de los"));
 }
 
 struct HostsJournalTotals : testing::Test {
@@ -150,14 +151,14 @@ TEST_F(HostsJournalTotals, FilesThatAreNoLinesFile) {
     };
     const QString other = QStringLiteral("RecordKey,LineNum,Account,Amount");
     const Row rows[] = {
-        {"one column row", {kColumns, "1,1,5105,5105,0,1,,,900,X"}, "two column rows"},
-        {"no Debit column", {other, other, "1,1,5105,1"}, "no Debit and Credit"},
+        {"one column row", {kColumns, "1,1,5105,5105,0,1,,,900,X"}, "dos filas de columnas"},
+        {"no Debit column", {other, other, "1,1,5105,1"}, "no nombran Debit y Credit"},
         {"a row short of columns",
          {kColumns, kColumns, "1,1,5105,5105,0,1,,,900"},
-         "row 3 has 9 columns instead of 10"},
+         "la fila 3 tiene 9 columnas en lugar de 10"},
         {"an amount that is none",
          {kColumns, kColumns, "1,1,5105,5105,0,1..5,,,900,X"},
-         "row 3: '1..5' is no amount"},
+         "fila 3: '1..5' no es un valor numérico"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
