@@ -51,7 +51,8 @@ void ReportTotals(const QString& file) {
 }
 
 // Fills the main window and runs; returns the exit status.
-int Run(QWidget& form, hosts::ConsoleDialogs& console, const hosts::ExportOptions& o) {
+int Run(QWidget& form, hosts::ConsoleDialogs& console, hosts::ProgressReporter& progress,
+        const hosts::ExportOptions& o) {
     hosts::FormDriver driver(form, console);
     // Each step stops the run at the first error box, as a person would stop and read it.
     auto step = [&](const std::function<void()>& action) {
@@ -76,7 +77,11 @@ int Run(QWidget& form, hosts::ConsoleDialogs& console, const hosts::ExportOption
                               if (o.report->journal)
                                   driver.OpenPreview(o.filters);
                           }) &&
-                          step([&] { driver.Accept(o.out); });
+                          step([&] {
+                              progress.Start();
+                              driver.Accept(o.out);
+                              progress.Stop();
+                          });
         if (!done)
             return 1;
     } catch (const hosts::DriveError& e) {
@@ -163,11 +168,9 @@ int main(int argc, char** argv) {
         area.resize(area.sizeHint());
         area.show();
         QApplication::setActiveWindow(&area);
-        if (console.ErrorCount() == 0) {
-            progress.Start();
-            status = Run(*form, console, options);
-            progress.Stop();
-        }
+        if (console.ErrorCount() == 0)
+            status = Run(*form, console, progress, options);
+        progress.Stop();
         // The module frees its form, which takes it out of the area, before the area goes.
         if (const QString error = module.Close(); !error.isEmpty()) {
             Complain(error);

@@ -1,12 +1,19 @@
-// The batch host's progress bar from the progress window's counter, and the password prompt's
-// terminal handling on a real pseudo-terminal.
+// The batch host's progress bar from the progress window's counter, drawn while a real progress
+// window lets its messages through, and the password prompt's terminal handling on a real
+// pseudo-terminal.
 #include "Password.h"
+#include "ProgressReporter.h"
 #include "ProgressText.h"
 
+#include "progress/UINFOP50.h"
+
+#include <QApplication>
 #include <QByteArray>
 #include <atomic>
+#include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <pty.h>
 #include <termios.h>
 #include <thread>
@@ -52,6 +59,59 @@ TEST(HostsProgressText, TheBarStaysWithinItsWidth) {
         SCOPED_TRACE(r.line);
         EXPECT_EQ(hosts::ProgressBarLine(r.current, r.total, r.width).toStdString(), r.line);
     }
+}
+
+QByteArray Contents(FILE* f) {
+    std::fflush(f);
+    QByteArray bytes;
+    std::rewind(f);
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+        bytes.append(buf, qsizetype(n));
+    return bytes;
+}
+
+// A run as the module's runs drive the window: the bar follows the counter that the window shows.
+QByteArray DrawRun(bool enabled, int items) {
+    FILE* out = std::tmpfile();
+    hosts::ProgressReporter reporter(enabled, out);
+    std::unique_ptr<TFrmInfoP50> window(vcl::Create<TFrmInfoP50>());
+    reporter.Start();
+    window->Inicializar(items, true);
+    for (int i = 0; i < items; ++i) {
+        window->NombreItemActual(QStringLiteral("PROCESO %1").arg(i));
+        window->ItemActualTerminado();
+    }
+    window->Finalizar();
+    reporter.Stop();
+    const QByteArray drawn = Contents(out);
+    std::fclose(out);
+    return drawn;
+}
+
+TEST(HostsProgressReporter, TheBarFollowsTheProgressWindowsCounter) {
+    const QByteArray drawn = DrawRun(true, 3);
+    EXPECT_TRUE(drawn.contains("0 de 3")) << drawn.toStdString();
+    EXPECT_TRUE(drawn.contains(" 33%  1 de 3")) << drawn.toStdString();
+    EXPECT_TRUE(drawn.contains("100%  3 de 3")) << drawn.toStdString();
+    // Each drawing starts at the left margin, and the line is erased at the end.
+    EXPECT_TRUE(drawn.startsWith("\r["));
+    EXPECT_TRUE(drawn.endsWith("\r\033[K"));
+}
+
+TEST(HostsProgressReporter, NothingIsDrawnWhenDisabledOrWithoutAWindow) {
+    EXPECT_EQ(DrawRun(false, 3), QByteArray());
+    FILE* out = std::tmpfile();
+    {
+        hosts::ProgressReporter reporter(true, out);
+        reporter.Start();
+        // A hidden progress window (created, never initialised) is no run.
+        std::unique_ptr<TFrmInfoP50> window(vcl::Create<TFrmInfoP50>());
+        QApplication::processEvents();
+        reporter.Stop();
+    }
+    EXPECT_EQ(Contents(out), QByteArray());
+    std::fclose(out);
 }
 
 TEST(HostsPassword, TheEnvironmentComesFirstEvenWhenEmpty) {

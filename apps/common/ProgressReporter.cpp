@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QWidget>
-#include <cstdio>
+#include <algorithm>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -15,9 +15,9 @@ namespace hosts {
 
 namespace {
 
-int TerminalColumns() {
+int TerminalColumns(FILE* stream) {
     winsize size{};
-    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+    if (ioctl(fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
         return size.ws_col;
     return 80;
 }
@@ -31,10 +31,9 @@ QWidget* ProgressWindow() {
 
 } // namespace
 
-ProgressReporter::ProgressReporter(bool enabled, QObject* parent)
-    : QObject(parent), m_enabled(enabled) {
-    // Often enough to follow a run, seldom enough not to slow one of many short items.
-    m_timer.setInterval(100);
+ProgressReporter::ProgressReporter(bool enabled, FILE* stream, QObject* parent)
+    : QObject(parent), m_enabled(enabled), m_stream(stream) {
+    m_timer.setInterval(0);
     connect(&m_timer, &QTimer::timeout, this, [this] { vcl::Guarded([this] { Poll(); }); });
 }
 
@@ -51,8 +50,8 @@ void ProgressReporter::Stop() {
 void ProgressReporter::Clear() {
     if (!m_drawn)
         return;
-    std::fputs("\r\033[K", stderr);
-    std::fflush(stderr);
+    std::fputs("\r\033[K", m_stream);
+    std::fflush(m_stream);
     m_drawn = false;
     m_lastCounter.clear();
 }
@@ -70,11 +69,17 @@ void ProgressReporter::Poll() {
     int current = 0, total = 0;
     if (!ParseItemCounter(counter, current, total))
         return;
+    // A run of many short items changes the counter far more often than anyone can read.
+    const bool due =
+        !m_sinceDraw.isValid() || m_sinceDraw.elapsed() >= 100 || current <= 1 || current >= total;
+    if (!due)
+        return;
     m_lastCounter = counter;
-    const int width = std::max(10, std::min(40, TerminalColumns() - 30));
+    m_sinceDraw.start();
+    const int width = std::clamp(TerminalColumns(m_stream) - 30, 10, 40);
     const QByteArray line = ("\r" + ProgressBarLine(current, total, width) + "\033[K").toUtf8();
-    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-    std::fflush(stderr);
+    std::fwrite(line.constData(), 1, size_t(line.size()), m_stream);
+    std::fflush(m_stream);
     m_drawn = true;
 }
 
