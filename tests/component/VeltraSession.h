@@ -15,8 +15,8 @@
 #include <optional>
 #include <ostream>
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+// Readable QString values in failure messages come from TestEnv.h.
+#include "support/TestEnv.h"
 
 namespace veltratest {
 
