@@ -67,17 +67,28 @@ struct BatchHost : testing::Test {
 
     QString Path(const QString& name) const { return QDir(dir->path()).filePath(name); }
 
+    QString RuntimeDir() const {
+        const QString runtime = Path("run");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner);
+        return runtime;
+    }
+
     // The environment of a scheduler: no display asked for, regional settings of the C locale
-    // (the toolkit's dd/MM/yyyy and '.'), no password around.
-    static QProcessEnvironment Environment() {
+    // (the toolkit's dd/MM/yyyy and '.'), no password around. A runtime folder of the user's own
+    // keeps Qt from warning about its absence on standard error.
+    QProcessEnvironment Environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", RuntimeDir());
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("LC_ALL", "C.UTF-8");
         env.remove("VELTRA_PG_PASSWORD");
         return env;
     }
 
-    Result Run(const QStringList& args, const QProcessEnvironment& env = Environment()) const {
+    Result Run(const QStringList& args) const { return Run(args, Environment()); }
+    Result Run(const QStringList& args, const QProcessEnvironment& env) const {
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(Program(), args);
@@ -154,15 +165,17 @@ TEST_F(BatchHost, RunsThatWriteTheirFiles) {
         if (expected.size() > 1)
             expected.insert(1, QStringLiteral("Archivo de líneas: ") + file);
         EXPECT_EQ(result.out, expected.join(u'\n') + u'\n') << Show(result);
-        if (*r.stderrPart)
+        if (*r.stderrPart) {
             EXPECT_TRUE(result.err.contains(QString::fromUtf8(r.stderrPart))) << Show(result);
-        else
+        } else {
             EXPECT_EQ(result.err, QString()) << Show(result);
+        }
         const bool journal = expected.size() > 1;
         EXPECT_EQ(QFileInfo::exists(Path("ENCABEZADO_" + QFileInfo(file).fileName())), journal);
         // The lines file that the totals were read from is the one the module wrote.
-        if (journal)
+        if (journal) {
             EXPECT_TRUE(testenv::ReadFile(file).startsWith("RecordKey,LineNum,ContraAccount"));
+        }
     }
 }
 
