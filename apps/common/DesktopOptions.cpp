@@ -1,0 +1,71 @@
+#include "DesktopOptions.h"
+
+namespace hosts {
+
+DesktopOptions ParseDesktopOptions(const QStringList& arguments) {
+    DesktopOptions o;
+    ArgumentReader reader(arguments);
+    SessionOptionsParser session;
+    std::optional<QString> screenshot;
+    while (reader.Next()) {
+        const QString& name = reader.Name();
+        if (name == QStringLiteral("help") || name == QStringLiteral("h")) {
+            reader.NoValue();
+            o.help = true;
+        } else if (name == QStringLiteral("check")) {
+            reader.NoValue();
+            o.check = true;
+        } else if (name == QStringLiteral("screenshot")) {
+            TakeOnce(reader, screenshot);
+        } else if (!session.Take(reader)) {
+            throw UsageError(QStringLiteral("opción desconocida '--%1'").arg(name));
+        }
+    }
+    if (o.help)
+        return o; // asking for help needs nothing else
+    o.session = session.Finish();
+    if (screenshot) {
+        if (screenshot->isEmpty())
+            throw UsageError(QStringLiteral("--screenshot necesita un nombre de archivo"));
+        if (o.check)
+            throw UsageError(QStringLiteral("--check y --screenshot se excluyen"));
+        o.screenshot = *screenshot;
+    }
+    return o;
+}
+
+QString DesktopUsage() {
+    return QStringLiteral(
+               "Uso: veltra-host (--db ARCHIVO | --pg-host SERVIDOR --pg-db NOMBRE\n"
+               "                  [--pg-user USUARIO]) [--company N] [--params TEXTO]\n"
+               "                  [--module RUTA] [--check | --screenshot ARCHIVO]\n"
+               "\n"
+               "Carga la interfaz contable de nómina CNmIRbto.odvl con una sesión y muestra su\n"
+               "ventana principal dentro de la ventana de Veltra.\n"
+               "\n") +
+           SessionOptionsParser::Help() +
+           QStringLiteral(
+               "\n"
+               "Modos:\n"
+               "  --check               carga el módulo, escribe la identidad de su servidor y el\n"
+               "                        título de la ventana principal, lo descarga y termina; no\n"
+               "                        necesita pantalla (usa la plataforma offscreen)\n"
+               "  --screenshot ARCHIVO  muestra la ventana, guarda una imagen PNG de ella y "
+               "termina\n"
+               "  -h, --help            esta ayuda\n"
+               "\n"
+               "Las opciones propias de Qt (-platform offscreen, -display :1, ...) pasan a Qt.\n"
+               "\n"
+               "Ejemplos:\n"
+               "  veltra-host --db nomina.sqlite --company 1\n"
+               "  VELTRA_PG_PASSWORD=... veltra-host --pg-host db.ejemplo:5432 --pg-db nomina \\\n"
+               "      --pg-user contab --company 1\n"
+               "  veltra-host --db nomina.sqlite --check\n"
+               "\n"
+               "Estado de salida:\n"
+               "  0  terminado\n"
+               "  1  el módulo no se pudo cargar o informó un error\n"
+               "  2  error de uso\n");
+}
+
+} // namespace hosts

@@ -1,0 +1,22 @@
+#pragma once
+// veltra-host's command line.
+#include "CommandLine.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace hosts {
+
+struct DesktopOptions {
+    SessionOptions session;
+    bool help = false;
+    bool check = false; // load, print the identity and the caption, unload
+    QString screenshot; // save a PNG of the window once shown, then leave
+};
+
+// Raises UsageError.
+DesktopOptions ParseDesktopOptions(const QStringList& arguments);
+QString DesktopUsage();
+
+} // namespace hosts

@@ -1,0 +1,155 @@
+#include "ExportOptions.h"
+
+#include <optional>
+
+namespace hosts {
+
+QDate ParseIsoDate(const QString& option, const QString& text) {
+    static const QString digits = QStringLiteral("0123456789");
+    bool shape = text.size() == 10 && text[4] == u'-' && text[7] == u'-';
+    for (int i = 0; shape && i < 10; ++i)
+        if (i != 4 && i != 7)
+            shape = digits.contains(text[i]);
+    const QDate date = shape ? QDate::fromString(text, Qt::ISODate) : QDate();
+    if (!date.isValid())
+        throw UsageError(
+            QStringLiteral("--%1 lleva una fecha AAAA-MM-DD, no '%2'").arg(option, text));
+    return date;
+}
+
+ExportOptions ParseExportOptions(const QStringList& arguments) {
+    ExportOptions o;
+    ArgumentReader reader(arguments);
+    SessionOptionsParser session;
+    std::optional<QString> report, from, to, prototype, out;
+    QStringList filters;
+    while (reader.Next()) {
+        const QString& name = reader.Name();
+        if (name == QStringLiteral("help") || name == QStringLiteral("h")) {
+            reader.NoValue();
+            o.help = true;
+        } else if (name == QStringLiteral("quiet")) {
+            reader.NoValue();
+            o.quiet = true;
+        } else if (name == QStringLiteral("report")) {
+            TakeOnce(reader, report);
+        } else if (name == QStringLiteral("from")) {
+            TakeOnce(reader, from);
+        } else if (name == QStringLiteral("to")) {
+            TakeOnce(reader, to);
+        } else if (name == QStringLiteral("prototype")) {
+            TakeOnce(reader, prototype);
+        } else if (name == QStringLiteral("out")) {
+            TakeOnce(reader, out);
+        } else if (name == QStringLiteral("filter")) {
+            filters << reader.Value();
+        } else if (!session.Take(reader)) {
+            throw UsageError(QStringLiteral("opción desconocida '--%1'").arg(name));
+        }
+    }
+    if (o.help)
+        return o;
+    o.session = session.Finish();
+
+    if (!report)
+        throw UsageError(QStringLiteral("falta --report: uno de %1").arg(ReportNames()));
+    o.report = FindReport(*report);
+    if (!o.report)
+        throw UsageError(QStringLiteral("reporte desconocido '%1': use uno de %2, o su título")
+                             .arg(*report, ReportNames()));
+    if (from)
+        o.from = ParseIsoDate(QStringLiteral("from"), *from);
+    if (to)
+        o.to = ParseIsoDate(QStringLiteral("to"), *to);
+
+    if (prototype) {
+        if (!o.report->prototype)
+            throw UsageError(QStringLiteral("--prototype solo se usa con nomina y terceros; "
+                                            "%1 no lleva prototipo")
+                                 .arg(o.report->name));
+        bool digitsOnly = !prototype->isEmpty();
+        for (QChar c : *prototype)
+            digitsOnly = digitsOnly && c >= u'0' && c <= u'9';
+        // The code edit takes digits only; anything else would be dropped key by key.
+        if (!digitsOnly)
+            throw UsageError(
+                QStringLiteral("--prototype lleva un código numérico, no '%1'").arg(*prototype));
+        o.prototype = *prototype;
+    } else if (o.report->prototype) {
+        throw UsageError(QStringLiteral("%1 necesita --prototype CÓDIGO").arg(o.report->name));
+    }
+
+    o.filters = ParseQbeFilters(filters);
+    if (!o.filters.isEmpty() && !o.report->journal)
+        throw UsageError(QStringLiteral("--filter solo se usa con los reportes contables; %1 "
+                                        "no tiene vista previa")
+                             .arg(o.report->name));
+
+    if (!out || out->isEmpty())
+        throw UsageError(
+            QStringLiteral("falta --out ARCHIVO: el nombre que recibe el diálogo de guardar"));
+    o.out = *out;
+    return o;
+}
+
+QString ExportUsage() {
+    return QStringLiteral(
+               "Uso: nmirbto-export (--db ARCHIVO | --pg-host SERVIDOR --pg-db NOMBRE\n"
+               "                     [--pg-user USUARIO]) --report NOMBRE [--from AAAA-MM-DD]\n"
+               "                     [--to AAAA-MM-DD] [--prototype CÓDIGO]\n"
+               "                     [--filter \"COLUMNA OPERADOR VALOR\"]... --out ARCHIVO\n"
+               "                     [--company N] [--params TEXTO] [--quiet]\n"
+               "\n"
+               "Ejecuta la interfaz contable de nómina CNmIRbto.odvl sin pantalla: carga el\n"
+               "módulo, llena su ventana principal como lo haría una persona y escribe los\n"
+               "archivos para SAP Business One. Los mensajes se escriben en la salida estándar y\n"
+               "los errores en la salida de errores.\n"
+               "\n") +
+           SessionOptionsParser::Help() +
+           QStringLiteral(
+               "\n"
+               "Ejecución:\n"
+               "  --report NOMBRE       nomina, terceros, parafiscales, seguridad-social,\n"
+               "                        provisiones, registro-terceros, o el título del reporte\n"
+               "                        (\"Nómina\", \"Seguridad Social\", ...)\n"
+               "  --from AAAA-MM-DD     fecha inicial (por omisión, el primer día del mes actual)\n"
+               "  --to AAAA-MM-DD       fecha final (por omisión, el último día del mes actual)\n"
+               "  --prototype CÓDIGO    prototipo que separa Nómina de Terceros; lo necesitan\n"
+               "                        nomina y terceros, los demás no lo admiten\n"
+               "  --filter \"COLUMNA OPERADOR VALOR\"\n"
+               "                        una condición de la consulta por ejemplo de la vista\n"
+               "                        previa, una por columna: COLUMNA es una columna de la\n"
+               "                        vista previa (COD_CUEN, VAL_TRAN, ...), OPERADOR uno de\n"
+               "                        = <> > < >= <= begins contains empty, y VALOR el resto,\n"
+               "                        escrito como en el editor (las fechas en el formato corto\n"
+               "                        de la región); solo para los reportes contables\n"
+               "  --out ARCHIVO         el nombre que se responde al diálogo de guardar; el\n"
+               "                        encabezado del asiento va al lado, como\n"
+               "                        ENCABEZADO_<nombre>\n"
+               "\n"
+               "Salida:\n"
+               "  --quiet               sin barra de progreso (solo se dibuja, en la salida de\n"
+               "                        errores, cuando esta es una terminal)\n"
+               "  -h, --help            esta ayuda\n"
+               "\n"
+               "Tras un reporte contable se escriben el número de líneas y los totales Debit y\n"
+               "Credit del archivo de líneas; si difieren se advierte en la salida de errores,\n"
+               "porque SAP Business One rechaza un asiento descuadrado.\n"
+               "\n"
+               "Ejemplos:\n"
+               "  nmirbto-export --db nomina.sqlite --company 1 --report nomina --prototype 1 \\\n"
+               "      --from 2024-12-01 --to 2024-12-31 --out nomina-2024-12.csv\n"
+               "  nmirbto-export --db nomina.sqlite --report parafiscales --from 2024-12-01 \\\n"
+               "      --to 2024-12-31 --filter \"COD_CUEN begins 2370\" --out parafiscales.csv\n"
+               "  VELTRA_PG_PASSWORD=... nmirbto-export --pg-host /run/postgresql --pg-db nomina "
+               "\\\n"
+               "      --report registro-terceros --from 2024-01-01 --to 2024-12-31 \\\n"
+               "      --out terceros-2024.csv\n"
+               "\n"
+               "Estado de salida:\n"
+               "  0  terminado\n"
+               "  1  el módulo informó un error (un cuadro de error) o no se pudo cargar\n"
+               "  2  error de uso\n");
+}
+
+} // namespace hosts
