@@ -6,6 +6,8 @@
 #include "rtl/Errors.h"
 #include "rtl/TextFile.h"
 
+#include <QHash>
+#include <QPair>
 #include <exception>
 
 namespace journal {
@@ -76,6 +78,9 @@ void JournalRun::Run() {
         db::Param& pCont = keys.ParamByName(QStringLiteral("P_COD_CONT"));
         db::Param& pCuen = keys.ParamByName(QStringLiteral("P_COD_CUEN"));
 
+        // The account keys do not change during a run: one lookup per code and account, not
+        // one per line, so a month of a large company costs a few dozen round trips.
+        QHash<QPair<int, QString>, QString> keyOf;
         long long lineNum = 1; // 32 bits and more: LineNum goes on past 32,767
         while (!summary.Eof() && progress->ContinuarProceso()) {
             progress->NombreItemActual(nomIpro->AsString());
@@ -89,13 +94,18 @@ void JournalRun::Run() {
             movement.tipCont = tipCont->AsString();
             movement.nomIpro = nomIpro->AsString();
 
-            keys.Close();
-            pEmpr.SetAsInteger(m_params.company);
-            pCont.SetAsInteger(codCont->AsInteger());
-            pCuen.SetAsString(movement.codCuen);
-            keys.Open();
-            const QString key =
-                keys.IsEmpty() ? QString() : keys.FieldByName(QStringLiteral("COD_CLAV"))->AsString();
+            const QPair<int, QString> account(codCont->AsInteger(), movement.codCuen);
+            auto known = keyOf.constFind(account);
+            if (known == keyOf.constEnd()) {
+                keys.Close();
+                pEmpr.SetAsInteger(m_params.company);
+                pCont.SetAsInteger(account.first);
+                pCuen.SetAsString(account.second);
+                keys.Open();
+                known = keyOf.insert(account, keys.IsEmpty() ? QString()
+                                                             : keys.FieldByName(QStringLiteral("COD_CLAV"))->AsString());
+            }
+            const QString& key = *known;
 
             list << FormatLine(lineNum, movement, key);
             summary.Next();
