@@ -13,8 +13,9 @@
 namespace journal {
 
 QString EmptyResultMessage() {
-    return QStringLiteral("ERROR: No hay registros de movimientos contables que cumplan con los "
-                          "parámetros (Tipo de contabilización y/o conceptos dentro del prototipo)");
+    return QStringLiteral(
+        "ERROR: No hay registros de movimientos contables que cumplan con los "
+        "parámetros (Tipo de contabilización y/o conceptos dentro del prototipo)");
 }
 
 QString ClosingMessage(const QString& reportCaption) {
@@ -102,8 +103,10 @@ void JournalRun::Run() {
                 pCont.SetAsInteger(account.first);
                 pCuen.SetAsString(account.second);
                 keys.Open();
-                known = keyOf.insert(account, keys.IsEmpty() ? QString()
-                                                             : keys.FieldByName(QStringLiteral("COD_CLAV"))->AsString());
+                known = keyOf.insert(
+                    account, keys.IsEmpty()
+                                 ? QString()
+                                 : keys.FieldByName(QStringLiteral("COD_CLAV"))->AsString());
             }
             const QString& key = *known;
 
