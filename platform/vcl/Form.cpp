@@ -103,8 +103,12 @@ void TForm::ApplyWindowFlags() {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
-    if (wasVisible)
+    if (wasVisible) {
+        // Shown again only because Qt hid it to change the flags: no second OnShow.
+        m_inShow = true;
         show();
+        m_inShow = false;
+    }
 }
 
 void TForm::SetColor(TColor c) {

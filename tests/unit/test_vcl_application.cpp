@@ -9,6 +9,7 @@
 #include "vcl/Handles.h"
 #include "vcl/ScriptedDialogs.h"
 
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -145,6 +146,22 @@ TEST_F(CreateForm, ErrorOfTheCreationHandlerLeavesTheCallAndTheObjectStays) {
     EXPECT_TRUE(dialogs->Boxes().isEmpty());
     vcl::Application().DestroyOwned();
     FrmPrueba = nullptr;
+}
+
+TEST_F(CreateForm, FormCreatedOutsideTheApplicationRunsItsCreationAndGoesWithItsOwner) {
+    gLog = {};
+    auto* owner = new vcl::TForm;
+    auto* created = vcl::Create<TFrmPrueba>(owner);
+    QPointer<TFrmPrueba> watch(created);
+    EXPECT_EQ(gLog.steps, (QStringList{"frm constructed", "frm ref missing"}));
+    EXPECT_FALSE(vcl::Application().Owns(created));
+    EXPECT_TRUE(created->isWindow()); // a window of its own, though owned
+    delete owner;
+    EXPECT_TRUE(watch.isNull());
+
+    TFrmPrueba::failCreation = true;
+    EXPECT_THROW(vcl::Create<TFrmPrueba>(nullptr), rtl::Exception);
+    TFrmPrueba::failCreation = false;
 }
 
 TEST_F(CreateForm, OwnedObjectsAreDestroyedLastCreatedFirst) {

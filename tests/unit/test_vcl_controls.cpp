@@ -7,6 +7,7 @@
 #include "vcl/Edit.h"
 #include "vcl/Form.h"
 #include "vcl/Gauge.h"
+#include "vcl/Handles.h"
 #include "vcl/Label.h"
 #include "vcl/RadioGroup.h"
 #include "vcl/SaveDialog.h"
@@ -234,6 +235,48 @@ TEST_F(Controls, SaveDialogAddsTheDefaultExtensionAndKeepsTheLastName) {
               QStringLiteral("Archivo separado por comas (*.csv)"));
     EXPECT_EQ(vcl::QtNameFilters(QStringLiteral("Texto|*.txt;*.log|Todo|*.*")),
               QStringLiteral("Texto (*.txt *.log);;Todo (*.*)"));
+}
+
+TEST_F(Controls, ColoursAreWindowsRgbValuesOrSystemColours) {
+    struct Row {
+        const char* name;
+        vcl::TColor color;
+        QColor expected;
+    };
+    const Row rows[] = {
+        {"light grey E9E9E9", 15329769, QColor(0xE9, 0xE9, 0xE9)},
+        {"red is the low byte", vcl::RGB(255, 0, 0), QColor(255, 0, 0)},
+        {"blue is the high byte", 16711680, QColor(0, 0, 255)},
+        {"components keep their low byte", vcl::RGB(256 + 127, 255, -256), QColor(127, 255, 0)},
+        {"navy", vcl::clNavy, QColor(0, 0, 128)},
+        {"window", vcl::clWindow, QApplication::palette().color(QPalette::Base)},
+        {"info tip", vcl::clInfoBk, QApplication::palette().color(QPalette::ToolTipBase)},
+    };
+    auto* edit = new vcl::TEdit(&form, QStringLiteral("EdtNomProt"));
+    EXPECT_EQ(edit->Color(), vcl::clWindow);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        edit->SetColor(row.color);
+        EXPECT_EQ(edit->Color(), row.color);
+        EXPECT_EQ(edit->palette().color(QPalette::Base), row.expected);
+    }
+}
+
+TEST_F(Controls, FormEmbedsInAHostWidgetFoundByItsHandle) {
+    QWidget host;
+    host.resize(800, 600);
+    host.show();
+    auto* embedded = new vcl::TForm; // the host ends its life
+    int shown = 0;
+    embedded->OnShow = [&](QObject*) { ++shown; };
+    QWidget* byHandle = vcl::WidgetFromHandle(embedded->Handle());
+    ASSERT_EQ(byHandle, embedded);
+    embedded->EmbedIn(&host);
+    EXPECT_FALSE(embedded->isWindow());
+    EXPECT_EQ(embedded->parentWidget(), &host);
+    EXPECT_EQ(embedded->pos(), QPoint(0, 0));
+    EXPECT_TRUE(embedded->isVisible());
+    EXPECT_EQ(shown, 1);
 }
 
 class TCountingLabel : public vcl::TLabel {

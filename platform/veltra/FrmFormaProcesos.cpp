@@ -1,0 +1,116 @@
+#include "veltra/FrmFormaProcesos.h"
+
+#include "db/DataSource.h"
+#include "rtl/Convert.h"
+#include "vcl/Application.h"
+#include "veltra/SessionGlobals.h"
+
+#include <algorithm>
+
+namespace veltra {
+
+TFrmFormaProcesos::TFrmFormaProcesos(QWidget* owner) : vcl::TForm(owner) {
+    SetClientSize(680, 475);
+
+    DCOMCnction = new SDCOMConnection(this);
+    DCOMCnction->setObjectName(QStringLiteral("DCOMCnction"));
+    DtsFormaProcesos = new db::DataSource(this);
+    DtsFormaProcesos->setObjectName(QStringLiteral("DtsFormaProcesos"));
+    NotasVeltra = new TVNotas(this, QStringLiteral("NotasVeltra"));
+
+    const vcl::TAnchors widthFollows = vcl::akLeft | vcl::akTop | vcl::akRight;
+    PnlFrmPrncpal = new vcl::TPanel(this, QStringLiteral("PnlFrmPrncpal"));
+    PnlFrmPrncpal->SetBounds(0, 0, 680, 412);
+    PnlFrmPrncpal->SetAnchors(widthFollows);
+
+    Panel2 = new vcl::TPanel(PnlFrmPrncpal, QStringLiteral("Panel2"));
+    Panel2->SetBevelOuter(vcl::bvNone);
+    Panel2->SetBounds(1, 1, 678, 410);
+    Panel2->SetAnchors(widthFollows);
+
+    ScBFrm = new vcl::TScrollBox(Panel2, QStringLiteral("ScBFrm"));
+    ScBFrm->SetBorderless(true);
+    ScBFrm->SetBounds(0, 0, 678, 376);
+    ScBFrm->SetAnchors(widthFollows);
+
+    PnlOkCancel = new vcl::TPanel(ScBFrm, QStringLiteral("PnlOkCancel"));
+    PnlOkCancel->SetBounds(24, 303, 617, 49);
+    PnlOkCancel->SetTabOrder(6);
+
+    BitBtnAcepta = new vcl::TBitBtn(PnlOkCancel, QStringLiteral("BitBtnAcepta"));
+    BitBtnAcepta->SetCaption(QStringLiteral("&Aceptar"));
+    BitBtnAcepta->SetBounds(8, 10, 92, 29);
+
+    VLDBQbe1 = new TVLDBQbe(PnlOkCancel, QStringLiteral("VLDBQbe1"));
+    VLDBQbe1->SetCaption(QStringLiteral("&Consultar"));
+    VLDBQbe1->SetHint(QStringLiteral("Consulta por ejemplo"));
+    VLDBQbe1->SetBounds(117, 10, 92, 29);
+    VLDBQbe1->SetTag(1);
+
+    Panel3 = new vcl::TPanel(ScBFrm, QStringLiteral("Panel3"));
+    Panel3->SetBevelOuter(vcl::bvNone);
+    Panel3->SetBounds(24, 357, 617, 17);
+    Panel3->SetTabOrder(7);
+
+    PnlStatus = new vcl::TPanel(Panel2, QStringLiteral("PnlStatus"));
+    PnlStatus->SetBounds(0, 382, 678, 28);
+    PnlStatus->SetAnchors(widthFollows);
+
+    LblEmpresa = new vcl::TLabel(PnlStatus, QStringLiteral("LblEmpresa"));
+    LblEmpresa->SetCaption(QStringLiteral("Empresa"));
+    LblEmpresa->SetBounds(8, 7, 48, 13);
+
+    cmbEmpresa = new TVlCmbCodigo(PnlStatus, QStringLiteral("cmbEmpresa"));
+    cmbEmpresa->SetBounds(64, 3, 320, 21);
+    cmbEmpresa->OnChange = [this](QObject* sender) { cmbEmpresaChange(sender); };
+
+    OnCreate = [this](QObject* sender) { FormCreate(sender); };
+}
+
+QString TFrmFormaProcesos::CompanyStatement() {
+    return QStringLiteral("SELECT COD_EMPR, NOM_EMPR FROM GN_EMPRE ORDER BY COD_EMPR");
+}
+
+void TFrmFormaProcesos::FormCreate(QObject*) {
+    DCOMCnction->Open();
+    LlenarEmpresas();
+}
+
+void TFrmFormaProcesos::LlenarEmpresas() {
+    const auto rows = DCOMCnction->GetConnection().Execute(CompanyStatement(), db::Params());
+    cmbEmpresa->Clear();
+    for (int r = 0; r < rows->RowCount(); ++r) {
+        if (rows->IsNull(0, r))
+            continue;
+        const QString code = QString::number(rows->Integer64(0, r));
+        const QString name = rows->IsNull(1, r) ? QString() : rtl::Trim(rows->Text(1, r));
+        cmbEmpresa->Add(name.isEmpty() ? code : code + QStringLiteral(" - ") + name, code);
+    }
+
+    int32_t wanted = 0;
+    const bool named = rtl::TryStrToInt(rtl::Trim(gStParEmp), wanted);
+    if (cmbEmpresa->Codigos().isEmpty()) {
+        if (named)
+            vcl::Application().SetTag(wanted);
+        return;
+    }
+    if (!named || !cmbEmpresa->SetCodigo(QString::number(wanted)))
+        cmbEmpresa->SetItemIndex(0);
+    cmbEmpresaChange(cmbEmpresa);
+}
+
+void TFrmFormaProcesos::cmbEmpresaChange(QObject*) {
+    int32_t code = 0;
+    if (rtl::TryStrToInt(cmbEmpresa->Codigo(), code))
+        vcl::Application().SetTag(code);
+}
+
+void TFrmFormaProcesos::CambiarTamano(int a, int b) {
+    SetClientSize(std::max(0, a), std::max(0, b));
+}
+
+void TFrmFormaProcesos::CambiarAltura(int a) {
+    SetClientHeight(std::max(0, a));
+}
+
+} // namespace veltra

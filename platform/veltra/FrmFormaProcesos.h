@@ -1,0 +1,65 @@
+#pragma once
+// The base form of the host's processes. A process form derives from it and places its controls
+// in the scroll box ScBFrm. The base connects DCOMCnction to the application server that the
+// session globals name, fills the company selector from GN_EMPRE and announces the company once
+// through the virtual cmbEmpresaChange; the company code lives in the application object's tag.
+//
+// Layout (client area 680 x 475 until the form sets its own sizes):
+//   PnlFrmPrncpal  0, 0, 680 x 412, follows the form's width
+//     Panel2       1, 1, 678 x 410
+//       ScBFrm     0, 0, 678 x 376, the process's controls
+//         PnlOkCancel  24, 303, 617 x 49 (tab order 6): BitBtnAcepta 8, 10; VLDBQbe1 117, 10
+//         Panel3       24, 357, 617 x 17 (tab order 7)
+//       PnlStatus  0, 382, 678 x 28: "Empresa" and cmbEmpresa
+#include "db/DataSource.h"
+#include "vcl/Buttons.h"
+#include "vcl/Containers.h"
+#include "vcl/Form.h"
+#include "vcl/Label.h"
+#include "veltra/SDCOMConnection.h"
+#include "veltra/VLDBQbe.h"
+#include "veltra/VNotas.h"
+#include "veltra/VlCmbCodigo.h"
+
+namespace veltra {
+
+class TFrmFormaProcesos : public vcl::TForm {
+    Q_OBJECT
+public:
+    explicit TFrmFormaProcesos(QWidget* owner = nullptr);
+
+    SDCOMConnection* DCOMCnction;
+    vcl::TPanel* PnlFrmPrncpal;
+    vcl::TPanel* Panel2;
+    vcl::TScrollBox* ScBFrm;
+    vcl::TPanel* PnlOkCancel;
+    TVLDBQbe* VLDBQbe1;
+    vcl::TBitBtn* BitBtnAcepta;
+    vcl::TPanel* Panel3;
+    vcl::TPanel* PnlStatus;
+    vcl::TLabel* LblEmpresa;
+    TVlCmbCodigo* cmbEmpresa; // items "code - name", codes COD_EMPR
+    TVNotas* NotasVeltra;
+    db::DataSource* DtsFormaProcesos;
+
+    // The creation handler (OnCreate runs it). A derived form's override calls this one: it
+    // connects DCOMCnction, fills cmbEmpresa and raises cmbEmpresaChange once for the company that
+    // gStParEmp names (else the first). Without companies the tag takes gStParEmp as a number.
+    virtual void FormCreate(QObject* Sender);
+    // Stores the selected company's code in the application object's tag. Raised also by the
+    // person's choice in cmbEmpresa.
+    virtual void cmbEmpresaChange(QObject* Sender);
+
+    // The host's size changes: CambiarTamano gives the client area's width a and height b,
+    // CambiarAltura its height; negative values count as 0.
+    void CambiarTamano(int a, int b);
+    void CambiarAltura(int a);
+
+    // The statement the company selector is filled from.
+    static QString CompanyStatement();
+
+private:
+    void LlenarEmpresas();
+};
+
+} // namespace veltra
