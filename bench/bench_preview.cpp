@@ -1,16 +1,19 @@
-// Opens the movement preview of one date range the way the module's preview dataset does: the
-// statement as its lines joined by CR LF, the two date parameters, the persistent fields with
-// their labels, through the application server's company-scoped provider. Prints the rows, the
+// Opens the movement preview of one date range the way the module's preview dataset does: a remote
+// client dataset on provider DtsPNmIRbto of server VNmIRbto.VNmIRbtoDmr, company 0 (the session's,
+// from the application object's tag), the statement as its lines joined by CR LF, the two date
+// parameters and the persistent fields with their labels. Prints the rows, the
 // seconds of the open and the peak resident memory. With --rows it also writes the rows as the
 // sqlite3 shell prints them in list mode with the unit separator (US, 0x1F) between values, so a
 // benchmark can check that both sides saw the same rows.
 //
 //   bench_preview --db FILE [--company 1] [--from 2024-12-01] [--to 2024-12-31] [--rows FILE]
 #include "appserver/Connection.h"
-#include "appserver/RemoteServer.h"
 #include "db/DataSet.h"
 #include "rtl/DateTime.h"
 #include "rtl/Errors.h"
+#include "vcl/Application.h"
+#include "veltra/SClientDataSet.h"
+#include "veltra/SDCOMConnection.h"
 
 #include <chrono>
 #include <cstdio>
@@ -20,23 +23,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-class PreviewDataSet : public db::DataSet {
-public:
-    PreviewDataSet(appserver::RemoteServer& server, int company)
-        : m_server(server), m_company(company) {
-        setObjectName(QStringLiteral("QryNmIRbto"));
-    }
-
-protected:
-    std::shared_ptr<const db::RowSet> Fetch() override {
-        return m_server.Request(QStringLiteral("DtsPNmIRbto"), CommandText(), Params(), m_company);
-    }
-
-private:
-    appserver::RemoteServer& m_server;
-    int m_company;
-};
 
 void DeclarePreview(db::DataSet& q) {
     using db::FieldType;
@@ -166,9 +152,16 @@ int main(int argc, char** argv) {
         appserver::ConnectionParams params;
         params.protocol = QStringLiteral("sqlite");
         params.server = QString::fromLocal8Bit(dbFile);
-        auto connection = appserver::Connection::Open(params);
-        appserver::RemoteServer server(*connection, QStringLiteral("VNmIRbto.VNmIRbtoDmr"));
-        PreviewDataSet preview(server, company);
+        vcl::Application().SetTag(company);
+        veltra::SDCOMConnection connection;
+        connection.SetServerName(QStringLiteral("VNmIRbto.VNmIRbtoDmr"));
+        connection.Open(params);
+        veltra::SClientDataSet preview;
+        preview.setObjectName(QStringLiteral("QryNmIRbto"));
+        preview.SetRemoteServer(&connection);
+        preview.SetProviderName(QStringLiteral("DtsPNmIRbto"));
+        preview.SetCompany(0);
+        preview.SetSAuditFields(false);
         DeclarePreview(preview);
         preview.ParamByName(QStringLiteral("P_FEC_INIC")).SetAsDateTime(ParseIsoDate(from));
         preview.ParamByName(QStringLiteral("P_FEC_FINA")).SetAsDateTime(ParseIsoDate(to));
