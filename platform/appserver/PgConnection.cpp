@@ -119,8 +119,10 @@ PgConnection::PgConnection(const ConnectionParams& params) : m_password(params.p
             values.push_back(value.constData());
         }
     };
-    static const QByteArray options =
-        "-c default_transaction_read_only=on -c DateStyle=ISO -c extra_float_digits=1";
+    // Standard string literals whatever the server's setting: a backslash in a client's literal
+    // is then just a character, as it is on SQLite.
+    static const QByteArray options = "-c default_transaction_read_only=on -c DateStyle=ISO "
+                                      "-c extra_float_digits=1 -c standard_conforming_strings=on";
     add("host", host);
     add("port", port);
     add("dbname", dbName);

@@ -91,8 +91,12 @@ QString FloatLiteral(const QbeCriterion& c) {
                    .arg(c.value, Label(c)));
     if (v == 0)
         return QStringLiteral("0");
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v); // shortest form that reads back
+    // The shortest digits that read back as the same double, without an exponent unless the
+    // plain form would be very long (1e-300).
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    if (res.ec != std::errc() || res.ptr - buf > 24)
+        res = std::to_chars(buf, buf + sizeof buf, v);
     return QString::fromLatin1(buf, res.ptr - buf);
 }
 

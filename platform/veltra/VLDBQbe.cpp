@@ -90,7 +90,10 @@ std::vector<QbeEditorField> TVLDBQbe::EditorFields() const {
     for (const db::Field* f : m_dataSet->Fields()) {
         if (f->Kind() != db::FieldKind::Data || !IsPlainName(f->FieldName()))
             continue;
-        fields.push_back({f->FieldName(), f->DisplayLabel(), EditorType(f->DataType())});
+        // Upper case: an unquoted name means the same to every engine, and the editor's widgets
+        // get the same names whatever case the engine gives its columns.
+        fields.push_back(
+            {f->FieldName().toUpper(), f->DisplayLabel(), EditorType(f->DataType())});
     }
     return fields;
 }

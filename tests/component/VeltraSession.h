@@ -13,6 +13,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <ostream>
+
+// Readable QString values in failure messages come from TestEnv.h.
+#include "support/TestEnv.h"
 
 namespace veltratest {
 

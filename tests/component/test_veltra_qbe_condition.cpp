@@ -417,7 +417,12 @@ TEST(QbeCondition, ConditionText) {
     const Case cases[] = {
         {"integer in plain form", Ent(O::AtLeast, " +0012"), {}, "NUM_ENTE >= 12"},
         {"float shortest form", Real(O::Less, "1.50"), {}, "NUM_REAL < 1.5"},
-        {"float exponent", Real(O::Equal, "1e20"), {}, "NUM_REAL = 1e+20"},
+        {"float exponent written plain",
+         Real(O::Equal, "1e20"),
+         {},
+         "NUM_REAL = 100000000000000000000"},
+        {"tiny float keeps its exponent", Real(O::Greater, "1.5e-300"), {}, "NUM_REAL > 1.5e-300"},
+        {"float fraction", Real(O::Less, "-0.000125"), {}, "NUM_REAL < -0.000125"},
         {"negative zero", Real(O::Equal, "-0"), {}, "NUM_REAL = 0"},
         {"date as text with time",
          Fec(O::Greater, "5/1/2020"),

@@ -5,6 +5,15 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include <QStringList>
+#include <ostream>
+
+// Readable values in test failures.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+    *os << '[' << list.join(QStringLiteral("; ")).toStdString() << ']';
+}
+
 namespace testenv {
 
 // dd/MM/yyyy, '/', ':', '.'.

@@ -1,0 +1,408 @@
+#include "form/UNmIRbto.h"
+
+#include "data/DNmIRbto.h"
+#include "form/UGnLibre.h"
+#include "journal/JournalRun.h"
+#include "lookup/DLLUFORM.h"
+#include "partners/PartnerRun.h"
+#include "progress/UINFOP50.h"
+#include "rtl/Convert.h"
+#include "rtl/Errors.h"
+#include "veltra/SessionGlobals.h"
+#include "vcl/Application.h"
+
+TFrmNmIRbto* FrmNmIRbto = nullptr;
+
+namespace {
+
+constexpr vcl::TColor kLightGrey = 15329769; // E9E9E9: a code that cannot be typed
+
+const QString kCaption = QStringLiteral("Interfaz Contable Brivanta - SAP");
+
+// The prototype code is a 16-bit number; a longer code must not wrap into another prototype.
+int16_t StrToSmallInt(const QString& text) {
+    const int32_t value = rtl::StrToInt(text);
+    if (value < INT16_MIN || value > INT16_MAX)
+        throw rtl::EConvertError(QStringLiteral("'%1' no es un valor entero válido").arg(text));
+    return int16_t(value);
+}
+
+vcl::TLabel* NewLabel(QWidget* parent, const char* name, const char* caption, int left, int top) {
+    auto* label = new vcl::TLabel(parent, QString::fromLatin1(name));
+    label->SetCaption(QString::fromUtf8(caption));
+    label->SetLeft(left);
+    label->SetTop(top);
+    return label;
+}
+
+vcl::TEdit* NewEdit(QWidget* parent, const char* name, int left, int top, int width, int tabOrder) {
+    auto* edit = new vcl::TEdit(parent, QString::fromLatin1(name));
+    edit->SetBounds(left, top, width, 22);
+    edit->SetTabOrder(tabOrder);
+    return edit;
+}
+
+} // namespace
+
+TFrmNmIRbto::TFrmNmIRbto(QWidget* owner) : veltra::TFrmFormaProcesos(owner) {
+    setObjectName(QStringLiteral("FrmNmIRbto"));
+    SetCaption(QStringLiteral("GESTIÓN Y ADMÓN. DE REC. HUMANOS - Nómina - Interfaz Contable "
+                              "Brivanta - SAP"));
+    SetLeft(690);
+    SetTop(140);
+    SetClientHeight(475);
+    PnlFrmPrncpal->SetHeight(412);
+    Panel2->SetHeight(410);
+    ScBFrm->SetHeight(376);
+    PnlStatus->SetTop(382);
+
+    DCOMCnction->SetServerGUID(QStringLiteral("{3D259DCD-9404-4433-B469-C2778BB5214A}"));
+    DCOMCnction->SetServerName(QStringLiteral("VNmIRbto.VNmIRbtoDmr"));
+    // The data module's datasets reach the server through this form's connection from now on.
+    DtmNmIRbto->SetRemoteServer(DCOMCnction);
+    NotasVeltra->SetTituloForma(QStringLiteral("Interfaz Contable Brivanta . SAP"));
+    NotasVeltra->SetForma(QStringLiteral("FrmNmIRbto"));
+
+    QWidget* box = ScBFrm;
+    RdgTipRepo = new vcl::TRadioGroup(box, QStringLiteral("RdgTipRepo"));
+    RdgTipRepo->SetCaption(QStringLiteral(" Tipo de Reporte "));
+    RdgTipRepo->SetColumns(4);
+    RdgTipRepo->SetItems({QStringLiteral("Nómina"), QStringLiteral("Terceros"),
+                          QStringLiteral("Parafiscales"), QStringLiteral("Seguridad Social"),
+                          QStringLiteral("Provisiones"), QStringLiteral("Registro de Terceros")});
+    RdgTipRepo->SetBounds(24, 0, 585, 49);
+    RdgTipRepo->SetTabOrder(0);
+
+    Label1 = NewLabel(box, "Label1", "Fecha Inicial", 24, 56);
+    EdtFecInic = NewEdit(box, "EdtFecInic", 24, 72, 65, 1);
+    VlFecInic = new veltra::TVlFecha(box, QStringLiteral("VlFecInic"));
+    VlFecInic->SetBounds(88, 72, 22, 22);
+    Label2 = NewLabel(box, "Label2", "Fecha final", 136, 56);
+    EdtFecFina = NewEdit(box, "EdtFecFina", 136, 72, 65, 2);
+    VlFecFina = new veltra::TVlFecha(box, QStringLiteral("VlFecFina"));
+    VlFecFina->SetBounds(202, 72, 22, 22);
+
+    LblCodProt = NewLabel(box, "LblCodProt", "Prototipo filtro Terceros", 248, 56);
+    EdtCodProt = NewEdit(box, "EdtCodProt", 248, 72, 73, 3);
+    EdtNomProt = NewEdit(box, "EdtNomProt", 320, 72, 265, 4);
+    EdtNomProt->SetReadOnly(true);
+    EdtNomProt->SetColor(kLightGrey);
+
+    VPFieldCodProt = new veltra::TVPField(box, QStringLiteral("VPFieldCodProt"));
+    VPFieldCodProt->SetBounds(584, 72, 22, 22);
+    VPFieldCodProt->SetFlat(true);
+    VPFieldCodProt->SetVariables({QStringLiteral("COD_PROT")});
+    VPFieldCodProt->SetValores({QStringLiteral("COD_PROT")});
+    VPFieldCodProt->SetTitulo(QStringLiteral(" Lista de Prototipos"));
+    VPFieldCodProt->SetTitulos({QStringLiteral("Código"), QStringLiteral("Nombre")});
+    VPFieldCodProt->SetDataBaseName(QStringLiteral("DBVeltra"));
+    VPFieldCodProt->SetConexion(DCOMCnction);
+
+    DBEdtCodProt = new vcl::TDBEdit(box, QStringLiteral("DBEdtCodProt"));
+    DBEdtCodProt->SetBounds(344, 72, 121, 22);
+    DBEdtCodProt->SetDataSource(DtmNmIRbto->DtsNmProto);
+    DBEdtCodProt->SetDataField(QStringLiteral("COD_PROT"));
+    DBEdtCodProt->SetTabOrder(8);
+    DBEdtCodProt->SetVisible(false);
+
+    LblNroRegistros = NewLabel(box, "LblNroRegistros", "Nro. Registros: 0", 24, 104);
+
+    DBGrid1 = new vcl::TDBGrid(box, QStringLiteral("DBGrid1"));
+    DBGrid1->SetBounds(24, 120, 617, 177);
+    DBGrid1->SetAnchors(vcl::akLeft | vcl::akTop | vcl::akRight);
+    DBGrid1->SetColor(vcl::clInfoBk);
+    DBGrid1->SetTitleFontName(QStringLiteral("Arial"));
+    DBGrid1->SetTitleFontHeight(11);
+    DBGrid1->SetTitleFontColor(vcl::clBlack);
+    DBGrid1->SetDataSource(DtmNmIRbto->DtsNmIRbto);
+    DBGrid1->SetColumns({QStringLiteral("COD_CONT"), QStringLiteral("FEC_PROC"),
+                         QStringLiteral("COD_IPRO"), QStringLiteral("COD_CUEN"),
+                         QStringLiteral("TIP_CONT"), QStringLiteral("VAL_TRAN"),
+                         QStringLiteral("NAT_TRAN"), QStringLiteral("COD_TREL"),
+                         QStringLiteral("CCO_RELA"), QStringLiteral("CAM_RELA")});
+    DBGrid1->SetTabOrder(5);
+    PnlOkCancel->SetTabOrder(6);
+    Panel3->SetTabOrder(7);
+
+    SaveDialog = new vcl::TSaveDialog(this, QStringLiteral("SaveDialog"));
+    SaveDialog->SetDefaultExt(QStringLiteral(".csv"));
+    SaveDialog->SetFilter(QStringLiteral("Archivo separado por comas (*.csv)|*.csv"));
+    VInfoAyuda = new veltra::TVInfoAyuda(this, QStringLiteral("VInfoAyuda"));
+
+    OnCreate = [this](QObject* sender) { FormCreate(sender); };
+    EdtFecInic->OnExit = [this](QObject* s) { EdtFecInicExit(s); };
+    EdtFecFina->OnExit = [this](QObject* s) { EdtFecFinaExit(s); };
+    EdtFecInic->OnKeyPress = [this](QObject* s, QChar& k) { EdtFecInicKeyPress(s, k); };
+    VlFecInic->OnMouseDown = [this](QObject* s, vcl::TMouseButton b, vcl::TShiftState sh, int x,
+                                    int y) { VlFecInicMouseDown(s, b, sh, x, y); };
+    VlFecFina->OnMouseDown = [this](QObject* s, vcl::TMouseButton b, vcl::TShiftState sh, int x,
+                                    int y) { VlFecFinaMouseDown(s, b, sh, x, y); };
+    VlFecInic->OnClick = [this](QObject* s) { VlFecInicClick(s); };
+    VlFecFina->OnClick = [this](QObject* s) { VlFecFinaClick(s); };
+    RdgTipRepo->OnClick = [this](QObject* s) { RdgTipRepoClick(s); };
+    EdtCodProt->OnChange = [this](QObject* s) { EdtCodProtChange(s); };
+    EdtCodProt->OnKeyPress = [this](QObject* s, QChar& k) { EdtCodProtKeyPress(s, k); };
+    VPFieldCodProt->OnClick = [this](QObject* s) { VPFieldCodProtClick(s); };
+    VLDBQbe1->OnSetupParametros = [this] { VLDBQbe1SetupParametros(); };
+    BitBtnAcepta->OnClick = [this](QObject* s) { BitBtnAceptaClick(s); };
+}
+
+TFrmNmIRbto::~TFrmNmIRbto() {
+    if (FrmNmIRbto == this)
+        FrmNmIRbto = nullptr;
+}
+
+void TFrmNmIRbto::FormCreate(QObject* Sender) {
+    VLDBQbe1->SetDataset(DtmNmIRbto->QryNmIRbto);
+    DtsFormaProcesos->SetDataSet(DtmNmIRbto->QryNmIRbto);
+    gStNombProg = QStringLiteral("VNmIRbto");
+    veltra::TFrmFormaProcesos::FormCreate(Sender);
+    EdtFecInic->SetText(rtl::DateToStr(PrimerDiaMes(rtl::Date())));
+    EdtFecFina->SetText(rtl::DateToStr(UltimoDiaMes(rtl::Date())));
+    RdgTipRepoClick(RdgTipRepo);
+}
+
+void TFrmNmIRbto::EdtFecInicExit(QObject*) {
+    rtl::TDateTime date = 0;
+    if (!rtl::TryStrToDate(EdtFecInic->Text(), date)) {
+        EdtFecInic->SetFocus();
+        throw rtl::Exception(QStringLiteral("Formato de fecha inicial inválido..."));
+    }
+}
+
+void TFrmNmIRbto::EdtFecFinaExit(QObject*) {
+    rtl::TDateTime date = 0;
+    if (!rtl::TryStrToDate(EdtFecFina->Text(), date)) {
+        EdtFecFina->SetFocus();
+        throw rtl::Exception(QStringLiteral("Formato de fecha final inválido..."));
+    }
+}
+
+void TFrmNmIRbto::EdtFecInicKeyPress(QObject*, QChar& Key) {
+    const bool digit = Key >= u'0' && Key <= u'9';
+    if (!digit && Key != rtl::FormatSettings().DateSeparator && Key != QChar(8) &&
+        Key != QChar(13) && Key != QChar(7))
+        Key = QChar(0);
+}
+
+namespace {
+
+// A picker starts from its edit's date, or from today when the edit holds none.
+QString DateTextOrToday(const QString& text) {
+    rtl::TDateTime date = 0;
+    if (!rtl::TryStrToDate(text, date))
+        date = rtl::Date();
+    return rtl::DateToStr(date);
+}
+
+} // namespace
+
+void TFrmNmIRbto::VlFecInicMouseDown(QObject*, vcl::TMouseButton, vcl::TShiftState, int, int) {
+    VlFecInic->SetText(DateTextOrToday(EdtFecInic->Text()));
+}
+
+void TFrmNmIRbto::VlFecFinaMouseDown(QObject*, vcl::TMouseButton, vcl::TShiftState, int, int) {
+    VlFecFina->SetText(DateTextOrToday(EdtFecFina->Text()));
+}
+
+void TFrmNmIRbto::VlFecInicClick(QObject*) {
+    EdtFecInic->SetText(DateTextOrToday(VlFecInic->Text()));
+}
+
+void TFrmNmIRbto::VlFecFinaClick(QObject*) {
+    EdtFecFina->SetText(DateTextOrToday(VlFecFina->Text()));
+}
+
+void TFrmNmIRbto::RdgTipRepoClick(QObject*) {
+    const int type = RdgTipRepo->ItemIndex();
+    if (type == 0 || type == 1) {
+        EdtCodProt->SetReadOnly(false);
+        EdtCodProt->SetColor(vcl::clWindow);
+        EdtCodProt->SetText(QString());
+        VPFieldCodProt->SetEnabled(true);
+        DtmNmIRbto->QryNmProto->Close();
+    } else {
+        EdtCodProt->SetReadOnly(true);
+        EdtCodProt->SetColor(kLightGrey);
+        EdtCodProt->SetText(QString());
+        DtmNmIRbto->QryNmProto->Close();
+        VPFieldCodProt->SetEnabled(false);
+    }
+    // After each change of report type the preview must be opened again.
+    DtmNmIRbto->QryNmIRbto->Close();
+    VLDBQbe1->SetEnabled(type != 5);
+}
+
+void TFrmNmIRbto::EdtCodProtChange(QObject*) {
+    EdtNomProt->SetText(QString());
+    auto* proto = DtmNmIRbto->QryNmProto;
+    if (EdtCodProt->Text().isEmpty()) {
+        proto->Close();
+        return;
+    }
+    proto->Close();
+    proto->ParamByName(QStringLiteral("P_COD_EMPR")).SetAsInteger(vcl::Application().Tag());
+    proto->ParamByName(QStringLiteral("P_COD_PROT")).SetAsInteger(StrToSmallInt(EdtCodProt->Text()));
+    proto->Open();
+    if (!proto->IsEmpty())
+        EdtNomProt->SetText(DtmNmIRbto->QryNmProtoNOM_PROT->AsString());
+}
+
+void TFrmNmIRbto::EdtCodProtKeyPress(QObject*, QChar& Key) {
+    const bool digit = Key >= u'0' && Key <= u'9';
+    if (!digit && Key != QChar(8) && Key != QChar(9) && Key != QChar(13) && Key != QChar(7))
+        Key = QChar(0);
+}
+
+void TFrmNmIRbto::VPFieldCodProtClick(QObject*) {
+    VPFieldCodProt->SetSQL({QStringLiteral(" SELECT COD_PROT, NOM_PROT  FROM NM_TPROT  WHERE "
+                                           "(COD_EMPR = ") +
+                            QString::number(vcl::Application().Tag()) + QStringLiteral(") ")});
+    if (Captura->CapturarCampo(VPFieldCodProt))
+        EdtCodProt->SetText(VPFieldCodProt->Valores().value(0));
+}
+
+void TFrmNmIRbto::VLDBQbe1SetupParametros() {
+    rtl::TDateTime inic = 0, fina = 0;
+    if (!rtl::TryStrToDate(EdtFecInic->Text(), inic))
+        inic = 0;
+    if (!rtl::TryStrToDate(EdtFecFina->Text(), fina))
+        fina = 0;
+    DtmNmIRbto->QryNmIRbto->ParamByName(QStringLiteral("P_FEC_INIC")).SetAsDateTime(inic);
+    DtmNmIRbto->QryNmIRbto->ParamByName(QStringLiteral("P_FEC_FINA")).SetAsDateTime(fina);
+}
+
+void TFrmNmIRbto::cmbEmpresaChange(QObject* Sender) {
+    veltra::TFrmFormaProcesos::cmbEmpresaChange(Sender);
+    auto* names = DtmNmIRbto->QryNmNcipr;
+    names->Close();
+    names->ParamByName(QStringLiteral("P_COD_EMPR")).SetAsInteger(vcl::Application().Tag());
+    names->Open();
+}
+
+void TFrmNmIRbto::ValidarParametros() {
+    if (!rtl::TryStrToDate(EdtFecInic->Text(), gDtFecInic)) {
+        EdtFecInic->SetFocus();
+        throw rtl::Exception(QStringLiteral("Debe seleccionar una fecha de inicio válida..."));
+    }
+    if (!rtl::TryStrToDate(EdtFecFina->Text(), gDtFecFina)) {
+        EdtFecFina->SetFocus();
+        throw rtl::Exception(QStringLiteral("Debe seleccionar una fecha final válida..."));
+    }
+    if (gDtFecInic > gDtFecFina)
+        throw rtl::Exception(QStringLiteral("La fecha inicial no puede ser mayor a la fecha final"));
+    const int type = RdgTipRepo->ItemIndex();
+    // A closed preview holds no record to process.
+    auto* preview = DtmNmIRbto->QryNmIRbto;
+    if (type != 5 && (!preview->Active() || preview->RecordCount() == 0))
+        throw rtl::Exception(
+            QStringLiteral("No ha seleccionado ningún registro para procesar..."));
+    if (type == 0 || type == 1) {
+        auto* proto = DtmNmIRbto->QryNmProto;
+        if (EdtCodProt->Text().isEmpty() || !proto->Active() || proto->RecordCount() == 0) {
+            EdtCodProt->SetFocus();
+            throw rtl::Exception(QStringLiteral(
+                "No ha seleccionado ningún prototipo para validar los Terceros..."));
+        }
+        gSmCodProt = int16_t(DtmNmIRbto->QryNmProtoCOD_PROT->AsInteger());
+    }
+}
+
+void TFrmNmIRbto::SetRunControlsEnabled(bool enabled) {
+    BitBtnAcepta->SetEnabled(enabled);
+    RdgTipRepo->SetEnabled(enabled);
+    EdtFecInic->SetEnabled(enabled);
+    EdtFecFina->SetEnabled(enabled);
+    VlFecInic->SetEnabled(enabled);
+    VlFecFina->SetEnabled(enabled);
+    EdtCodProt->SetEnabled(enabled);
+    VPFieldCodProt->SetEnabled(enabled && (RdgTipRepo->ItemIndex() == 0 ||
+                                           RdgTipRepo->ItemIndex() == 1));
+    VLDBQbe1->SetEnabled(enabled && RdgTipRepo->ItemIndex() != 5);
+}
+
+void TFrmNmIRbto::BitBtnAceptaClick(QObject*) {
+    ValidarParametros();
+    SetRunControlsEnabled(false);
+    struct Restore {
+        TFrmNmIRbto* form;
+        ~Restore() { form->SetRunControlsEnabled(true); }
+    } restore{this};
+    if (RdgTipRepo->ItemIndex() == 5)
+        GenerarRegistroTerceros();
+    else
+        GenerarInterfazContable();
+}
+
+QString TFrmNmIRbto::ReportCaption() const {
+    const int type = RdgTipRepo->ItemIndex();
+    return type >= 0 ? RdgTipRepo->Items().value(type) : QString();
+}
+
+void TFrmNmIRbto::ArmarConsultaMovimientos() {
+    journal::RunParameters params;
+    params.reportType = RdgTipRepo->ItemIndex();
+    params.fecInic = gDtFecInic;
+    params.fecFina = gDtFecFina;
+    params.codProt = gSmCodProt;
+    journal::OpenSummary(*DtmNmIRbto->QryNmIRbto, *DtmNmIRbto->QryNmNcmov, params);
+}
+
+void TFrmNmIRbto::GenerarEncabezado(QStringList& pLista) {
+    journal::JournalRun::WriteHeader(*DtmNmIRbto->QryNmNcmov, SaveDialog->FileName(), pLista);
+}
+
+namespace {
+
+std::function<bool(QString&)> ChooseFile(vcl::TSaveDialog* dialog) {
+    return [dialog](QString& fileName) {
+        if (!dialog->Execute())
+            return false;
+        fileName = dialog->FileName();
+        return true;
+    };
+}
+
+std::function<void(const QString&)> InformEnd() {
+    return [](const QString& text) {
+        vcl::Application().MessageBox(text, kCaption, vcl::MB_OK | vcl::MB_ICONINFORMATION);
+    };
+}
+
+} // namespace
+
+void TFrmNmIRbto::GenerarInterfazContable() {
+    journal::RunContext context;
+    context.compose = [this] { ArmarConsultaMovimientos(); };
+    context.writeHeader = [this](QStringList& list) { GenerarEncabezado(list); };
+    context.preview = DtmNmIRbto->QryNmIRbto;
+    context.summary = DtmNmIRbto->QryNmNcmov;
+    context.accountKeys = DtmNmIRbto->QryNmNcmco;
+    context.chooseFile = ChooseFile(SaveDialog);
+    context.createProgress = [this]() -> IProgreso* { return vcl::Create<TFrmInfoP50>(this); };
+    context.informEnd = InformEnd();
+    journal::RunParameters params;
+    params.reportType = RdgTipRepo->ItemIndex();
+    params.reportCaption = ReportCaption();
+    params.fecInic = gDtFecInic;
+    params.fecFina = gDtFecFina;
+    params.codProt = gSmCodProt;
+    params.company = vcl::Application().Tag();
+    journal::JournalRun(std::move(context), params).Run();
+}
+
+void TFrmNmIRbto::GenerarRegistroTerceros() {
+    partners::RunContext context;
+    context.employees = DtmNmIRbto->QryRegTerc;
+    context.contracts = DtmNmIRbto->QryValContr;
+    context.municipality = DtmNmIRbto->QryGnDivip;
+    context.related = DtmNmIRbto->QryGnRelDP;
+    context.chooseFile = ChooseFile(SaveDialog);
+    context.createProgress = [this]() -> IProgreso* { return vcl::Create<TFrmInfoP50>(this); };
+    context.informEnd = InformEnd();
+    partners::RunParameters params;
+    params.fecInic = gDtFecInic;
+    params.fecFina = gDtFecFina;
+    params.company = vcl::Application().Tag();
+    partners::PartnerRun(std::move(context), params).Run();
+}

@@ -1,0 +1,361 @@
+// The main window as a person uses it: default dates, key filters, date pickers, report types,
+// the prototype, the company, the record count, validation, and the ways a run can end.
+#include "support/FileCompare.h"
+#include "support/ModuleHost.h"
+#include "support/TestDatabase.h"
+#include "support/TestEnv.h"
+
+#include "rtl/Convert.h"
+#include "rtl/DateTime.h"
+#include "vcl/Application.h"
+#include "vcl/ComboBox.h"
+#include "vcl/DBGrid.h"
+#include "vcl/Edit.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString ReadText(const QString& path) { return QString::fromUtf8(testenv::ReadFile(path)); }
+
+class MainWindowTest : public testing::Test {
+protected:
+    void TearDown() override { rtl::ResetClock(); }
+
+    void Load(const QString& extraSql = {}) {
+        dir = testenv::NewTempDir();
+        database = testdb::SqliteFromSchema(
+            dir->path(), ReadText(testenv::ReferencePath("worked_examples.sql")) + extraSql);
+        ASSERT_NE(host.Load(testenv::SqliteSession(database)), nullptr);
+        host.ShowMainForm();
+    }
+    QString Out(const QString& name) const { return QDir(dir->path()).filePath(name); }
+    vcl::TEdit* Edit(const char* name) { return host.Find<vcl::TEdit>(QString::fromLatin1(name)); }
+    QString Text(const char* name) { return Edit(name)->Text(); }
+    QString Label(const char* name) { return host.Find<QLabel>(QString::fromLatin1(name))->text(); }
+    bool Enabled(const char* name) { return host.Find<QWidget>(QString::fromLatin1(name))->isEnabled(); }
+    int PreviewRows() {
+        return host.Find<vcl::TDBGrid>(QStringLiteral("DBGrid1"))->model()->rowCount();
+    }
+    QStringList Errors() { return host.Dialogs().ErrorTexts(); }
+    QStringList Messages() {
+        QStringList texts;
+        for (const auto& box : host.Dialogs().MessageBoxes())
+            texts << box.Text;
+        return texts;
+    }
+    void January(int report) {
+        host.ChooseReport(report);
+        host.Type("EdtFecInic", "01/01/2024");
+        host.Type("EdtFecFina", "31/01/2024");
+        if (report == 0 || report == 1)
+            host.Type("EdtCodProt", "5");
+    }
+    void PinToday(int y, int m, int d) {
+        const rtl::TDateTime today = rtl::EncodeDate(y, m, d) + rtl::EncodeTime(10, 30, 0, 0);
+        rtl::SetClock([today] { return today; });
+    }
+
+    testenv::ModuleHost host;
+    std::unique_ptr<QTemporaryDir> dir;
+    QString database;
+};
+
+TEST_F(MainWindowTest, DefaultDatesAreTheMonthOfToday) {
+    struct Case {
+        int y, m, d;
+        const char* first;
+        const char* last;
+    };
+    for (const Case& c : {Case{2024, 2, 10, "01/02/2024", "29/02/2024"},
+                          Case{2024, 12, 31, "01/12/2024", "31/12/2024"},
+                          Case{2023, 2, 28, "01/02/2023", "28/02/2023"}}) {
+        PinToday(c.y, c.m, c.d);
+        Load();
+        EXPECT_EQ(Text("EdtFecInic"), c.first);
+        EXPECT_EQ(Text("EdtFecFina"), c.last);
+        host.Unload();
+    }
+}
+
+TEST_F(MainWindowTest, KeyFiltersAndExitChecks) {
+    Load();
+    host.Type("EdtFecInic", "1a5/0b1/2024");
+    EXPECT_EQ(Text("EdtFecInic"), "15/01/2024"); // letters dropped silently
+    host.Type("EdtFecFina", "3x/01/2024");
+    EXPECT_EQ(Text("EdtFecFina"), "3x/01/2024"); // the end date has no filter...
+    host.LeaveFocus();
+    EXPECT_EQ(Errors(), QStringList{"Formato de fecha final inválido..."}); // ...but its exit check
+    EXPECT_TRUE(Edit("EdtFecFina")->hasFocus());
+    EXPECT_EQ(Text("EdtFecFina"), "3x/01/2024"); // left as typed
+
+    host.ChooseReport(0);
+    host.Type("EdtCodProt", "5a");
+    EXPECT_EQ(Text("EdtCodProt"), "5");
+}
+
+TEST_F(MainWindowTest, DatePickersFallBackToToday) {
+    PinToday(2024, 6, 15);
+    Load();
+    host.Type("EdtFecInic", "99/99");
+    host.Dialogs().QueueDateCancel();
+    QTest::mouseClick(host.Find<QWidget>("VlFecInic"), Qt::LeftButton);
+    EXPECT_EQ(Text("EdtFecInic"), "15/06/2024"); // primed with today, the calendar cancelled
+    EXPECT_EQ(host.Dialogs().DateRequests().value(0), rtl::EncodeDate(2024, 6, 15));
+
+    host.Dialogs().QueueDate(rtl::EncodeDate(2024, 3, 5));
+    QTest::mouseClick(host.Find<QWidget>("VlFecFina"), Qt::LeftButton);
+    EXPECT_EQ(Text("EdtFecFina"), "05/03/2024");
+    EXPECT_EQ(host.Dialogs().DateRequests().value(1), rtl::EncodeDate(2024, 6, 30));
+}
+
+TEST_F(MainWindowTest, ReportTypeStates) {
+    Load();
+    host.Type("EdtFecInic", "01/01/2024");
+    host.Type("EdtFecFina", "31/01/2024");
+    constexpr vcl::TColor grey = 15329769;
+    struct State {
+        int report; // -1: as the form opens
+        bool codeEditable;
+        bool lookup;
+        bool qbe;
+    };
+    for (const State& s : {State{-1, false, false, true}, State{0, true, true, true},
+                           State{1, true, true, true}, State{2, false, false, true},
+                           State{3, false, false, true}, State{4, false, false, true},
+                           State{5, false, false, false}}) {
+        if (s.report >= 0) {
+            if (s.report != 5) {
+                host.OpenPreview();
+                ASSERT_EQ(PreviewRows(), 4) << s.report;
+            }
+            host.ChooseReport(s.report);
+        }
+        EXPECT_EQ(!Edit("EdtCodProt")->ReadOnly(), s.codeEditable) << s.report;
+        EXPECT_EQ(Edit("EdtCodProt")->Color(), s.codeEditable ? vcl::clWindow : grey) << s.report;
+        EXPECT_EQ(Enabled("VPFieldCodProt"), s.lookup) << s.report;
+        EXPECT_EQ(Enabled("VLDBQbe1"), s.qbe) << s.report;
+        EXPECT_EQ(PreviewRows(), 0) << s.report; // every change closes the preview
+        EXPECT_EQ(Label("LblNroRegistros"), s.report < 0 ? "Nro. Registros: 0" : "Nro. Registros: 4")
+            << s.report; // closing the preview leaves the count
+    }
+    // "Terceros" after "Nómina" clears the code and the name although both use a prototype.
+    host.ChooseReport(0);
+    host.Type("EdtCodProt", "5");
+    EXPECT_EQ(Text("EdtNomProt"), "TERCEROS DE NOMINA");
+    host.ChooseReport(1);
+    EXPECT_EQ(Text("EdtCodProt"), "");
+    EXPECT_EQ(Text("EdtNomProt"), "");
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+}
+
+TEST_F(MainWindowTest, PrototypeNameFollowsTheCode) {
+    Load();
+    host.ChooseReport(0);
+    struct Case {
+        const char* typed;
+        const char* name;
+    };
+    for (const Case& c : {Case{"5", "TERCEROS DE NOMINA"}, Case{"55", ""}, Case{"", ""}}) {
+        host.Type("EdtCodProt", c.typed);
+        EXPECT_EQ(Text("EdtNomProt"), c.name) << c.typed;
+    }
+    EXPECT_TRUE(Errors().isEmpty());
+    // Pasted text that is no 16-bit number: the conversion error, and no name.
+    for (const char* pasted : {"12a", "40000", "99999999999"}) {
+        Edit("EdtCodProt")->SetText("5");
+        ASSERT_EQ(Text("EdtNomProt"), "TERCEROS DE NOMINA");
+        Edit("EdtCodProt")->selectAll();
+        Edit("EdtCodProt")->insert(QString::fromLatin1(pasted));
+        EXPECT_EQ(Text("EdtNomProt"), "") << pasted;
+        EXPECT_EQ(Errors().value(Errors().size() - 1),
+                  QStringLiteral("'%1' no es un valor entero válido").arg(pasted));
+    }
+    // The run then finds no prototype.
+    host.Type("EdtFecInic", "01/01/2024");
+    host.Type("EdtFecFina", "31/01/2024");
+    host.OpenPreview();
+    host.Dialogs().QueueSaveCancel();
+    host.Find<QAbstractButton>("BitBtnAcepta")->click();
+    EXPECT_EQ(Errors().last(), "No ha seleccionado ningún prototipo para validar los Terceros...");
+}
+
+TEST_F(MainWindowTest, CompanyChangeReloadsProcessNamesOnly) {
+    Load();
+    January(0);
+    host.OpenPreview();
+    auto* companies = host.Find<vcl::TComboBox>("cmbEmpresa");
+    ASSERT_NE(companies, nullptr);
+    companies->SetItemIndex(1);
+    companies->Change(); // as the person's pick raises it
+    EXPECT_EQ(vcl::Application().Tag(), 2);
+    // The code, the name and the preview stay as they were.
+    EXPECT_EQ(Text("EdtCodProt"), "5");
+    EXPECT_EQ(Text("EdtNomProt"), "TERCEROS DE NOMINA");
+    EXPECT_EQ(PreviewRows(), 4);
+}
+
+TEST_F(MainWindowTest, ValidationMessagesInOrder) {
+    Load();
+    struct Case {
+        const char* name;
+        int report;
+        const char* from;
+        const char* to;
+        bool preview;
+        const char* code;
+        const char* message;
+        const char* focus; // empty: the focus is not moved
+    };
+    const Case cases[] = {
+        {"bad start", 0, "99/99/2024", "31/01/2024", true, "5",
+         "Debe seleccionar una fecha de inicio válida...", "EdtFecInic"},
+        {"bad end", 0, "01/01/2024", "", true, "5", "Debe seleccionar una fecha final válida...",
+         "EdtFecFina"},
+        {"start after end", 0, "01/02/2024", "31/01/2024", true, "5",
+         "La fecha inicial no puede ser mayor a la fecha final", ""},
+        {"no preview", 2, "01/01/2024", "31/01/2024", false, "",
+         "No ha seleccionado ningún registro para procesar...", ""},
+        {"no prototype", 0, "01/01/2024", "31/01/2024", true, "",
+         "No ha seleccionado ningún prototipo para validar los Terceros...", "EdtCodProt"},
+    };
+    for (const Case& c : cases) {
+        host.ChooseReport(c.report);
+        if (c.preview)
+            host.OpenPreview();
+        Edit("EdtCodProt")->SetText(QString::fromLatin1(c.code));
+        Edit("EdtFecInic")->SetText(QString::fromLatin1(c.from));
+        Edit("EdtFecFina")->SetText(QString::fromLatin1(c.to));
+        auto* accept = host.Find<QAbstractButton>("BitBtnAcepta");
+        accept->setFocus();
+        accept->click();
+        EXPECT_EQ(Errors().last(), QString::fromUtf8(c.message)) << c.name;
+        if (*c.focus)
+            EXPECT_TRUE(host.Find<QWidget>(QString::fromLatin1(c.focus))->hasFocus()) << c.name;
+        else
+            EXPECT_TRUE(accept->hasFocus()) << c.name;
+        host.ChooseReport(c.report == 0 ? 2 : 0); // the next case starts from a closed preview
+    }
+    EXPECT_TRUE(host.Dialogs().SaveRequests().isEmpty()); // no run started
+}
+
+TEST_F(MainWindowTest, EmptyResultAndCancelledSave) {
+    Load();
+    January(2); // no "Parafiscales" movements in January
+    host.OpenPreview();
+    host.Find<QAbstractButton>("BitBtnAcepta")->click();
+    EXPECT_EQ(Errors(), QStringList{"ERROR: No hay registros de movimientos contables que cumplan "
+                                    "con los parámetros (Tipo de contabilización y/o conceptos "
+                                    "dentro del prototipo)"});
+    EXPECT_TRUE(host.Dialogs().SaveRequests().isEmpty());
+
+    host.ChooseReport(0);
+    host.Type("EdtCodProt", "5");
+    host.OpenPreview();
+    host.Accept(QString()); // cancelled
+    EXPECT_EQ(host.Dialogs().SaveRequests().size(), 1);
+    EXPECT_TRUE(QDir(dir->path()).entryList({"*.csv"}).isEmpty());
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_EQ(Errors().size(), 1);
+}
+
+// Clicks the stop button as the person would while item k begins: the click is posted when the
+// item counter shows k, and the window's message processing of that item delivers it.
+class StopAtItem : public QObject {
+public:
+    explicit StopAtItem(int k) : m_prefix(QStringLiteral("%1 de ").arg(k)) {
+        qApp->installEventFilter(this);
+    }
+    ~StopAtItem() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (!m_posted && e->type() == QEvent::Paint && o->objectName() == "LItemActual") {
+            auto* label = static_cast<QLabel*>(o);
+            if (label->text().startsWith(m_prefix)) {
+                m_posted = true;
+                QWidget* window = label->window();
+                QMetaObject::invokeMethod(
+                    window,
+                    [window] {
+                        window->findChild<QAbstractButton*>(QStringLiteral("BDetenerProceso"))->click();
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+
+private:
+    QString m_prefix;
+    bool m_posted = false;
+};
+
+TEST_F(MainWindowTest, StopDuringAnItem) {
+    Load();
+    const QByteArray old = "contenido anterior\r\n";
+    testenv::WriteFile(Out("enero.csv"), old);
+    for (int k : {1, 2}) { // the first and the last of two items
+        January(0);
+        host.OpenPreview();
+        StopAtItem stop(k);
+        host.Accept(Out("enero.csv"));
+        EXPECT_EQ(testenv::ReadFile(Out("enero.csv")), old) << k;         // not saved
+        EXPECT_TRUE(testenv::SameBytes(Out("ENCABEZADO_enero.csv"), "worked_header.csv")) << k;
+        EXPECT_EQ(Messages().last(), "Interfaz Nómina generada exitosamente") << k;
+        EXPECT_EQ(Label("LblNroRegistros"), "Nro. Registros: 0") << k;
+        EXPECT_TRUE(Enabled("BitBtnAcepta")) << k; // ready for the next run
+    }
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+}
+
+TEST_F(MainWindowTest, ServerErrorMidRunSavesNothing) {
+    Load();
+    const QByteArray old = "contenido anterior\r\n";
+    testenv::WriteFile(Out("enero.csv"), old);
+    January(0);
+    host.OpenPreview();
+    testdb::SqliteExec(database, "DROP TABLE NM_NCMCO"); // the account-key lookup now fails
+    host.Accept(Out("enero.csv"));
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_TRUE(Errors()[0].contains("NM_NCMCO")) << Errors()[0].toStdString();
+    EXPECT_TRUE(Messages().isEmpty()); // no success reported
+    EXPECT_EQ(testenv::ReadFile(Out("enero.csv")), old);
+    EXPECT_EQ(Label("LblNroRegistros"), "Nro. Registros: 0"); // the closing steps ran
+    EXPECT_TRUE(Enabled("BitBtnAcepta"));
+}
+
+TEST_F(MainWindowTest, FailedSaveKeepsTheOldFile) {
+    Load();
+    // A folder where the lines file should go: the header beside it is written, the save fails.
+    ASSERT_TRUE(QDir(dir->path()).mkdir("enero.csv"));
+    January(0);
+    host.OpenPreview();
+    host.Accept(Out("enero.csv"));
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_TRUE(Errors()[0].startsWith("No se puede crear el archivo")) << Errors()[0].toStdString();
+    EXPECT_TRUE(QFileInfo(Out("enero.csv")).isDir());
+    EXPECT_TRUE(testenv::SameBytes(Out("ENCABEZADO_enero.csv"), "worked_header.csv"));
+    EXPECT_TRUE(Messages().isEmpty());
+    // The finished window stays for the person to close, with its exit button enabled.
+    QWidget* progress = testenv::ModuleHost::FindTopLevel<QWidget>("FrmInfoP50");
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_TRUE(progress->findChild<QWidget*>("BSalir")->isEnabled());
+
+    // A parent that is a regular file fails the header first: the run writes nothing.
+    testenv::WriteFile(Out("plano"), "x");
+    host.Accept(Out("plano/enero.csv")); // the preview is still open after the failed save
+    ASSERT_EQ(Errors().size(), 2);
+    EXPECT_TRUE(Errors()[1].contains("ENCABEZADO_enero.csv")) << Errors()[1].toStdString();
+    EXPECT_EQ(testenv::ReadFile(Out("plano")), "x");
+    EXPECT_TRUE(Messages().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+#pragma once
+// CNmIRbto.odvl loaded as a host loads it: through dlopen and its twelve entries, with a session
+// that points at a test database, and the scripted dialogs installed so no person is needed.
+#include "host/CNmIRbtoApi.h"
+#include "support/TestDatabase.h"
+#include "vcl/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+namespace testenv {
+
+struct Session {
+    QString protocol;
+    QString alias;
+    QString server;
+    QString user;
+    QString password;
+    QString company;
+    QString params;
+    QString versionDate = QStringLiteral("7.2;2020-11-05");
+};
+
+Session SqliteSession(const QString& file, int company = 1);
+Session PgSession(const testdb::PgDatabase& db, int company = 1);
+
+class ModuleHost {
+public:
+    ModuleHost();  // loads the library (not the session)
+    ~ModuleHost(); // unloads the session if loaded, then the library
+
+    const nmirbto::Entries& Entries() const { return m_entries; }
+    vcl::ScriptedDialogs& Dialogs() { return *m_dialogs; }
+
+    // VOpLoadDllW with the session; the main form's widget.
+    QWidget* Load(const Session& session);
+    void Unload();
+    QWidget* MainForm() const { return m_mainForm; }
+
+    // The main form shown in a window of its own, active, so focus moves as for a person.
+    void ShowMainForm();
+    // Clicks a report type as a person would (-1 is not clickable).
+    void ChooseReport(int index);
+    // Focuses the edit, empties it and types the text key by key (key filters run).
+    void Type(const QString& editName, const QString& text);
+    // Moves the focus away from the focused edit, so its exit handler runs.
+    void LeaveFocus();
+    // Clicks the query-by-example button; the editor is accepted with the given conditions,
+    // each "COLUMN OPERATOR-CAPTION VALUE" given as {column, operator caption, value}.
+    struct Condition {
+        QString column;
+        QString op;
+        QString value;
+    };
+    void OpenPreview(const QList<Condition>& conditions = {});
+    // Gives the activation back to the main window after a modal window.
+    void Reactivate();
+    // Clicks the accept button; the save dialog answers name (empty: cancel).
+    void Accept(const QString& saveAs);
+
+    // A component of the main form (or of any top-level window) by its name.
+    template <class T> T* Find(const QString& name) const {
+        if (m_mainForm)
+            if (T* found = m_mainForm->findChild<T*>(name))
+                return found;
+        return FindTopLevel<T>(name);
+    }
+    template <class T> static T* FindTopLevel(const QString& name);
+
+private:
+    win::DynamicLibrary m_library;
+    nmirbto::Entries m_entries;
+    std::shared_ptr<vcl::ScriptedDialogs> m_dialogs;
+    std::unique_ptr<vcl::TDialogsScope> m_scope;
+    QWidget* m_mainForm = nullptr;
+    std::unique_ptr<QWidget> m_window;
+};
+
+template <class T> T* ModuleHost::FindTopLevel(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == name)
+            if (T* self = qobject_cast<T*>(w))
+                return self;
+        if (T* found = w->findChild<T*>(name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace testenv
