@@ -1,18 +1,18 @@
-// Opens the movement preview of one date range the way the module's preview dataset does: a remote
-// client dataset on provider DtsPNmIRbto of server VNmIRbto.VNmIRbtoDmr, company 0 (the session's,
-// from the application object's tag), the statement as its lines joined by CR LF, the two date
-// parameters and the persistent fields with their labels. Prints the rows, the
+// Opens the movement preview of one date range: the module's own data module and its preview
+// dataset QryNmIRbto (provider DtsPNmIRbto, the session's company from the application object's
+// tag), connected to server VNmIRbto.VNmIRbtoDmr as the main form's connection would be, with the
+// two date parameters set as the query-by-example sets them. Prints the rows, the
 // seconds of the open and the peak resident memory. With --rows it also writes the rows as the
 // sqlite3 shell prints them in list mode with the unit separator (US, 0x1F) between values, so a
 // benchmark can check that both sides saw the same rows.
 //
 //   bench_preview --db FILE [--company 1] [--from 2024-12-01] [--to 2024-12-31] [--rows FILE]
 #include "appserver/Connection.h"
+#include "data/DNmIRbto.h"
 #include "db/DataSet.h"
 #include "rtl/DateTime.h"
 #include "rtl/Errors.h"
 #include "vcl/Application.h"
-#include "veltra/SClientDataSet.h"
 #include "veltra/SDCOMConnection.h"
 
 #include <chrono>
@@ -23,33 +23,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-void DeclarePreview(db::DataSet& q) {
-    using db::FieldType;
-    q.SetSQL({QStringLiteral("SELECT COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,"),
-              QStringLiteral("TIP_CONT, VAL_TRAN, NAT_TRAN, COD_TREL, CCO_RELA,"),
-              QStringLiteral("CAM_RELA"), QStringLiteral("FROM NM_NCMOV"),
-              QStringLiteral("WHERE (FEC_PROC >= :P_FEC_INIC) AND"),
-              QStringLiteral("(FEC_PROC <= :P_FEC_FINA)")});
-    q.Params().Add(QStringLiteral("P_FEC_INIC"), FieldType::DateTime);
-    q.Params().Add(QStringLiteral("P_FEC_FINA"), FieldType::DateTime);
-    q.AddField(QStringLiteral("COD_CONT"), FieldType::Smallint, 0,
-               QStringLiteral("Contabilización"));
-    q.AddField(QStringLiteral("FEC_PROC"), FieldType::DateTime, 0, QStringLiteral("Fecha"));
-    q.AddField(QStringLiteral("COD_IPRO"), FieldType::Smallint, 0, QStringLiteral("Proceso"));
-    q.AddField(QStringLiteral("COD_CUEN"), FieldType::String, 30, QStringLiteral("Cuenta"));
-    q.AddField(QStringLiteral("TIP_CONT"), FieldType::String, 1,
-               QStringLiteral("Tipo Contabilización"));
-    q.AddField(QStringLiteral("VAL_TRAN"), FieldType::Float, 0, QStringLiteral("Valor"))
-        ->SetCurrency(true);
-    q.AddField(QStringLiteral("NAT_TRAN"), FieldType::String, 1, QStringLiteral("Naturaleza"));
-    q.AddField(QStringLiteral("COD_TREL"), FieldType::String, 30,
-               QStringLiteral("Tercero Relacionado"));
-    q.AddField(QStringLiteral("CCO_RELA"), FieldType::String, 30,
-               QStringLiteral("Centro de Costos Relacionado"));
-    q.AddField(QStringLiteral("CAM_RELA"), FieldType::String, 20,
-               QStringLiteral("Campo Relacionado"));
-}
 
 rtl::TDateTime ParseIsoDate(const char* text) {
     int y = 0, m = 0, d = 0;
@@ -156,13 +129,9 @@ int main(int argc, char** argv) {
         veltra::SDCOMConnection connection;
         connection.SetServerName(QStringLiteral("VNmIRbto.VNmIRbtoDmr"));
         connection.Open(params);
-        veltra::SClientDataSet preview;
-        preview.setObjectName(QStringLiteral("QryNmIRbto"));
-        preview.SetRemoteServer(&connection);
-        preview.SetProviderName(QStringLiteral("DtsPNmIRbto"));
-        preview.SetCompany(0);
-        preview.SetSAuditFields(false);
-        DeclarePreview(preview);
+        TDtmNmIRbto dataModule;
+        dataModule.SetRemoteServer(&connection);
+        veltra::SClientDataSet& preview = *dataModule.QryNmIRbto;
         preview.ParamByName(QStringLiteral("P_FEC_INIC")).SetAsDateTime(ParseIsoDate(from));
         preview.ParamByName(QStringLiteral("P_FEC_FINA")).SetAsDateTime(ParseIsoDate(to));
         preview.Open();
