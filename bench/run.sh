@@ -7,6 +7,8 @@
 #
 #   --quick        a tenth of the sizes and 3 rounds (a few minutes)
 #   --repeat N     rounds per case (default 5; each round runs both sides, in alternating order)
+#   --budget S     seconds a case may take: after its first round the rounds are cut to fit
+#                  (never below one); default 150, with --quick 60
 #   --only LIST    some of: preview journal partners growth postgresql (default: all)
 #   --data DIR     where the generated databases are kept between runs
 #                  (default $NMIRBTO_BENCH_DATA or /tmp/nmirbto-bench)
@@ -17,6 +19,7 @@ bin=$root/build/bin
 
 quick=0
 repeat=""
+budget=""
 only="preview journal partners growth postgresql"
 data=${NMIRBTO_BENCH_DATA:-/tmp/nmirbto-bench}
 build=1
@@ -24,6 +27,7 @@ while (($#)); do
   case $1 in
   --quick) quick=1 ;;
   --repeat) repeat=${2:?--repeat N}; shift ;;
+  --budget) budget=${2:?--budget SECONDS}; shift ;;
   --only) only=${2:?--only CASE,...}; only=${only//,/ }; shift ;;
   --data) data=${2:?--data DIR}; shift ;;
   --no-build) build=0 ;;
@@ -40,11 +44,13 @@ if ((quick)); then
   hires=2000
   growth_employees=(1000 4000 8000)    # 25,000 / 100,000 / 200,000
   : "${repeat:=3}"
+  : "${budget:=60}"
 else
   month_employees=40000                # 1,000,000 movements of company 1 in 2024-12
   hires=20000
   growth_employees=(10000 40000 80000) # 250,000 / 1,000,000 / 2,000,000
   : "${repeat:=5}"
+  : "${budget:=150}"
 fi
 company=1
 month_from=2024-12-01
@@ -125,15 +131,22 @@ median() { # FILE COLUMN
 }
 maximum() { sort -g -k"$2","$2" "$1" | tail -1 | awk -v c="$2" '{ print $c }'; }
 
-# compare CASE LABEL TARGET MODULE_FN TOOL_FN [ROWS]
-# Runs both sides REPEAT times, alternating which goes first, then prints the medians, the
-# ratio against TARGET and the peak resident memory. MODULE_FN and TOOL_FN run one timed run
-# each (they call timed with tag "module" or "tool").
+# compare NAME LABEL TARGET MODULE_FN TOOL_FN CHECK_FN
+# Round 1 runs the module, then the tool, then CHECK_FN, which compares what both produced and
+# sets checked_rows. The remaining rounds (up to REPEAT, as many as the budget allows after
+# round 1) alternate which side goes first. Prints the medians, the ratio against TARGET and
+# the peak resident memory; the samples stay in $work/samples-NAME.{module,tool}.
 compare() {
-  local name=$1 label=$2 target=$3 module_fn=$4 tool_fn=$5 rows=${6:-}
+  local name=$1 label=$2 target=$3 module_fn=$4 tool_fn=$5 check_fn=$6
   rm -f "$work/module.samples" "$work/tool.samples"
-  local i
-  for ((i = 1; i <= repeat; i++)); do
+  "$module_fn" || return 1
+  "$tool_fn" || return 1
+  "$check_fn" || return 1
+  local first rounds i
+  first=$(cat "$work/module.samples" "$work/tool.samples" | awk '{ s += $1 } END { print s }')
+  rounds=$(awk -v f="$first" -v b="$budget" -v r="$repeat" 'BEGIN {
+    n = int(b / f); if (n > r) n = r; if (n < 1) n = 1; print n }')
+  for ((i = 2; i <= rounds; i++)); do
     if ((i % 2)); then
       "$module_fn" || return 1
       "$tool_fn" || return 1
@@ -142,20 +155,29 @@ compare() {
       "$module_fn" || return 1
     fi
   done
-  local m t mr tr ratio verdict
-  m=$(median "$work/module.samples" 1)
-  t=$(median "$work/tool.samples" 1)
-  mr=$(maximum "$work/module.samples" 2)
-  tr=$(maximum "$work/tool.samples" 2)
+  local key=${name// /-}
+  cp "$work/module.samples" "$work/samples-$key.module"
+  cp "$work/tool.samples" "$work/samples-$key.tool"
+  echo "$checked_rows" >"$work/rows-$key"
+  report "$name" "$label" "$target" "$work/samples-$key.module" "$work/samples-$key.tool" "$checked_rows"
+}
+
+# report NAME LABEL TARGET MODULE_SAMPLES TOOL_SAMPLES ROWS
+report() {
+  local name=$1 label=$2 target=$3 rows=$6 m t mr tr n ratio verdict line
+  m=$(median "$4" 1)
+  t=$(median "$5" 1)
+  mr=$(maximum "$4" 2)
+  tr=$(maximum "$5" 2)
+  n=$(wc -l <"$4")
   ratio=$(awk -v a="$m" -v b="$t" 'BEGIN { printf "%.2f", a / b }')
   verdict=$(awk -v r="$ratio" -v g="$target" 'BEGIN { print (r <= g) ? "met" : "NOT met" }')
-  local line
-  line=$(printf '%-22s %10s  module %7.3f s  %-8s %7.3f s  ratio %5s (target <= %s: %s)  peak RSS module %6.1f MiB, %s %6.1f MiB' \
-    "$name" "$rows" "$m" "$label" "$t" "$ratio" "$target" "$verdict" \
+  line=$(printf '%-16s %9s rows  module %8.3f s  %-7s %7.3f s  ratio %6s (target <= %s: %s)  %d rounds  peak RSS module %6.1f MiB, %s %5.1f MiB' \
+    "$name" "$rows" "$m" "$label" "$t" "$ratio" "$target" "$verdict" "$n" \
     "$(awk -v k="$mr" 'BEGIN { print k / 1024 }')" "$label" "$(awk -v k="$tr" 'BEGIN { print k / 1024 }')")
   say "$line"
   results+=("$line")
-  # The figures the later summaries need.
+  # The figures later summaries need.
   last_module=$m
   last_tool=$t
   last_module_rss=$mr
@@ -163,6 +185,7 @@ compare() {
 
 # same_rows A B: both files hold the same lines, in the same order or else as a set.
 same_rows() {
+  checked_rows=$(wc -l <"$2")
   if cmp -s "$1" "$2"; then
     say "  check: same rows in the same order ($(wc -l <"$1") rows)"
     return 0
@@ -264,31 +287,58 @@ ORDER BY COD_EMPL, NOM_EMPL, APE_EMPL
 SQL
 }
 
-# A written interface file (Windows-1252, CR LF) as UTF-8 lines without CR.
-file_lines() { iconv -f WINDOWS-1252 -t UTF-8 "$1" | tr -d '\r'; }
+# A written interface file (Windows-1252, CR LF) as UTF-8 lines without CR, with the double
+# quotes that the writer may put around a value that holds a comma or a quote taken off again,
+# so that its lines read as the tool's unquoted ones. Counts such lines in quoted_lines.
+file_lines() {
+  iconv -f WINDOWS-1252 -t UTF-8 "$1" | tr -d '\r' | awk -v counts="$work/quoted" '
+    index($0, "\"") == 0 { print; next }
+    {
+      quoted++; out = ""; q = 0; n = length($0)
+      for (i = 1; i <= n; i++) {
+        c = substr($0, i, 1)
+        if (q) {
+          if (c != "\"") out = out c
+          else if (substr($0, i + 1, 1) == "\"") { out = out "\""; i++ }
+          else q = 0
+        } else if (c == "\"" && (i == 1 || substr($0, i - 1, 1) == ",")) q = 1
+        else out = out c
+      }
+      print out
+    }
+    END { print quoted + 0 > counts }'
+  quoted_lines=$(cat "$work/quoted")
+}
 
-# check_lines MODULE_FILE TOOL_FILE COLUMN_ROW: the module's file begins with the column row
-# twice and numbers its data lines 1, 2, 3 in file order in column 2; without that column the
-# data lines are the tool's lines as a set (the summary has no ordering, so each side numbers
-# in its own order).
-check_lines() {
-  local m=$work/check-module.txt t=$work/check-tool.txt
+# module_lines FILE COLUMN_ROW: the data lines of a written file into $work/check-module.txt,
+# after checking that it begins with its column row twice.
+module_lines() {
   file_lines "$1" >"$work/module-all.txt"
-  local first second
-  first=$(sed -n 1p "$work/module-all.txt")
-  second=$(sed -n 2p "$work/module-all.txt")
-  if [ "$first" != "$3" ] || [ "$second" != "$3" ]; then
-    say "  check FAILED: the file does not begin with its column row twice"
+  if [ "$(sed -n 1p "$work/module-all.txt")" != "$2" ] || [ "$(sed -n 2p "$work/module-all.txt")" != "$2" ]; then
+    say "  check FAILED: $1 does not begin with its column row twice"
     return 1
   fi
-  if ! tail -n +3 "$work/module-all.txt" | awk -F, '$2 != NR { bad = 1; exit } END { exit bad }'; then
+  tail -n +3 "$work/module-all.txt" >"$work/check-module.txt"
+  ((quoted_lines == 0)) ||
+    say "  note: $quoted_lines lines of the module's file hold values in double quotes (values with a comma); compared without the quotes"
+}
+
+# check_lines MODULE_FILE TOOL_FILE: a journal lines file numbers its data lines 1, 2, 3 in file
+# order in column 2; without that column its lines are the tool's lines as a set (the summary
+# has no ordering, so each side numbers in its own order).
+check_lines() {
+  module_lines "$1" "$lines_column_row" || return 1
+  if ! awk -F, '$2 != NR { bad = 1; exit } END { exit bad }' "$work/check-module.txt"; then
     say "  check FAILED: the line numbers do not run 1, 2, 3 in file order"
     return 1
   fi
-  tail -n +3 "$work/module-all.txt" | cut -d, -f1,3- >"$m"
-  cut -d, -f1,3- "$2" >"$t"
-  same_rows "$m" "$t"
+  cut -d, -f1,3- "$work/check-module.txt" >"$work/check-module-nonum.txt"
+  cut -d, -f1,3- "$2" >"$work/check-tool-nonum.txt"
+  same_rows "$work/check-module-nonum.txt" "$work/check-tool-nonum.txt"
 }
+
+lines_column_row="RecordKey,LineNum,ContraAccount,AccountCode,Debit,Credit,ShortName,ProjectCode,U_InfoCo01,Reference1"
+partners_column_row="RecordKey,CardCode,CardName,CardType,Address,AccrualCriteria,AdditionalID,City,Country,County,BlockDunning,Currency,DebitorAccount,DeductibleAtSource,DeferredTax,Equalization,FederalTaxID,Frozen,MailAddress,MailCity,MailCountry,MailZipCode,SubjectToWithholdingTax,u_bpco_rtc,u_bpco_tdc,U_bpco_cs,u_bpco_nombre,u_bpco_1apellido,u_bpco_2apellido,u_bpco_bpext,u_bpco_tp,u_bpco_Address"
 
 # ---------------------------------------------------------------------------------------------
 # Cases
@@ -296,65 +346,55 @@ check_lines() {
 case_preview() {
   say ""
   say "== preview: opening the preview statement, against sqlite3 -csv of the same SELECT to /dev/null"
-  local db
+  local db sql
   db=$(month_db "$month_employees") && [ -f "$db" ] || return 1
-  local sql
   sql=$(preview_sql main.NM_NCMOV "$company" "$month_from" "$month_to")
   preview_module() {
-    timed module "$work/preview.out" "$bin/bench_preview" --db "$db" --company "$company" \
+    timed module /dev/null "$bin/bench_preview" --db "$db" --company "$company" \
       --from "$month_from" --to "$month_to"
   }
   preview_tool() { timed tool /dev/null sqlite3 -readonly -csv "$db" "$sql"; }
-  # The check: the opened rows, and the tool's rows of the same SELECT in list mode (no quoting).
-  "$bin/bench_preview" --db "$db" --company "$company" --from "$month_from" --to "$month_to" \
-    --rows "$work/preview-module.rows" >/dev/null || return 1
-  sqlite3 -readonly -list -separator $'\x1f' "$db" "$sql" >"$work/preview-tool.rows" || return 1
-  same_rows "$work/preview-module.rows" "$work/preview-tool.rows" || return 1
-  local rows
-  rows=$(wc -l <"$work/preview-tool.rows")
-  rm -f "$work"/preview-*.rows
-  compare preview sqlite3 1.3 preview_module preview_tool "$rows" || return 1
-  local rss_target=250
-  if awk -v k="$last_module_rss" -v t="$rss_target" 'BEGIN { exit !(k / 1024 < t) }'; then
-    say "  peak RSS of the preview: $(awk -v k="$last_module_rss" 'BEGIN { printf "%.1f", k / 1024 }') MiB (target < $rss_target MiB: met)"
-  else
-    say "  peak RSS of the preview: $(awk -v k="$last_module_rss" 'BEGIN { printf "%.1f", k / 1024 }') MiB (target < $rss_target MiB: NOT met)"
-  fi
+  # The opened rows, and the tool's rows of the same SELECT in list mode (no quoting).
+  preview_check() {
+    "$bin/bench_preview" --db "$db" --company "$company" --from "$month_from" --to "$month_to" \
+      --rows "$work/preview-module.rows" >/dev/null || return 1
+    sqlite3 -readonly -list -separator $'\x1f' "$db" "$sql" >"$work/preview-tool.rows" || return 1
+    same_rows "$work/preview-module.rows" "$work/preview-tool.rows" || return 1
+    rm -f "$work"/preview-*.rows
+  }
+  compare preview sqlite3 1.3 preview_module preview_tool preview_check || return 1
+  local mib verdict
+  mib=$(awk -v k="$last_module_rss" 'BEGIN { printf "%.1f", k / 1024 }')
+  verdict=$(awk -v m="$mib" 'BEGIN { print (m < 250) ? "met" : "NOT met" }')
+  say "  peak RSS of the preview: $mib MiB (target < 250 MiB: $verdict)"
+  results+=("preview peak RSS $mib MiB (target < 250 MiB: $verdict)")
 }
 
-lines_column_row="RecordKey,LineNum,ContraAccount,AccountCode,Debit,Credit,ShortName,ProjectCode,U_InfoCo01,Reference1"
-partners_column_row="RecordKey,CardCode,CardName,CardType,Address,AccrualCriteria,AdditionalID,City,Country,County,BlockDunning,Currency,DebitorAccount,DeductibleAtSource,DeferredTax,Equalization,FederalTaxID,Frozen,MailAddress,MailCity,MailCountry,MailZipCode,SubjectToWithholdingTax,u_bpco_rtc,u_bpco_tdc,U_bpco_cs,u_bpco_nombre,u_bpco_1apellido,u_bpco_2apellido,u_bpco_bpext,u_bpco_tp,u_bpco_Address"
-
-# journal_compare NAME DB TARGET: a "Nómina" run with the prototype over the month on SQLite.
+# journal_compare NAME DB: a "Nómina" run with the prototype over the month on SQLite.
 journal_compare() {
-  local name=$1 db=$2 target=$3 sql
+  local name=$1 db=$2 sql
   sql=$(journal_sql sqlite "$company" "$month_from" "$month_to" "$prototype")
   journal_module() {
     timed module /dev/null "$export_bin" --db "$db" --company "$company" --report nomina \
       --from "$month_from" --to "$month_to" --prototype "$prototype" --out "$work/lines.csv" --quiet
   }
   journal_tool() { timed tool "$work/tool-lines.csv" sqlite3 -readonly -list "$db" "$sql"; }
-  rm -f "$work/module.samples" "$work/tool.samples"
-  journal_module || return 1
-  journal_tool || return 1
-  check_lines "$work/lines.csv" "$work/tool-lines.csv" "$lines_column_row" || return 1
-  local rows
-  rows=$(wc -l <"$work/tool-lines.csv")
-  compare "$name" sqlite3 "$target" journal_module journal_tool "$rows" || return 1
+  journal_check() { check_lines "$work/lines.csv" "$work/tool-lines.csv"; }
+  compare "$name" sqlite3 1.5 journal_module journal_tool journal_check || return 1
   rm -f "$work"/*lines.csv "$work"/ENCABEZADO_* "$work"/check-*.txt "$work/module-all.txt"
 }
 
 case_journal() {
   say ""
-  say "== journal: a \"Nómina\" run with prototype $prototype over $month_from..$month_to, against one sqlite3 query writing the same lines"
+  say "== journal: a \"Nómina\" run with prototype $prototype over $month_from..$month_to ($((month_employees * 25)) movements of company $company), against one sqlite3 query writing the same lines"
   local db
   db=$(month_db "$month_employees") && [ -f "$db" ] || return 1
-  journal_compare journal "$db" 1.5
+  journal_compare "journal $((month_employees * 25))" "$db"
 }
 
 case_partners() {
   say ""
-  say "== partners: a \"Registro de Terceros\" run over 2024, against one sqlite3 query writing the same rows"
+  say "== partners: a \"Registro de Terceros\" run over 2024 ($hires hires), against one sqlite3 query writing the same rows"
   local db sql
   db=$(hires_db "$hires") && [ -f "$db" ] || return 1
   sql=$(partners_sql "$company" 2024-01-01 2024-12-31)
@@ -363,29 +403,30 @@ case_partners() {
       --report registro-terceros --from 2024-01-01 --to 2024-12-31 --out "$work/partners.csv" --quiet
   }
   partners_tool() { timed tool "$work/tool-partners.csv" sqlite3 -readonly -list "$db" "$sql"; }
-  partners_module || return 1
-  partners_tool || return 1
-  file_lines "$work/partners.csv" >"$work/module-all.txt"
-  if [ "$(sed -n 1p "$work/module-all.txt")" != "$partners_column_row" ] ||
-    [ "$(sed -n 2p "$work/module-all.txt")" != "$partners_column_row" ]; then
-    say "  check FAILED: the file does not begin with its column row twice"
-    return 1
-  fi
-  tail -n +3 "$work/module-all.txt" >"$work/check-module.txt"
-  same_rows "$work/check-module.txt" "$work/tool-partners.csv" || return 1
-  local rows
-  rows=$(wc -l <"$work/tool-partners.csv")
-  compare partners sqlite3 2 partners_module partners_tool "$rows" || return 1
+  # The file's rows follow the employee statement's ordering, so they compare in order.
+  partners_check() {
+    module_lines "$work/partners.csv" "$partners_column_row" || return 1
+    same_rows "$work/check-module.txt" "$work/tool-partners.csv"
+  }
+  compare partners sqlite3 2 partners_module partners_tool partners_check || return 1
   rm -f "$work"/*partners.csv "$work"/check-*.txt "$work/module-all.txt"
 }
 
 case_growth() {
   say ""
   say "== growth: the journal case at $((growth_employees[0] * 25)), $((growth_employees[1] * 25)) and $((growth_employees[2] * 25)) movements"
-  local e db times=()
+  local e db name key times=()
   for e in "${growth_employees[@]}"; do
-    db=$(month_db "$e") && [ -f "$db" ] || return 1
-    journal_compare "journal $((e * 25))" "$db" 1.5 || return 1
+    name="journal $((e * 25))"
+    key=${name// /-}
+    if [ -f "$work/samples-$key.module" ]; then
+      say "  $name: the journal case's runs of this run"
+      report "$name" sqlite3 1.5 "$work/samples-$key.module" "$work/samples-$key.tool" \
+        "$(cat "$work/rows-$key" 2>/dev/null || echo '?')"
+    else
+      db=$(month_db "$e") && [ -f "$db" ] || return 1
+      journal_compare "$name" "$db" || return 1
+    fi
     times+=("$last_module $last_tool")
   done
   local line
@@ -399,15 +440,16 @@ case_growth() {
 
 case_postgresql() {
   say ""
-  say "== postgresql: the journal case on a PostgreSQL server on loopback, against psql with COPY (...) TO STDOUT"
+  say "== postgresql: the journal case ($((month_employees * 25)) movements) on a PostgreSQL server on loopback, against psql with COPY (...) TO STDOUT"
   local pg_bin=/usr/lib/postgresql/15/bin
   [ -x "$pg_bin/initdb" ] || { say "  skipped: PostgreSQL 15 is not installed (bash scripts/setup.sh)"; return 0; }
-  command -v psql >/dev/null || { say "  skipped: psql is missing"; return 0; }
+  command -v psql >/dev/null || { say "  skipped: psql is missing (bash scripts/setup.sh)"; return 0; }
   pgdir=$(mktemp -d /tmp/nmirbto-bench-pg.XXXXXX)
   bash "$root/scripts/pg.sh" start "$pgdir" || return 1
   # shellcheck disable=SC1091
   source "$pgdir/env.sh"
   local port=$VELTRA_TEST_PG_PORT user=$VELTRA_TEST_PG_USER dbname=nmirbto_bench
+  # The password reaches both sides through their environment variables, never a command line.
   export PGPASSWORD=$VELTRA_TEST_PG_PASSWORD VELTRA_PG_PASSWORD=$VELTRA_TEST_PG_PASSWORD
   psql -h 127.0.0.1 -p "$port" -U "$user" -d postgres -qAtX -v ON_ERROR_STOP=1 \
     -c "CREATE DATABASE $dbname" >/dev/null || return 1
@@ -425,13 +467,9 @@ case_postgresql() {
     timed tool "$work/tool-lines.csv" psql -h 127.0.0.1 -p "$port" -U "$user" -d "$dbname" -qAtX \
       -v ON_ERROR_STOP=1 -c "SET extra_float_digits = 0" -c "$sql"
   }
-  pg_module || return 1
-  pg_tool || return 1
-  check_lines "$work/lines.csv" "$work/tool-lines.csv" "$lines_column_row" || return 1
-  local rows
-  rows=$(wc -l <"$work/tool-lines.csv")
-  compare postgresql psql 3 pg_module pg_tool "$rows" || return 1
-  rm -f "$work"/*lines.csv "$work"/ENCABEZADO_*
+  pg_check() { check_lines "$work/lines.csv" "$work/tool-lines.csv"; }
+  compare postgresql psql 3 pg_module pg_tool pg_check || return 1
+  rm -f "$work"/*lines.csv "$work"/ENCABEZADO_* "$work"/check-*.txt "$work/module-all.txt"
   bash "$root/scripts/pg.sh" stop "$pgdir"
   pgdir=""
 }
@@ -439,7 +477,7 @@ case_postgresql() {
 # ---------------------------------------------------------------------------------------------
 
 say "CNmIRbto benchmarks: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')), $(awk '/MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo), $(sqlite3 --version | cut -d' ' -f1-2 | sed 's/^/sqlite3 /')"
-say "rounds per case: $repeat, alternating which side runs first; medians of whole runs; data in $dbdir"
+say "rounds per case: up to $repeat within $budget s, alternating which side runs first; medians of whole runs; data in $dbdir"
 failed=0
 for c in $only; do
   case $c in
@@ -447,7 +485,7 @@ for c in $only; do
   journal | partners | growth | postgresql)
     if ((!have_export)); then
       say ""
-      say "== $c: skipped: the batch host $export_bin is missing (it has not landed on main yet)"
+      say "== $c: skipped: the batch host $export_bin is missing (not on this branch yet, or not built)"
       continue
     fi
     "case_$c" || failed=1
