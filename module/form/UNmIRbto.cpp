@@ -8,8 +8,10 @@
 #include "progress/UINFOP50.h"
 #include "rtl/Convert.h"
 #include "rtl/Errors.h"
-#include "veltra/SessionGlobals.h"
 #include "vcl/Application.h"
+#include "veltra/SessionGlobals.h"
+
+#include <QFileInfo>
 
 TFrmNmIRbto* FrmNmIRbto = nullptr;
 
@@ -242,7 +244,8 @@ void TFrmNmIRbto::EdtCodProtChange(QObject*) {
     }
     proto->Close();
     proto->ParamByName(QStringLiteral("P_COD_EMPR")).SetAsInteger(vcl::Application().Tag());
-    proto->ParamByName(QStringLiteral("P_COD_PROT")).SetAsInteger(StrToSmallInt(EdtCodProt->Text()));
+    proto->ParamByName(QStringLiteral("P_COD_PROT"))
+        .SetAsInteger(StrToSmallInt(EdtCodProt->Text()));
     proto->Open();
     if (!proto->IsEmpty())
         EdtNomProt->SetText(DtmNmIRbto->QryNmProtoNOM_PROT->AsString());
@@ -290,19 +293,19 @@ void TFrmNmIRbto::ValidarParametros() {
         throw rtl::Exception(QStringLiteral("Debe seleccionar una fecha final válida..."));
     }
     if (gDtFecInic > gDtFecFina)
-        throw rtl::Exception(QStringLiteral("La fecha inicial no puede ser mayor a la fecha final"));
+        throw rtl::Exception(
+            QStringLiteral("La fecha inicial no puede ser mayor a la fecha final"));
     const int type = RdgTipRepo->ItemIndex();
     // A closed preview holds no record to process.
     auto* preview = DtmNmIRbto->QryNmIRbto;
     if (type != 5 && (!preview->Active() || preview->RecordCount() == 0))
-        throw rtl::Exception(
-            QStringLiteral("No ha seleccionado ningún registro para procesar..."));
+        throw rtl::Exception(QStringLiteral("No ha seleccionado ningún registro para procesar..."));
     if (type == 0 || type == 1) {
         auto* proto = DtmNmIRbto->QryNmProto;
         if (EdtCodProt->Text().isEmpty() || !proto->Active() || proto->RecordCount() == 0) {
             EdtCodProt->SetFocus();
-            throw rtl::Exception(QStringLiteral(
-                "No ha seleccionado ningún prototipo para validar los Terceros..."));
+            throw rtl::Exception(
+                QStringLiteral("No ha seleccionado ningún prototipo para validar los Terceros..."));
         }
         gSmCodProt = int16_t(DtmNmIRbto->QryNmProtoCOD_PROT->AsInteger());
     }
@@ -316,13 +319,14 @@ void TFrmNmIRbto::SetRunControlsEnabled(bool enabled) {
     VlFecInic->SetEnabled(enabled);
     VlFecFina->SetEnabled(enabled);
     EdtCodProt->SetEnabled(enabled);
-    VPFieldCodProt->SetEnabled(enabled && (RdgTipRepo->ItemIndex() == 0 ||
-                                           RdgTipRepo->ItemIndex() == 1));
+    VPFieldCodProt->SetEnabled(enabled &&
+                               (RdgTipRepo->ItemIndex() == 0 || RdgTipRepo->ItemIndex() == 1));
     VLDBQbe1->SetEnabled(enabled && RdgTipRepo->ItemIndex() != 5);
 }
 
 void TFrmNmIRbto::BitBtnAceptaClick(QObject*) {
     ValidarParametros();
+    MostrarResultado({}, false); // an earlier run's result must not pass for this one's
     SetRunControlsEnabled(false);
     struct Restore {
         TFrmNmIRbto* form;
@@ -363,6 +367,10 @@ std::function<bool(QString&)> ChooseFile(vcl::TSaveDialog* dialog) {
     };
 }
 
+QString FolderOf(const QString& file) {
+    return QStringLiteral("Carpeta: ") + QFileInfo(file).absolutePath();
+}
+
 std::function<void(const QString&)> InformEnd() {
     return [](const QString& text) {
         vcl::Application().MessageBox(text, kCaption, vcl::MB_OK | vcl::MB_ICONINFORMATION);
@@ -381,6 +389,9 @@ void TFrmNmIRbto::GenerarInterfazContable() {
     context.chooseFile = ChooseFile(SaveDialog);
     context.createProgress = [this]() -> IProgreso* { return vcl::Create<TFrmInfoP50>(this); };
     context.informEnd = InformEnd();
+    context.showResult = [this](const journal::RunResult& r) {
+        MostrarResultado(journal::SummaryLines(r), !r.Good(), FolderOf(r.chosenFile));
+    };
     journal::RunParameters params;
     params.reportType = RdgTipRepo->ItemIndex();
     params.reportCaption = ReportCaption();
@@ -400,6 +411,9 @@ void TFrmNmIRbto::GenerarRegistroTerceros() {
     context.chooseFile = ChooseFile(SaveDialog);
     context.createProgress = [this]() -> IProgreso* { return vcl::Create<TFrmInfoP50>(this); };
     context.informEnd = InformEnd();
+    context.showResult = [this](const partners::RunResult& r) {
+        MostrarResultado(partners::SummaryLines(r), !r.Good(), FolderOf(r.chosenFile));
+    };
     partners::RunParameters params;
     params.fecInic = gDtFecInic;
     params.fecFina = gDtFecFina;
