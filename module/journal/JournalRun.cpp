@@ -11,9 +11,8 @@
 namespace journal {
 
 QString EmptyResultMessage() {
-    return QStringLiteral(
-        "ERROR: No hay registros de movimientos contables que cumplan con los "
-        "parámetros (Tipo de contabilización y/o conceptos dentro del prototipo)");
+    return QStringLiteral("ERROR: No hay registros de movimientos contables que cumplan con los "
+                          "parámetros (Tipo de contabilización y/o conceptos dentro del prototipo)");
 }
 
 QString ClosingMessage(const QString& reportCaption) {
@@ -102,9 +101,8 @@ void JournalRun::Run() {
             pCont.SetAsInteger(codCont->AsInteger());
             pCuen.SetAsString(movement.codCuen);
             keys.Open();
-            const QString key = keys.IsEmpty()
-                                    ? QString()
-                                    : keys.FieldByName(QStringLiteral("COD_CLAV"))->AsString();
+            const QString key =
+                keys.IsEmpty() ? QString() : keys.FieldByName(QStringLiteral("COD_CLAV"))->AsString();
 
             list << FormatLine(lineNum, movement, key);
             if (movement.valTran) {
