@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 
 namespace hosts {
 
@@ -181,10 +182,8 @@ SessionOptions SessionOptionsParser::Finish() const {
         }
         s.alias = m_pgDb->trimmed();
         s.user = m_pgUser.value_or(QString());
-    } else {
-        throw UsageError(QStringLiteral(
-            "falta la base de datos: --db ARCHIVO, o --pg-host y --pg-db para PostgreSQL"));
     }
+    // Without a database the hosts take the connection the person saved.
     if (m_company) {
         int32_t code = 0;
         if (!rtl::TryStrToInt(*m_company, code))
@@ -211,11 +210,25 @@ QString SessionOptionsParser::Help() {
         "  --company N           código de la empresa (por omisión, la primera de la base)\n"
         "  --params TEXTO        cadena de parámetros adicionales para el módulo\n"
         "  --module RUTA         el módulo que se carga (por omisión, CNmIRbto.odvl junto a\n"
-        "                        este programa)\n");
+        "                        este programa o en su carpeta de bibliotecas, " NMIRBTO_MODULE_FROM_BIN ")\n"
+        "Sin --db ni --pg-*, la base de datos y la empresa se toman de la conexión\n"
+        "guardada en ~/.config/veltra/conexion.ini (la guarda veltra-host; --company la\n"
+        "cambia).\n");
+}
+
+QStringList ModuleCandidates() {
+    const QDir here(QCoreApplication::applicationDirPath());
+    return {here.filePath(QStringLiteral("CNmIRbto.odvl")),
+            QDir::cleanPath(here.filePath(QStringLiteral(NMIRBTO_MODULE_FROM_BIN
+                                                         "/CNmIRbto.odvl")))};
 }
 
 QString DefaultModulePath() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("CNmIRbto.odvl"));
+    const QStringList candidates = ModuleCandidates();
+    for (const QString& path : candidates)
+        if (QFileInfo::exists(path))
+            return path;
+    return candidates.first();
 }
 
 QString VersionAndDate() {
