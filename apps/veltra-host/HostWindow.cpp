@@ -59,7 +59,8 @@ HostWindow::HostWindow(ModuleSession& module, const SessionOptions& session, QWi
 void HostWindow::Embed(QWidget* form) {
     m_caption->setText(form->windowTitle());
     m_area->Embed(form);
-    adjustSize();
+    // The form's own size, whatever the screen; adjustSize would cap it at part of the screen.
+    resize(sizeHint());
 }
 
 } // namespace hosts

@@ -6,13 +6,16 @@
 #include "rtl/Errors.h"
 #include "rtl/TextFile.h"
 
+#include <QHash>
+#include <QPair>
 #include <exception>
 
 namespace journal {
 
 QString EmptyResultMessage() {
-    return QStringLiteral("ERROR: No hay registros de movimientos contables que cumplan con los "
-                          "parámetros (Tipo de contabilización y/o conceptos dentro del prototipo)");
+    return QStringLiteral(
+        "ERROR: No hay registros de movimientos contables que cumplan con los "
+        "parámetros (Tipo de contabilización y/o conceptos dentro del prototipo)");
 }
 
 QString ClosingMessage(const QString& reportCaption) {
@@ -83,6 +86,9 @@ void JournalRun::Run() {
         db::Param& pCont = keys.ParamByName(QStringLiteral("P_COD_CONT"));
         db::Param& pCuen = keys.ParamByName(QStringLiteral("P_COD_CUEN"));
 
+        // The account keys do not change during a run: one lookup per code and account, not
+        // one per line, so a month of a large company costs a few dozen round trips.
+        QHash<QPair<int, QString>, QString> keyOf;
         long long lineNum = 1; // 32 bits and more: LineNum goes on past 32,767
         while (!summary.Eof() && progress->ContinuarProceso()) {
             progress->NombreItemActual(nomIpro->AsString());
@@ -96,13 +102,20 @@ void JournalRun::Run() {
             movement.tipCont = tipCont->AsString();
             movement.nomIpro = nomIpro->AsString();
 
-            keys.Close();
-            pEmpr.SetAsInteger(m_params.company);
-            pCont.SetAsInteger(codCont->AsInteger());
-            pCuen.SetAsString(movement.codCuen);
-            keys.Open();
-            const QString key =
-                keys.IsEmpty() ? QString() : keys.FieldByName(QStringLiteral("COD_CLAV"))->AsString();
+            const QPair<int, QString> account(codCont->AsInteger(), movement.codCuen);
+            auto known = keyOf.constFind(account);
+            if (known == keyOf.constEnd()) {
+                keys.Close();
+                pEmpr.SetAsInteger(m_params.company);
+                pCont.SetAsInteger(account.first);
+                pCuen.SetAsString(account.second);
+                keys.Open();
+                known = keyOf.insert(
+                    account, keys.IsEmpty()
+                                 ? QString()
+                                 : keys.FieldByName(QStringLiteral("COD_CLAV"))->AsString());
+            }
+            const QString& key = *known;
 
             list << FormatLine(lineNum, movement, key);
             if (movement.valTran) {

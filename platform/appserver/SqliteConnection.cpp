@@ -136,7 +136,9 @@ SqliteConnection::SqliteConnection(const QString& fileName) : m_fileName(fileNam
         throw rtl::Exception(QStringLiteral("No se indicó el archivo de la base de datos"));
     // An absolute path never reads as a "file:" URI, whatever the library's defaults.
     const QByteArray path = QFileInfo(fileName).absoluteFilePath().toUtf8();
-    const int rc = sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+    // One thread uses a connection: no mutex around every call.
+    const int rc = sqlite3_open_v2(path.constData(), &m_db,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     auto fail = [&](const QString& why) {
         sqlite3_close(m_db);
         m_db = nullptr;

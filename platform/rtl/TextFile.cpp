@@ -52,10 +52,12 @@ int BestFit(char16_t u) {
     default:
         break;
     }
+    // Only a letter or digit: the compatibility forms of punctuation (a fullwidth comma or quote)
+    // would otherwise turn into the separators of the lines they stand in.
     const QString decomposed = QChar(u).decomposition();
     if (!decomposed.isEmpty()) {
         const int b = DirectByte(decomposed[0].unicode());
-        if (b >= 0)
+        if (b >= 0 && QChar(char16_t(b)).isLetterOrNumber())
             return b;
     }
     return '?';

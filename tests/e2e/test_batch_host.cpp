@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <pty.h>
 #include <unistd.h>
 
@@ -186,6 +187,21 @@ TEST_F(BatchHost, RunsThatWriteTheirFiles) {
     }
 }
 
+// A Colombian desktop: dates typed as d/MM/yy, amounts with a decimal comma, which the lines file
+// quotes and the totals read back.
+TEST_F(BatchHost, TheRegionalSettingsOfTheUsersLocale) {
+    QProcessEnvironment env = Environment();
+    env.insert("LC_ALL", "es_CO.UTF-8");
+    const Result result = Run(Session() + January() +
+                                  QStringList{"--report", "parafiscales", "--out", Path("co.csv")},
+                              env);
+    ASSERT_EQ(result.status, 0) << Show(result);
+    EXPECT_TRUE(result.out.contains("Total Debit: 99999,5\nTotal Credit: 100000\n"))
+        << Show(result);
+    EXPECT_TRUE(result.err.contains("difieren en -0,5")) << Show(result);
+    EXPECT_TRUE(testenv::ReadFile(Path("co.csv")).contains(",\"99999,5\",0,"));
+}
+
 TEST_F(BatchHost, TheModulesErrorsEndTheRunWithStatusOne) {
     struct Row {
         const char* name;
@@ -316,22 +332,70 @@ TEST_F(BatchHost, TheProgressBarOnATerminal) {
     }
 }
 
-TEST_F(BatchHost, ThePostgreSqlSessionWithThePasswordFromTheEnvironment) {
-    if (!testdb::PgAvailable())
-        GTEST_SKIP() << "no PostgreSQL server in this run";
-    testdb::PgDatabase pg = testdb::PostgresFromSchema(QString::fromUtf8(kFixture));
+struct BatchHostPostgres : BatchHost {
+    void SetUp() override {
+        if (!testdb::PgAvailable())
+            GTEST_SKIP() << "no PostgreSQL server in this run";
+        pg.emplace(testdb::PostgresFromSchema(QString::fromUtf8(kFixture)));
+    }
+    QStringList PgSession() const {
+        const QStringList session = {
+            "--pg-host", pg->host,   "--pg-port", QString::number(pg->port),
+            "--pg-db",   pg->dbName, "--pg-user", pg->user};
+        return session + QStringList{"--company", "1", "--report", "nomina", "--prototype", "5"} +
+               January();
+    }
+    std::optional<testdb::PgDatabase> pg;
+};
+
+TEST_F(BatchHostPostgres, ThePasswordFromTheEnvironment) {
     QProcessEnvironment env = Environment();
-    env.insert("VELTRA_PG_PASSWORD", pg.password);
-    const Result result = Run({"--pg-host",   pg.host,      "--pg-port", QString::number(pg.port),
-                               "--pg-db",     pg.dbName,    "--pg-user", pg.user,
-                               "--company",   "1",          "--report",  "nomina",
-                               "--prototype", "5",          "--from",    "2024-01-01",
-                               "--to",        "2024-01-31", "--out",     Path("pg.csv")},
-                              env);
+    env.insert("VELTRA_PG_PASSWORD", pg->password);
+    const Result result = Run(PgSession() + QStringList{"--out", Path("pg.csv")}, env);
     ASSERT_EQ(result.status, 0) << Show(result);
     EXPECT_TRUE(result.out.contains("2 líneas · Débito 2500000 · Crédito 2500000 · cuadra\n"))
         << Show(result);
-    EXPECT_FALSE(result.err.contains(pg.password)) << Show(result);
+
+    // The server refuses a wrong one, and the message does not show it.
+    const QString wrong = QStringLiteral("Clave-Equivocada-7Rt2");
+    env.insert("VELTRA_PG_PASSWORD", wrong);
+    const Result refused = Run(PgSession() + QStringList{"--out", Path("mal.csv")}, env);
+    EXPECT_EQ(refused.status, 1) << Show(refused);
+    EXPECT_FALSE(refused.err.contains(wrong)) << Show(refused);
+    EXPECT_FALSE(QFileInfo::exists(Path("mal.csv")));
+}
+
+TEST_F(BatchHostPostgres, ThePasswordTypedAtThePromptOfATerminal) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    QProcess p;
+    p.setProcessEnvironment(Environment()); // no VELTRA_PG_PASSWORD
+    p.setChildProcessModifier([slave] { dup2(slave, STDIN_FILENO); });
+    p.start(Program(), PgSession() + QStringList{"--out", Path("pg.csv")});
+    ASSERT_TRUE(p.waitForStarted());
+    close(slave);
+    p.setReadChannel(QProcess::StandardError);
+    // The person types once the prompt is there.
+    QByteArray err;
+    while (!err.contains("Contraseña de PostgreSQL para " + pg->user.toUtf8() + ": ") &&
+           p.state() == QProcess::Running && p.waitForReadyRead(60000))
+        err += p.readAllStandardError();
+    ASSERT_TRUE(err.contains("Contraseña de PostgreSQL para")) << err.toStdString();
+    const QByteArray typed = pg->password.toUtf8() + "\n";
+    ASSERT_EQ(write(master, typed.constData(), size_t(typed.size())), ssize_t(typed.size()));
+    ASSERT_TRUE(p.waitForFinished(300000));
+    err += p.readAllStandardError();
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 0) << out.toStdString() << err.toStdString();
+    EXPECT_TRUE(out.contains("Total Credit: 2500000")) << out.toStdString();
+    // The terminal never showed what was typed.
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    QByteArray terminal;
+    char buf[4096];
+    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;)
+        terminal.append(buf, n);
+    close(master);
+    EXPECT_FALSE(terminal.contains(pg->password.toUtf8())) << terminal.toStdString();
 }
 
 } // namespace

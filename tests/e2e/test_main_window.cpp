@@ -267,34 +267,30 @@ TEST_F(MainWindowTest, EmptyResultAndCancelledSave) {
     EXPECT_EQ(Errors().size(), 1);
 }
 
-// Clicks the stop button as the person would while item k begins: the click is posted when the
-// item counter shows k, and the window's message processing of that item delivers it.
-class StopAtItem : public QObject {
+// Clicks the stop button as the person would while item k begins: a timer that fires whenever
+// the run lets messages through reads the item counter, and clicks once it shows k.
+class StopAtItem {
 public:
     explicit StopAtItem(int k) : m_prefix(QStringLiteral("%1 de ").arg(k)) {
-        qApp->installEventFilter(this);
-    }
-    ~StopAtItem() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (!m_posted && e->type() == QEvent::Paint && o->objectName() == "LItemActual") {
-            auto* label = static_cast<QLabel*>(o);
-            if (label->text().startsWith(m_prefix)) {
-                m_posted = true;
-                QWidget* window = label->window();
-                QMetaObject::invokeMethod(
-                    window,
-                    [window] {
-                        window->findChild<QAbstractButton*>(QStringLiteral("BDetenerProceso"))->click();
-                    },
-                    Qt::QueuedConnection);
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* window = testenv::ModuleHost::FindTopLevel<QWidget>("FrmInfoP50");
+            if (m_clicked || !window || !window->isVisible())
+                return;
+            auto* counter = window->findChild<QLabel*>(QStringLiteral("LItemActual"));
+            if (counter && counter->text().startsWith(m_prefix)) {
+                m_clicked = true;
+                window->findChild<QAbstractButton*>(QStringLiteral("BDetenerProceso"))->click();
             }
-        }
-        return false;
+        });
+        m_timer.start();
     }
+    bool Clicked() const { return m_clicked; }
 
 private:
     QString m_prefix;
-    bool m_posted = false;
+    QTimer m_timer;
+    bool m_clicked = false;
 };
 
 TEST_F(MainWindowTest, StopDuringAnItem) {
@@ -306,6 +302,7 @@ TEST_F(MainWindowTest, StopDuringAnItem) {
         host.OpenPreview();
         StopAtItem stop(k);
         host.Accept(Out("enero.csv"));
+        EXPECT_TRUE(stop.Clicked()) << k;
         EXPECT_EQ(testenv::ReadFile(Out("enero.csv")), old) << k;         // not saved
         EXPECT_TRUE(testenv::SameBytes(Out("ENCABEZADO_enero.csv"), "worked_header.csv")) << k;
         EXPECT_EQ(Messages().last(), "Interfaz Nómina generada exitosamente") << k;

@@ -67,6 +67,8 @@ TEST(Windows1252, Encoding) {
         {"dotless i", u8("ı"), QByteArray("i")},
         {"minus sign", u8("−5"), QByteArray("-5")},
         {"CJK", u8("中"), QByteArray("?")},
+        {"fullwidth digit and letter", u8("１Ａ"), QByteArray("1A")},
+        {"separators' compatibility forms", u8("，＂﹐\u2028"), QByteArray("????")},
         {"surrogate pair is one character", u8("a😀b"), QByteArray("a?b")},
         {"lone surrogate", QString(u'a') + QChar(0xD800) + QChar(u'b'), QByteArray("a?b")},
     };
