@@ -231,6 +231,8 @@ QString DefaultModulePath() {
     return candidates.first();
 }
 
+QString Version() { return QStringLiteral(NMIRBTO_VERSION); }
+
 QString VersionAndDate() {
     return QStringLiteral(NMIRBTO_VERSION) + u';' + QDate::currentDate().toString(Qt::ISODate);
 }

@@ -79,6 +79,9 @@ QStringList ModuleCandidates();
 // The first candidate that exists, else the first.
 QString DefaultModulePath();
 
+// The product's version, as the package carries it.
+QString Version();
+
 // The ninth load argument: the host's version, ";", today's date as YYYY-MM-DD.
 QString VersionAndDate();
 

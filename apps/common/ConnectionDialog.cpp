@@ -49,7 +49,9 @@ void AddButtons(vcl::TForm* form, vcl::TButton*& accept, vcl::TButton*& cancel,
 
 } // namespace
 
-QString ConnectionCaption() { return QStringLiteral("Conexión de Veltra"); }
+QString ConnectionCaption() {
+    return QStringLiteral("Conexión de Veltra");
+}
 
 TFrmConexion::TFrmConexion(QWidget* owner) : vcl::TForm(owner) {
     setObjectName(QStringLiteral("FrmConexion"));
@@ -61,8 +63,8 @@ TFrmConexion::TFrmConexion(QWidget* owner) : vcl::TForm(owner) {
     RdgMotor = new vcl::TRadioGroup(this, QStringLiteral("RdgMotor"));
     RdgMotor->SetCaption(QStringLiteral(" Base de datos de nómina "));
     RdgMotor->SetColumns(2);
-    RdgMotor->SetItems({QStringLiteral("&SQLite (un archivo)"),
-                        QStringLiteral("&PostgreSQL (un servidor)")});
+    RdgMotor->SetItems(
+        {QStringLiteral("&SQLite (un archivo)"), QStringLiteral("&PostgreSQL (un servidor)")});
     RdgMotor->SetBounds(12, 8, 406, 46);
     RdgMotor->SetTabOrder(0);
 
@@ -98,10 +100,10 @@ TFrmConexion::TFrmConexion(QWidget* owner) : vcl::TForm(owner) {
     BtnAceptar->OnClick = [this](QObject*) { BtnAceptarClick(); };
     OnShow = [this](QObject*) {
         // The first field that asks for something.
-        QWidget* first = RdgMotor->ItemIndex() < 0            ? static_cast<QWidget*>(RdgMotor)
-                         : RdgMotor->ItemIndex() == kSqlite   ? EdtArchivo
-                         : EdtServidor->Text().isEmpty()      ? EdtServidor
-                         : EdtContrasena;
+        QWidget* first = RdgMotor->ItemIndex() < 0          ? static_cast<QWidget*>(RdgMotor)
+                         : RdgMotor->ItemIndex() == kSqlite ? EdtArchivo
+                         : EdtServidor->Text().isEmpty()    ? EdtServidor
+                                                            : EdtContrasena;
         first->setFocus(Qt::OtherFocusReason);
     };
     RdgMotorClick();
@@ -129,14 +131,12 @@ void TFrmConexion::RdgMotorClick() {
     for (QWidget* w : {static_cast<QWidget*>(LblServidor), static_cast<QWidget*>(EdtServidor),
                        static_cast<QWidget*>(LblBase), static_cast<QWidget*>(EdtBase),
                        static_cast<QWidget*>(LblUsuario), static_cast<QWidget*>(EdtUsuario),
-                       static_cast<QWidget*>(LblContrasena),
-                       static_cast<QWidget*>(EdtContrasena)})
+                       static_cast<QWidget*>(LblContrasena), static_cast<QWidget*>(EdtContrasena)})
         w->setEnabled(motor == kPostgres);
 }
 
 void TFrmConexion::Refuse(QWidget* field, const QString& message) {
-    vcl::Application().MessageBox(message, ConnectionCaption(),
-                                  vcl::MB_OK | vcl::MB_ICONWARNING);
+    vcl::Application().MessageBox(message, ConnectionCaption(), vcl::MB_OK | vcl::MB_ICONWARNING);
     field->setFocus(Qt::OtherFocusReason);
 }
 

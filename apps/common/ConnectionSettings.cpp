@@ -86,8 +86,9 @@ std::optional<SessionOptions> ReadConnectionSettings(const QString& path) {
     if (const QString company = values.value(kEmpresa); !company.isEmpty()) {
         int32_t code = 0;
         if (!rtl::TryStrToInt(company, code))
-            throw Bad(path, QStringLiteral("%1 lleva un código de empresa, no '%2'")
-                                .arg(kEmpresa, company));
+            throw Bad(
+                path,
+                QStringLiteral("%1 lleva un código de empresa, no '%2'").arg(kEmpresa, company));
         s.company = QString::number(code);
     }
     return s;
@@ -102,8 +103,7 @@ void WriteConnectionSettings(const QString& path, const SessionOptions& s) {
         kMotor + u'=' + s.protocol,
     };
     if (s.protocol == QStringLiteral("postgresql")) {
-        lines << kServidor + u'=' + s.server << kBase + u'=' + s.alias
-              << kUsuario + u'=' + s.user;
+        lines << kServidor + u'=' + s.server << kBase + u'=' + s.alias << kUsuario + u'=' + s.user;
     } else {
         lines << kArchivo + u'=' + s.server;
     }

@@ -2,6 +2,7 @@
 // interface as a person would at the main window, with the scripted dialogs service answering
 // the save dialog and printing every box.
 #include "CommandLine.h"
+#include "ConnectionSettings.h"
 #include "ConsoleDialogs.h"
 #include "ExportOptions.h"
 #include "FormDriver.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -118,6 +120,31 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::fputs(hosts::ExportUsage().toUtf8().constData(), stdout);
         return 0;
+    }
+    if (options.version) {
+        PrintLine(stdout, QStringLiteral("%1 %2").arg(QLatin1String(kProgram), hosts::Version()));
+        return 0;
+    }
+    if (!options.session.HasDatabase()) {
+        // A scheduled job names only the report: the database is the one the person saved.
+        const QString settingsPath = hosts::ConnectionSettingsPath();
+        std::optional<hosts::SessionOptions> stored;
+        try {
+            stored = hosts::ReadConnectionSettings(settingsPath);
+        } catch (const std::exception& e) {
+            Complain(rtl::ExceptionMessage(e));
+            return 2;
+        }
+        if (!stored) {
+            PrintLine(stderr,
+                      QStringLiteral("%1: falta la base de datos: --db ARCHIVO, o --pg-host y "
+                                     "--pg-db, o una conexión guardada en %2 (veltra-host la "
+                                     "pide y la guarda cuando empieza sin opciones)\nPruebe "
+                                     "'%1 --help'.")
+                          .arg(QLatin1String(kProgram), settingsPath));
+            return 2;
+        }
+        options.session = hosts::WithStoredConnection(options.session, *stored);
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

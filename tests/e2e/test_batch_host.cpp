@@ -188,17 +188,18 @@ TEST_F(BatchHost, RunsThatWriteTheirFiles) {
 }
 
 // A Colombian desktop: dates typed as d/MM/yy, amounts with a decimal comma, which the lines file
-// quotes and the totals read back.
+// quotes and the status panel's totals show.
 TEST_F(BatchHost, TheRegionalSettingsOfTheUsersLocale) {
     QProcessEnvironment env = Environment();
     env.insert("LC_ALL", "es_CO.UTF-8");
     const Result result = Run(Session() + January() +
                                   QStringList{"--report", "parafiscales", "--out", Path("co.csv")},
                               env);
-    ASSERT_EQ(result.status, 0) << Show(result);
-    EXPECT_TRUE(result.out.contains("Total Debit: 99999,5\nTotal Credit: 100000\n"))
+    ASSERT_EQ(result.status, 3) << Show(result); // the fixture's entry does not balance
+    EXPECT_TRUE(result.out.contains("2 líneas · Débito 99999,5 · Crédito 100000 · NO CUADRA: "
+                                    "diferencia -0,5\n"))
         << Show(result);
-    EXPECT_TRUE(result.err.contains("difieren en -0,5")) << Show(result);
+    EXPECT_TRUE(result.err.contains("NO CUADRA: diferencia -0,5")) << Show(result);
     EXPECT_TRUE(testenv::ReadFile(Path("co.csv")).contains(",\"99999,5\",0,"));
 }
 
