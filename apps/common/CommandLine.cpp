@@ -197,30 +197,30 @@ SessionOptions SessionOptionsParser::Finish() const {
 
 QString SessionOptionsParser::Help() {
     return QStringLiteral(
-        "Sesión:\n"
+        "Sesión (sin --db ni --pg-*, la conexión guardada en\n"
+        "~/.config/veltra/conexion.ini, que veltra-host pide y guarda):\n"
         "  --db ARCHIVO          base de datos de nómina SQLite\n"
         "  --pg-host SERVIDOR[:PUERTO]|CARPETA\n"
-        "                        servidor PostgreSQL: nombre, nombre:puerto o la carpeta de\n"
-        "                        su socket Unix\n"
-        "  --pg-port PUERTO      puerto de PostgreSQL, cuando --pg-host no lo trae\n"
+        "                        servidor PostgreSQL: nombre, nombre:puerto o la\n"
+        "                        carpeta de su socket Unix\n"
+        "  --pg-port PUERTO      puerto de PostgreSQL, si --pg-host no lo trae\n"
         "  --pg-db NOMBRE        base de datos de PostgreSQL\n"
-        "  --pg-user USUARIO     usuario de PostgreSQL. La contraseña se toma de la variable\n"
-        "                        de entorno VELTRA_PG_PASSWORD o, en una terminal, se pide sin\n"
-        "                        eco; nunca de la línea de órdenes\n"
-        "  --company N           código de la empresa (por omisión, la primera de la base)\n"
+        "  --pg-user USUARIO     usuario de PostgreSQL. La contraseña se toma de\n"
+        "                        VELTRA_PG_PASSWORD o, en una terminal, se pide\n"
+        "                        sin eco; nunca de la línea de órdenes\n"
+        "  --company N           código de la empresa (por omisión, el de la\n"
+        "                        conexión guardada o la primera de la base)\n"
         "  --params TEXTO        cadena de parámetros adicionales para el módulo\n"
-        "  --module RUTA         el módulo que se carga (por omisión, CNmIRbto.odvl junto a\n"
-        "                        este programa o en su carpeta de bibliotecas, " NMIRBTO_MODULE_FROM_BIN ")\n"
-        "Sin --db ni --pg-*, la base de datos y la empresa se toman de la conexión\n"
-        "guardada en ~/.config/veltra/conexion.ini (la guarda veltra-host; --company la\n"
-        "cambia).\n");
+        "  --module RUTA         el módulo que se carga (por omisión,\n"
+        "                        CNmIRbto.odvl junto a este programa o en\n"
+        "                        " NMIRBTO_MODULE_FROM_BIN ")\n");
 }
 
 QStringList ModuleCandidates() {
     const QDir here(QCoreApplication::applicationDirPath());
-    return {here.filePath(QStringLiteral("CNmIRbto.odvl")),
-            QDir::cleanPath(here.filePath(QStringLiteral(NMIRBTO_MODULE_FROM_BIN
-                                                         "/CNmIRbto.odvl")))};
+    return {
+        here.filePath(QStringLiteral("CNmIRbto.odvl")),
+        QDir::cleanPath(here.filePath(QStringLiteral(NMIRBTO_MODULE_FROM_BIN "/CNmIRbto.odvl")))};
 }
 
 QString DefaultModulePath() {
@@ -231,7 +231,9 @@ QString DefaultModulePath() {
     return candidates.first();
 }
 
-QString Version() { return QStringLiteral(NMIRBTO_VERSION); }
+QString Version() {
+    return QStringLiteral(NMIRBTO_VERSION);
+}
 
 QString VersionAndDate() {
     return QStringLiteral(NMIRBTO_VERSION) + u';' + QDate::currentDate().toString(Qt::ISODate);

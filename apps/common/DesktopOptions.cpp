@@ -15,6 +15,9 @@ DesktopOptions ParseDesktopOptions(const QStringList& arguments) {
         } else if (name == QStringLiteral("check")) {
             reader.NoValue();
             o.check = true;
+        } else if (name == QStringLiteral("version")) {
+            reader.NoValue();
+            o.version = true;
         } else if (name == QStringLiteral("connect")) {
             reader.NoValue();
             o.connect = true;
@@ -24,7 +27,7 @@ DesktopOptions ParseDesktopOptions(const QStringList& arguments) {
             throw UsageError(QStringLiteral("opción desconocida '--%1'").arg(name));
         }
     }
-    if (o.help)
+    if (o.help || o.version)
         return o; // asking for help needs nothing else
     o.session = session.Finish();
     if (screenshot) {
@@ -45,6 +48,7 @@ QString DesktopUsage() {
                "Uso: veltra-host [--db ARCHIVO | --pg-host SERVIDOR --pg-db NOMBRE\n"
                "                  [--pg-user USUARIO]] [--company N] [--params TEXTO]\n"
                "                  [--module RUTA] [--connect | --check | --screenshot ARCHIVO]\n"
+               "       veltra-host --help | --version\n"
                "\n"
                "Carga la interfaz contable de nómina CNmIRbto.odvl con una sesión y muestra su\n"
                "ventana principal dentro de la ventana de Veltra. Sin opciones de sesión usa la\n"
@@ -55,15 +59,16 @@ QString DesktopUsage() {
            QStringLiteral(
                "\n"
                "Modos:\n"
-               "  --connect             abre el diálogo de conexión aunque haya una guardada, y\n"
-               "                        guarda lo que se escriba en él\n"
-               "  --check               carga el módulo, escribe la sesión, la identidad de su\n"
-               "                        servidor y el título de la ventana principal, lo descarga\n"
-               "                        y termina; no necesita pantalla (usa la plataforma\n"
-               "                        offscreen)\n"
-               "  --screenshot ARCHIVO  muestra la ventana, guarda una imagen PNG de ella y "
-               "termina\n"
+               "  --connect             abre el diálogo de conexión aunque haya una\n"
+               "                        guardada, y guarda lo que se escriba en él\n"
+               "  --check               carga el módulo, escribe la sesión, la identidad\n"
+               "                        de su servidor y el título de la ventana\n"
+               "                        principal, lo descarga y termina; no necesita\n"
+               "                        pantalla (usa la plataforma offscreen)\n"
+               "  --screenshot ARCHIVO  muestra la ventana, guarda una imagen PNG de ella\n"
+               "                        y termina\n"
                "  -h, --help            esta ayuda\n"
+               "  --version             la versión del programa\n"
                "\n"
                "Las opciones propias de Qt (-platform offscreen, -display :1, ...) pasan a Qt.\n"
                "\n"

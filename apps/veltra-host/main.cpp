@@ -80,6 +80,10 @@ int main(int argc, char** argv) {
         std::fputs(hosts::DesktopUsage().toUtf8().constData(), stdout);
         return 0;
     }
+    if (options.version) {
+        PrintLine(stdout, QStringLiteral("%1 %2").arg(QLatin1String(kProgram), hosts::Version()));
+        return 0;
+    }
     const bool unattended = options.check || !options.screenshot.isEmpty();
     // A check shows nothing; it must run where there is no display.
     if (options.check && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
@@ -132,8 +136,8 @@ int main(int argc, char** argv) {
     };
     if (!session.HasDatabase()) {
         std::optional<hosts::SessionOptions> stored;
-        QString note = QStringLiteral("Se guardará en %1 para los próximos inicios.")
-                           .arg(settingsPath);
+        QString note =
+            QStringLiteral("Se guardará en %1 para los próximos inicios.").arg(settingsPath);
         try {
             stored = hosts::ReadConnectionSettings(settingsPath);
         } catch (const std::exception& e) {

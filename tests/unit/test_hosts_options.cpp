@@ -137,6 +137,35 @@ TEST(HostsDesktopOptions, ModesAndHelp) {
                 }).contains("opción desconocida '--report'"));
 }
 
+// Both helps as command-line tools are expected to read: a usage line, the options in groups,
+// examples and the exit statuses, in 79 columns of a terminal.
+TEST(HostsHelp, FollowsTheUsualConventions) {
+    struct Row {
+        const char* name;
+        QString text;
+        QStringList parts;
+    };
+    const Row rows[] = {
+        {"veltra-host",
+         hosts::DesktopUsage(),
+         {"Uso: veltra-host ", "Sesión", "Modos:", "Ejemplos:", "Estado de salida:", "--version"}},
+        {"nmirbto-export",
+         hosts::ExportUsage(),
+         {"Uso: nmirbto-export ", "Sesión", "Reporte:", "Salida:", "Ejemplos:", "Entorno:",
+          "Estado de salida:", "  3  ", "--version"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_TRUE(r.text.startsWith(r.parts[0]));
+        for (const QString& part : r.parts)
+            EXPECT_TRUE(r.text.contains(part)) << part.toStdString();
+        for (const QString& line : r.text.split(u'\n'))
+            EXPECT_LE(line.size(), 79) << line.toStdString();
+    }
+    EXPECT_TRUE(hosts::ParseDesktopOptions(Words("--version")).version);
+    EXPECT_TRUE(hosts::ParseExportOptions(Words("--version")).version);
+}
+
 TEST(HostsExportOptions, TheRunAsAsked) {
     struct Row {
         const char* name;
