@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 
 namespace hosts {
 
@@ -181,10 +182,8 @@ SessionOptions SessionOptionsParser::Finish() const {
         }
         s.alias = m_pgDb->trimmed();
         s.user = m_pgUser.value_or(QString());
-    } else {
-        throw UsageError(QStringLiteral(
-            "falta la base de datos: --db ARCHIVO, o --pg-host y --pg-db para PostgreSQL"));
     }
+    // Without a database the hosts take the connection the person saved.
     if (m_company) {
         int32_t code = 0;
         if (!rtl::TryStrToInt(*m_company, code))
@@ -198,24 +197,42 @@ SessionOptions SessionOptionsParser::Finish() const {
 
 QString SessionOptionsParser::Help() {
     return QStringLiteral(
-        "Sesión:\n"
+        "Sesión (sin --db ni --pg-*, la conexión guardada en\n"
+        "~/.config/veltra/conexion.ini, que veltra-host pide y guarda):\n"
         "  --db ARCHIVO          base de datos de nómina SQLite\n"
         "  --pg-host SERVIDOR[:PUERTO]|CARPETA\n"
-        "                        servidor PostgreSQL: nombre, nombre:puerto o la carpeta de\n"
-        "                        su socket Unix\n"
-        "  --pg-port PUERTO      puerto de PostgreSQL, cuando --pg-host no lo trae\n"
+        "                        servidor PostgreSQL: nombre, nombre:puerto o la\n"
+        "                        carpeta de su socket Unix\n"
+        "  --pg-port PUERTO      puerto de PostgreSQL, si --pg-host no lo trae\n"
         "  --pg-db NOMBRE        base de datos de PostgreSQL\n"
-        "  --pg-user USUARIO     usuario de PostgreSQL. La contraseña se toma de la variable\n"
-        "                        de entorno VELTRA_PG_PASSWORD o, en una terminal, se pide sin\n"
-        "                        eco; nunca de la línea de órdenes\n"
-        "  --company N           código de la empresa (por omisión, la primera de la base)\n"
+        "  --pg-user USUARIO     usuario de PostgreSQL. La contraseña se toma de\n"
+        "                        VELTRA_PG_PASSWORD o, en una terminal, se pide\n"
+        "                        sin eco; nunca de la línea de órdenes\n"
+        "  --company N           código de la empresa (por omisión, el de la\n"
+        "                        conexión guardada o la primera de la base)\n"
         "  --params TEXTO        cadena de parámetros adicionales para el módulo\n"
-        "  --module RUTA         el módulo que se carga (por omisión, CNmIRbto.odvl junto a\n"
-        "                        este programa)\n");
+        "  --module RUTA         el módulo que se carga (por omisión,\n"
+        "                        CNmIRbto.odvl junto a este programa o en\n"
+        "                        " NMIRBTO_MODULE_FROM_BIN ")\n");
+}
+
+QStringList ModuleCandidates() {
+    const QDir here(QCoreApplication::applicationDirPath());
+    return {
+        here.filePath(QStringLiteral("CNmIRbto.odvl")),
+        QDir::cleanPath(here.filePath(QStringLiteral(NMIRBTO_MODULE_FROM_BIN "/CNmIRbto.odvl")))};
 }
 
 QString DefaultModulePath() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("CNmIRbto.odvl"));
+    const QStringList candidates = ModuleCandidates();
+    for (const QString& path : candidates)
+        if (QFileInfo::exists(path))
+            return path;
+    return candidates.first();
+}
+
+QString Version() {
+    return QStringLiteral(NMIRBTO_VERSION);
 }
 
 QString VersionAndDate() {

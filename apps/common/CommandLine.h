@@ -50,6 +50,8 @@ struct SessionOptions {
     QString params; // the extra-parameter string, as given
 
     bool NeedsPassword() const { return protocol == QStringLiteral("postgresql"); }
+    // False when the command line named no database: the stored connection gives it.
+    bool HasDatabase() const { return !protocol.isEmpty(); }
 };
 
 // Collects the session options as the reader meets them, then checks them as a whole.
@@ -57,7 +59,7 @@ class SessionOptionsParser {
 public:
     // Takes the reader's current option when it is a session option.
     bool Take(ArgumentReader& reader);
-    // Raises UsageError for a missing or contradictory database.
+    // Raises UsageError for a contradictory or incomplete database; none at all is no error.
     SessionOptions Finish() const;
 
     // The help lines of the session options.
@@ -71,8 +73,14 @@ private:
 // Stores the reader's value in slot; an option given twice raises UsageError.
 void TakeOnce(ArgumentReader& reader, std::optional<QString>& slot);
 
-// Where the module is looked for when --module is not given.
+// Where the module is looked for when --module is not given: beside the executable (the build
+// folder, a copied folder), then in the installed library folder.
+QStringList ModuleCandidates();
+// The first candidate that exists, else the first.
 QString DefaultModulePath();
+
+// The product's version, as the package carries it.
+QString Version();
 
 // The ninth load argument: the host's version, ";", today's date as YYYY-MM-DD.
 QString VersionAndDate();

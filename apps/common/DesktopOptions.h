@@ -11,8 +11,10 @@ namespace hosts {
 struct DesktopOptions {
     SessionOptions session;
     bool help = false;
-    bool check = false; // load, print the identity and the caption, unload
-    QString screenshot; // save a PNG of the window once shown, then leave
+    bool version = false;
+    bool check = false;   // load, print the identity and the caption, unload
+    bool connect = false; // the connection dialog even when a connection is stored
+    QString screenshot;   // save a PNG of the window once shown, then leave
 };
 
 // Raises UsageError.

@@ -28,6 +28,9 @@ ExportOptions ParseExportOptions(const QStringList& arguments) {
         if (name == QStringLiteral("help") || name == QStringLiteral("h")) {
             reader.NoValue();
             o.help = true;
+        } else if (name == QStringLiteral("version")) {
+            reader.NoValue();
+            o.version = true;
         } else if (name == QStringLiteral("quiet")) {
             reader.NoValue();
             o.quiet = true;
@@ -47,7 +50,7 @@ ExportOptions ParseExportOptions(const QStringList& arguments) {
             throw UsageError(QStringLiteral("opción desconocida '--%1'").arg(name));
         }
     }
-    if (o.help)
+    if (o.help || o.version)
         return o;
     o.session = session.Finish();
 
@@ -94,35 +97,36 @@ ExportOptions ParseExportOptions(const QStringList& arguments) {
 
 QString ExportUsage() {
     return QStringLiteral(
-               "Uso: nmirbto-export (--db ARCHIVO | --pg-host SERVIDOR --pg-db NOMBRE\n"
-               "                     [--pg-user USUARIO]) --report NOMBRE [--from AAAA-MM-DD]\n"
+               "Uso: nmirbto-export [SESIÓN] --report NOMBRE [--from AAAA-MM-DD]\n"
                "                     [--to AAAA-MM-DD] [--prototype CÓDIGO]\n"
                "                     [--filter \"COLUMNA OPERADOR VALOR\"]... --out ARCHIVO\n"
-               "                     [--company N] [--params TEXTO] [--quiet]\n"
+               "                     [--quiet]\n"
+               "       nmirbto-export --help | --version\n"
                "\n"
                "Ejecuta la interfaz contable de nómina CNmIRbto.odvl sin pantalla: carga el\n"
                "módulo, llena su ventana principal como lo haría una persona y escribe los\n"
-               "archivos para SAP Business One. Los mensajes se escriben en la salida estándar y\n"
-               "los errores en la salida de errores.\n"
+               "archivos para el Data Transfer Workbench de SAP Business One. Los mensajes del\n"
+               "módulo se escriben en la salida estándar y sus errores en la de errores.\n"
                "\n") +
            SessionOptionsParser::Help() +
            QStringLiteral(
                "\n"
-               "Ejecución:\n"
+               "Reporte:\n"
                "  --report NOMBRE       nomina, terceros, parafiscales, seguridad-social,\n"
                "                        provisiones, registro-terceros, o el título del reporte\n"
                "                        (\"Nómina\", \"Seguridad Social\", ...)\n"
-               "  --from AAAA-MM-DD     fecha inicial (por omisión, el primer día del mes actual)\n"
-               "  --to AAAA-MM-DD       fecha final (por omisión, el último día del mes actual)\n"
+               "  --from AAAA-MM-DD     fecha inicial (por omisión, el primer día del mes)\n"
+               "  --to AAAA-MM-DD       fecha final (por omisión, el último día del mes)\n"
                "  --prototype CÓDIGO    prototipo que separa Nómina de Terceros; lo necesitan\n"
                "                        nomina y terceros, los demás no lo admiten\n"
                "  --filter \"COLUMNA OPERADOR VALOR\"\n"
                "                        una condición de la consulta por ejemplo de la vista\n"
-               "                        previa, una por columna: COLUMNA es una columna de la\n"
-               "                        vista previa (COD_CUEN, VAL_TRAN, ...), OPERADOR uno de\n"
-               "                        = <> > < >= <= begins contains empty, y VALOR el resto,\n"
-               "                        escrito como en el editor (las fechas en el formato corto\n"
-               "                        de la región); solo para los reportes contables\n"
+               "                        previa, una por columna: COLUMNA es una columna\n"
+               "                        de la vista previa (COD_CUEN, VAL_TRAN, ...),\n"
+               "                        OPERADOR uno de = <> > < >= <= begins contains\n"
+               "                        empty, y VALOR el resto, escrito como en el\n"
+               "                        editor (las fechas en el formato corto de la\n"
+               "                        región); solo para los reportes contables\n"
                "  --out ARCHIVO         el nombre que se responde al diálogo de guardar; el\n"
                "                        encabezado del asiento va al lado, como\n"
                "                        ENCABEZADO_<nombre>\n"
@@ -130,26 +134,38 @@ QString ExportUsage() {
                "Salida:\n"
                "  --quiet               sin barra de progreso (solo se dibuja, en la salida de\n"
                "                        errores, cuando esta es una terminal)\n"
-               "  -h, --help            esta ayuda\n"
                "\n"
-               "Tras un reporte contable se escriben el número de líneas y los totales Debit y\n"
-               "Credit del archivo de líneas; si difieren se advierte en la salida de errores,\n"
-               "porque SAP Business One rechaza un asiento descuadrado.\n"
+               "Otras:\n"
+               "  -h, --help            esta ayuda\n"
+               "  --version             la versión del programa\n"
+               "\n"
+               "Al terminar se escribe lo que muestra el panel de estado de la ventana: los\n"
+               "archivos escritos y, tras un reporte contable, el número de líneas y los\n"
+               "totales Débito y Crédito del archivo de líneas, con \"NO CUADRA\" cuando\n"
+               "difieren.\n"
                "\n"
                "Ejemplos:\n"
+               "  nmirbto-export --report parafiscales --out parafiscales.csv\n"
+               "      (con la conexión guardada por veltra-host, el mes actual)\n"
                "  nmirbto-export --db nomina.sqlite --company 1 --report nomina --prototype 1 \\\n"
                "      --from 2024-12-01 --to 2024-12-31 --out nomina-2024-12.csv\n"
                "  nmirbto-export --db nomina.sqlite --report parafiscales --from 2024-12-01 \\\n"
                "      --to 2024-12-31 --filter \"COD_CUEN begins 2370\" --out parafiscales.csv\n"
-               "  VELTRA_PG_PASSWORD=... nmirbto-export --pg-host /run/postgresql --pg-db nomina "
-               "\\\n"
-               "      --report registro-terceros --from 2024-01-01 --to 2024-12-31 \\\n"
-               "      --out terceros-2024.csv\n"
+               "  VELTRA_PG_PASSWORD=... nmirbto-export --pg-host /run/postgresql \\\n"
+               "      --pg-db nomina --report registro-terceros --from 2024-01-01 \\\n"
+               "      --to 2024-12-31 --out terceros-2024.csv\n"
+               "\n"
+               "Entorno:\n"
+               "  VELTRA_PG_PASSWORD    la contraseña de PostgreSQL\n"
+               "  XDG_CONFIG_HOME       la carpeta de veltra/conexion.ini (~/.config)\n"
                "\n"
                "Estado de salida:\n"
                "  0  terminado\n"
                "  1  el módulo informó un error (un cuadro de error) o no se pudo cargar\n"
-               "  2  error de uso\n");
+               "  2  error de uso, o no hay base de datos (ni opciones ni conexión guardada)\n"
+               "  3  archivos escritos, pero el asiento no cuadra: Débito y Crédito difieren\n"
+               "\n"
+               "Manual: man nmirbto-export\n");
 }
 
 } // namespace hosts

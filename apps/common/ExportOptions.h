@@ -14,6 +14,7 @@ namespace hosts {
 struct ExportOptions {
     SessionOptions session;
     bool help = false;
+    bool version = false;
     const ReportType* report = nullptr;
     QDate from; // invalid: the form's own default is kept
     QDate to;

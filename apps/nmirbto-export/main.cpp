@@ -2,10 +2,10 @@
 // interface as a person would at the main window, with the scripted dialogs service answering
 // the save dialog and printing every box.
 #include "CommandLine.h"
+#include "ConnectionSettings.h"
 #include "ConsoleDialogs.h"
 #include "ExportOptions.h"
 #include "FormDriver.h"
-#include "JournalTotals.h"
 #include "ModuleArea.h"
 #include "ModuleSession.h"
 #include "Password.h"
@@ -13,10 +13,12 @@
 
 #include "rtl/Errors.h"
 #include "rtl/FormatSettings.h"
+#include "veltra/FrmFormaProcesos.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -29,25 +31,19 @@ void Complain(const QString& message) {
     PrintLine(stderr, QStringLiteral("%1: %2").arg(QLatin1String(kProgram), message));
 }
 
-// The lines file's size and totals; unequal totals are said plainly.
-void ReportTotals(const QString& file) {
-    const QChar separator = rtl::FormatSettings().DecimalSeparator;
-    hosts::JournalTotals totals;
-    try {
-        totals = hosts::ReadJournalTotals(file, separator);
-    } catch (const std::exception& e) {
-        Complain(QStringLiteral("no se pueden leer los totales del archivo de líneas: %1")
-                     .arg(rtl::ExceptionMessage(e)));
-        return;
-    }
-    PrintLine(stdout, QStringLiteral("Archivo de líneas: %1").arg(file));
-    PrintLine(stdout, QStringLiteral("Líneas: %1").arg(totals.lines));
-    PrintLine(stdout, QStringLiteral("Total Debit: %1").arg(totals.debit.ToString(separator)));
-    PrintLine(stdout, QStringLiteral("Total Credit: %1").arg(totals.credit.ToString(separator)));
-    if (!totals.Balanced())
-        Complain(QStringLiteral("los totales Debit y Credit difieren en %1: SAP Business One "
-                                "rechaza un asiento descuadrado")
-                     .arg((totals.debit - totals.credit).ToString(separator)));
+// The run's result as the main window's status panel shows it; an alert (totals that do not
+// balance) is said plainly on standard error too.
+bool ReportResult(QWidget& form) {
+    auto* base = qobject_cast<veltra::TFrmFormaProcesos*>(&form);
+    if (!base)
+        return true;
+    for (const QString& line : base->Resultado())
+        PrintLine(stdout, line);
+    if (!base->ResultadoConAlerta())
+        return true;
+    Complain(QStringLiteral("%1: SAP Business One rechaza un asiento descuadrado")
+                 .arg(base->Resultado().value(1)));
+    return false;
 }
 
 // Fills the main window and runs; returns the exit status.
@@ -100,12 +96,13 @@ int Run(QWidget& form, hosts::ConsoleDialogs& console, hosts::ProgressReporter& 
     }
     if (status == 0 && o.report->journal) {
         const QString file = driver.SavedFileName(o.out);
-        if (QFileInfo::exists(file))
-            ReportTotals(file);
-        else
-            Complain(QStringLiteral("no se escribió el archivo de líneas %1").arg(file)),
-                status = 1;
+        if (!QFileInfo::exists(file)) {
+            Complain(QStringLiteral("no se escribió el archivo de líneas %1").arg(file));
+            status = 1;
+        }
     }
+    if (status == 0 && !ReportResult(form))
+        status = 3;
     return status;
 }
 
@@ -123,6 +120,31 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::fputs(hosts::ExportUsage().toUtf8().constData(), stdout);
         return 0;
+    }
+    if (options.version) {
+        PrintLine(stdout, QStringLiteral("%1 %2").arg(QLatin1String(kProgram), hosts::Version()));
+        return 0;
+    }
+    if (!options.session.HasDatabase()) {
+        // A scheduled job names only the report: the database is the one the person saved.
+        const QString settingsPath = hosts::ConnectionSettingsPath();
+        std::optional<hosts::SessionOptions> stored;
+        try {
+            stored = hosts::ReadConnectionSettings(settingsPath);
+        } catch (const std::exception& e) {
+            Complain(rtl::ExceptionMessage(e));
+            return 2;
+        }
+        if (!stored) {
+            PrintLine(stderr,
+                      QStringLiteral("%1: falta la base de datos: --db ARCHIVO, o --pg-host y "
+                                     "--pg-db, o una conexión guardada en %2 (veltra-host la "
+                                     "pide y la guarda cuando empieza sin opciones)\nPruebe "
+                                     "'%1 --help'.")
+                          .arg(QLatin1String(kProgram), settingsPath));
+            return 2;
+        }
+        options.session = hosts::WithStoredConnection(options.session, *stored);
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -11,6 +11,7 @@
 #include "veltra/SessionGlobals.h"
 #include "vcl/Application.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
 
@@ -358,6 +359,7 @@ void TFrmNmIRbto::SetRunControlsEnabled(bool enabled) {
 
 void TFrmNmIRbto::BitBtnAceptaClick(QObject*) {
     ValidarParametros();
+    MostrarResultado({}, false); // an earlier run's result must not pass for this one's
     SetRunControlsEnabled(false);
     struct Restore {
         TFrmNmIRbto* form;
@@ -398,6 +400,10 @@ std::function<bool(QString&)> ChooseFile(vcl::TSaveDialog* dialog) {
     };
 }
 
+QString FolderOf(const QString& file) {
+    return QStringLiteral("Carpeta: ") + QFileInfo(file).absolutePath();
+}
+
 std::function<void(const QString&)> InformEnd() {
     return [](const QString& text) {
         vcl::Application().MessageBox(text, kCaption, vcl::MB_OK | vcl::MB_ICONINFORMATION);
@@ -416,6 +422,9 @@ void TFrmNmIRbto::GenerarInterfazContable() {
     context.chooseFile = ChooseFile(SaveDialog);
     context.createProgress = [this]() -> IProgreso* { return vcl::Create<TFrmInfoP50>(this); };
     context.informEnd = InformEnd();
+    context.showResult = [this](const journal::RunResult& r) {
+        MostrarResultado(journal::SummaryLines(r), !r.Good(), FolderOf(r.chosenFile));
+    };
     journal::RunParameters params;
     params.reportType = RdgTipRepo->ItemIndex();
     params.reportCaption = ReportCaption();
@@ -435,6 +444,9 @@ void TFrmNmIRbto::GenerarRegistroTerceros() {
     context.chooseFile = ChooseFile(SaveDialog);
     context.createProgress = [this]() -> IProgreso* { return vcl::Create<TFrmInfoP50>(this); };
     context.informEnd = InformEnd();
+    context.showResult = [this](const partners::RunResult& r) {
+        MostrarResultado(partners::SummaryLines(r), !r.Good(), FolderOf(r.chosenFile));
+    };
     partners::RunParameters params;
     params.fecInic = gDtFecInic;
     params.fecFina = gDtFecFina;

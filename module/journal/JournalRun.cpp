@@ -48,6 +48,11 @@ void JournalRun::WriteHeader(db::DataSet& summary, const QString& chosenFile, QS
     rtl::SaveLinesToFile(list, name);
 }
 
+void JournalRun::ShowResult() const {
+    if (m_context.showResult)
+        m_context.showResult(m_result);
+}
+
 void JournalRun::Run() {
     db::DataSet& summary = *m_context.summary;
     db::DataSet& keys = *m_context.accountKeys;
@@ -57,6 +62,7 @@ void JournalRun::Run() {
     QString fileName;
     if (!m_context.chooseFile(fileName))
         return;
+    m_result.chosenFile = fileName;
 
     IProgreso* progress = m_context.createProgress();
     QStringList list;
@@ -64,6 +70,7 @@ void JournalRun::Run() {
     try {
         progress->Inicializar(summary.RecordCount(), true);
         m_context.writeHeader(list);
+        m_result.headerFile = HeaderFileName(fileName);
         list.clear();
         list << LinesColumnRow() << LinesColumnRow();
 
@@ -111,6 +118,13 @@ void JournalRun::Run() {
             const QString& key = *known;
 
             list << FormatLine(lineNum, movement, key);
+            if (movement.valTran) {
+                // Nature C goes under Debit, as the line writes it.
+                const rtl::TDecimal value = rtl::TDecimal::FromFloat(*movement.valTran);
+                (movement.natTran == QLatin1String("C") ? m_result.debit : m_result.credit) +=
+                    value;
+            }
+            m_result.lines = lineNum;
             summary.Next();
             progress->ItemActualTerminado();
             ++lineNum;
@@ -122,13 +136,22 @@ void JournalRun::Run() {
     progress->Finalizar();
     // A run that ended in an error saves nothing: a partial lines file would be a wrong ledger.
     // A failed save ends the closing steps here and leaves the finished window to its owner.
-    if (!error && progress->ContinuarProceso())
-        rtl::SaveLinesToFile(list, fileName);
+    m_result.stopped = !error && !progress->ContinuarProceso();
+    if (!error && !m_result.stopped) {
+        try {
+            rtl::SaveLinesToFile(list, fileName);
+        } catch (...) {
+            ShowResult();
+            throw;
+        }
+        m_result.linesSaved = true;
+    }
     progress->Liberar();
     list.clear();
     if (m_context.preview)
         m_context.preview->Close();
     summary.Close();
+    ShowResult();
     if (error)
         std::rethrow_exception(error);
     m_context.informEnd(ClosingMessage(m_params.reportCaption));

@@ -85,6 +85,8 @@ struct BatchHost : testing::Test {
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("LC_ALL", "C.UTF-8");
         env.remove("VELTRA_PG_PASSWORD");
+        // No connection saved by the person who runs the tests.
+        env.insert("XDG_CONFIG_HOME", Path("config"));
         return env;
     }
 
@@ -118,39 +120,48 @@ TEST_F(BatchHost, RunsThatWriteTheirFiles) {
         const char* name;
         QStringList args;
         const char* file; // the lines or partner file, in the temporary folder
-        QStringList stdoutLines;
-        const char* stderrPart; // empty: nothing on standard error
+        int status;
+        QStringList stdoutLines; // the closing message, then the status panel's two lines
+        const char* stderrPart;  // empty: nothing on standard error
     };
     const Row rows[] = {
         {"Nómina leaves out the prototype's concepts",
          {"--report", "nomina", "--prototype", "5", "--out", "@nomina.csv"},
          "nomina.csv",
-         {"Interfaz Nómina generada exitosamente", "Líneas: 2", "Total Debit: 2500000",
-          "Total Credit: 2500000"},
+         0,
+         {"Interfaz Nómina generada exitosamente", "Archivos: ENCABEZADO_nomina.csv, nomina.csv",
+          "2 líneas · Débito 2500000 · Crédito 2500000 · cuadra"},
          ""},
         {"Terceros keeps only the prototype's concepts, report given by its caption",
          {"--report", "Terceros", "--prototype", "5", "--out", "@terceros.csv"},
          "terceros.csv",
-         {"Interfaz Terceros generada exitosamente", "Líneas: 2", "Total Debit: 150000",
-          "Total Credit: 150000"},
+         0,
+         {"Interfaz Terceros generada exitosamente",
+          "Archivos: ENCABEZADO_terceros.csv, terceros.csv",
+          "2 líneas · Débito 150000 · Crédito 150000 · cuadra"},
          ""},
         {"a filter typed into the query-by-example narrows the run",
          {"--report", "nomina", "--prototype", "5", "--filter", "cod_cuen begins 5105", "--out",
           "@debito.csv"},
          "debito.csv",
-         {"Interfaz Nómina generada exitosamente", "Líneas: 1", "Total Debit: 0",
-          "Total Credit: 2500000"},
-         "difieren en -2500000: SAP Business One rechaza un asiento descuadrado"},
+         3,
+         {"Interfaz Nómina generada exitosamente", "Archivos: ENCABEZADO_debito.csv, debito.csv",
+          "1 línea · Débito 0 · Crédito 2500000 · NO CUADRA: diferencia -2500000"},
+         "NO CUADRA: diferencia -2500000: SAP Business One rechaza un asiento descuadrado"},
         {"an unbalanced entry with a fraction, file named without extension",
          {"--report", "parafiscales", "--out", "@parafiscales"},
          "parafiscales.csv",
-         {"Interfaz Parafiscales generada exitosamente", "Líneas: 2", "Total Debit: 99999.5",
-          "Total Credit: 100000"},
-         "difieren en -0.5"},
-        {"the partner file prints no totals",
+         3,
+         {"Interfaz Parafiscales generada exitosamente",
+          "Archivos: ENCABEZADO_parafiscales.csv, parafiscales.csv",
+          "2 líneas · Débito 99999.5 · Crédito 100000 · NO CUADRA: diferencia -0.5"},
+         "NO CUADRA: diferencia -0.5"},
+        {"the partner file",
          {"--report", "registro-terceros", "--out", "@terceros-sap.csv"},
          "terceros-sap.csv",
-         {"Registro de terceros SAP creado exitosamente"},
+         0,
+         {"Registro de terceros SAP creado exitosamente", "Archivo: terceros-sap.csv",
+          "1 tercero registrado de 1 empleado contratado"},
          ""},
     };
     for (const Row& r : rows) {
@@ -159,21 +170,17 @@ TEST_F(BatchHost, RunsThatWriteTheirFiles) {
         for (const QString& a : r.args)
             args << (a.startsWith(u'@') ? Path(a.mid(1)) : a); // @name: a file of the test
         const Result result = Run(args);
-        ASSERT_EQ(result.status, 0) << Show(result);
+        ASSERT_EQ(result.status, r.status) << Show(result);
         const QString file = Path(QString::fromUtf8(r.file));
         ASSERT_TRUE(QFileInfo::exists(file)) << Show(result);
-        QStringList expected = r.stdoutLines;
-        if (expected.size() > 1)
-            expected.insert(1, QStringLiteral("Archivo de líneas: ") + file);
-        EXPECT_EQ(result.out, expected.join(u'\n') + u'\n') << Show(result);
+        EXPECT_EQ(result.out, r.stdoutLines.join(u'\n') + u'\n') << Show(result);
         if (*r.stderrPart) {
             EXPECT_TRUE(result.err.contains(QString::fromUtf8(r.stderrPart))) << Show(result);
         } else {
             EXPECT_EQ(result.err, QString()) << Show(result);
         }
-        const bool journal = expected.size() > 1;
+        const bool journal = r.stdoutLines[1].startsWith("Archivos:");
         EXPECT_EQ(QFileInfo::exists(Path("ENCABEZADO_" + QFileInfo(file).fileName())), journal);
-        // The lines file that the totals were read from is the one the module wrote.
         if (journal) {
             EXPECT_TRUE(testenv::ReadFile(file).startsWith("RecordKey,LineNum,ContraAccount"));
         }
@@ -181,17 +188,18 @@ TEST_F(BatchHost, RunsThatWriteTheirFiles) {
 }
 
 // A Colombian desktop: dates typed as d/MM/yy, amounts with a decimal comma, which the lines file
-// quotes and the totals read back.
+// quotes and the status panel's totals show.
 TEST_F(BatchHost, TheRegionalSettingsOfTheUsersLocale) {
     QProcessEnvironment env = Environment();
     env.insert("LC_ALL", "es_CO.UTF-8");
     const Result result = Run(Session() + January() +
                                   QStringList{"--report", "parafiscales", "--out", Path("co.csv")},
                               env);
-    ASSERT_EQ(result.status, 0) << Show(result);
-    EXPECT_TRUE(result.out.contains("Total Debit: 99999,5\nTotal Credit: 100000\n"))
+    ASSERT_EQ(result.status, 3) << Show(result); // the fixture's entry does not balance
+    EXPECT_TRUE(result.out.contains("2 líneas · Débito 99999,5 · Crédito 100000 · NO CUADRA: "
+                                    "diferencia -0,5\n"))
         << Show(result);
-    EXPECT_TRUE(result.err.contains("difieren en -0,5")) << Show(result);
+    EXPECT_TRUE(result.err.contains("NO CUADRA: diferencia -0,5")) << Show(result);
     EXPECT_TRUE(testenv::ReadFile(Path("co.csv")).contains(",\"99999,5\",0,"));
 }
 
@@ -225,7 +233,7 @@ TEST_F(BatchHost, TheModulesErrorsEndTheRunWithStatusOne) {
         EXPECT_EQ(result.status, 1) << Show(result);
         EXPECT_TRUE(result.err.contains(QString::fromUtf8(r.stderrPart))) << Show(result);
         EXPECT_FALSE(result.out.contains("exitosamente")) << Show(result);
-        EXPECT_FALSE(result.out.contains("Líneas:")) << Show(result);
+        EXPECT_FALSE(result.out.contains("Archivos:")) << Show(result);
         EXPECT_EQ(testenv::ReadFile(out), QByteArray("CONTENIDO ANTERIOR\r\n"));
         EXPECT_FALSE(QFileInfo::exists(Path("ENCABEZADO_anterior.csv")));
     }
@@ -287,7 +295,8 @@ TEST_F(BatchHost, NeedsNoDisplayAndNoPlatformSetting) {
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
     const Result result =
-        Run(Session() + January() + QStringList{"--report", "parafiscales", "--out", Path("p.csv")},
+        Run(Session() + January() +
+                QStringList{"--report", "terceros", "--prototype", "5", "--out", Path("p.csv")},
             env);
     EXPECT_EQ(result.status, 0) << Show(result);
     EXPECT_TRUE(QFileInfo::exists(Path("p.csv")));
@@ -309,7 +318,7 @@ TEST_F(BatchHost, TheProgressBarOnATerminal) {
         p.start(Program(), args);
         ASSERT_TRUE(p.waitForFinished(300000));
         close(slave);
-        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_EQ(p.exitCode(), 3); // written, but it does not balance
         fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
         QByteArray terminal;
         char buf[4096];
@@ -318,7 +327,7 @@ TEST_F(BatchHost, TheProgressBarOnATerminal) {
         close(master);
         const QString shown = QString::fromUtf8(terminal);
         // Unbalanced on purpose: the warning reaches the terminal in both cases.
-        EXPECT_TRUE(shown.contains("difieren en -0.5")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains("NO CUADRA: diferencia -0.5")) << shown.toStdString();
         EXPECT_EQ(shown.contains("100%  2 de 2"), !quiet) << shown.toStdString();
         EXPECT_EQ(shown.contains("1 de 2"), !quiet) << shown.toStdString();
     }
@@ -345,7 +354,7 @@ TEST_F(BatchHostPostgres, ThePasswordFromTheEnvironment) {
     env.insert("VELTRA_PG_PASSWORD", pg->password);
     const Result result = Run(PgSession() + QStringList{"--out", Path("pg.csv")}, env);
     ASSERT_EQ(result.status, 0) << Show(result);
-    EXPECT_TRUE(result.out.contains("Líneas: 2\nTotal Debit: 2500000\nTotal Credit: 2500000\n"))
+    EXPECT_TRUE(result.out.contains("2 líneas · Débito 2500000 · Crédito 2500000 · cuadra\n"))
         << Show(result);
 
     // The server refuses a wrong one, and the message does not show it.

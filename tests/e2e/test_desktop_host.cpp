@@ -40,6 +40,8 @@ struct DesktopHost : testing::Test {
         env.remove("QT_QPA_PLATFORM");
         env.remove("DISPLAY");
         env.remove("WAYLAND_DISPLAY");
+        // No connection saved by the person who runs the tests.
+        env.insert("XDG_CONFIG_HOME", Path("config"));
         return env;
     }
 
@@ -71,7 +73,8 @@ std::string Show(const DesktopHost::Result& r) {
 
 TEST_F(DesktopHost, TheCheckNeedsNoDisplay) {
     const QRegularExpression expected(
-        QStringLiteral("^getServerGuidNetW: \\{6E2D4241-1F68-4033-9D77-9E25F2B3B7C2\\}\n"
+        QStringLiteral("^Sesión: SQLite: payroll\\.sqlite(  ·  Empresa 2)?\n"
+                       "getServerGuidNetW: \\{6E2D4241-1F68-4033-9D77-9E25F2B3B7C2\\}\n"
                        "getServerNameNetW: VNmIRbtoBD\\.VNmIRbto\n"
                        "getServerPublicTW: [0-9a-f]{16}\n"
                        "Título: GESTIÓN Y ADMÓN\\. DE REC\\. HUMANOS - Nómina - Interfaz Contable "

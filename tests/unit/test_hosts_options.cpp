@@ -77,7 +77,6 @@ TEST(HostsSessionOptions, CommandLinesThatCannotRun) {
         const char* message; // a part of the message
     };
     const Row rows[] = {
-        {"no database", "--company|1", "falta la base de datos"},
         {"both engines", "--db|x|--pg-db|n", "se excluyen"},
         {"postgresql without host", "--pg-db|n", "falta --pg-host"},
         {"postgresql without database", "--pg-host|h", "falta --pg-db"},
@@ -113,6 +112,16 @@ TEST(HostsDesktopOptions, ModesAndHelp) {
     const auto shot = hosts::ParseDesktopOptions(Words("--db|x|--screenshot|/tmp/w.png"));
     EXPECT_FALSE(shot.check);
     EXPECT_EQ(shot.screenshot, "/tmp/w.png");
+    // Without a database the stored connection gives it; the command line's company still counts.
+    const auto stored = hosts::ParseDesktopOptions(Words("--company|3"));
+    EXPECT_FALSE(stored.session.HasDatabase());
+    EXPECT_EQ(stored.session.company, "3");
+    EXPECT_FALSE(hosts::ParseExportOptions(Words("--report|parafiscales|--out|o.csv"))
+                     .session.HasDatabase());
+    EXPECT_TRUE(hosts::ParseDesktopOptions(Words("--connect")).connect);
+    EXPECT_TRUE(UsageMessage([] {
+                    hosts::ParseDesktopOptions(Words("--connect|--check"));
+                }).contains("--connect abre un diálogo"));
     // Help needs no session, whatever else the line holds.
     EXPECT_TRUE(hosts::ParseDesktopOptions(Words("--help")).help);
     EXPECT_TRUE(hosts::ParseDesktopOptions(Words("-h|--company|x")).help);
@@ -126,6 +135,35 @@ TEST(HostsDesktopOptions, ModesAndHelp) {
     EXPECT_TRUE(UsageMessage([] {
                     hosts::ParseDesktopOptions(Words("--db|x|--report|nomina"));
                 }).contains("opción desconocida '--report'"));
+}
+
+// Both helps as command-line tools are expected to read: a usage line, the options in groups,
+// examples and the exit statuses, in 79 columns of a terminal.
+TEST(HostsHelp, FollowsTheUsualConventions) {
+    struct Row {
+        const char* name;
+        QString text;
+        QStringList parts;
+    };
+    const Row rows[] = {
+        {"veltra-host",
+         hosts::DesktopUsage(),
+         {"Uso: veltra-host ", "Sesión", "Modos:", "Ejemplos:", "Estado de salida:", "--version"}},
+        {"nmirbto-export",
+         hosts::ExportUsage(),
+         {"Uso: nmirbto-export ", "Sesión", "Reporte:", "Salida:", "Ejemplos:", "Entorno:",
+          "Estado de salida:", "  3  ", "--version"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_TRUE(r.text.startsWith(r.parts[0]));
+        for (const QString& part : r.parts)
+            EXPECT_TRUE(r.text.contains(part)) << part.toStdString();
+        for (const QString& line : r.text.split(u'\n'))
+            EXPECT_LE(line.size(), 79) << line.toStdString();
+    }
+    EXPECT_TRUE(hosts::ParseDesktopOptions(Words("--version")).version);
+    EXPECT_TRUE(hosts::ParseExportOptions(Words("--version")).version);
 }
 
 TEST(HostsExportOptions, TheRunAsAsked) {
@@ -237,7 +275,6 @@ TEST(HostsExportOptions, RunsThatCannotBeAsked) {
          "la columna COD_CUEN aparece dos veces"},
         {"bad filter", "--db|x|--report|parafiscales|--filter|COD_CUEN ~ 1|--out|o.csv",
          "operador desconocido '~'"},
-        {"no database", "--report|parafiscales|--out|o.csv", "falta la base de datos"},
         {"quiet with a value", "--db|x|--report|parafiscales|--out|o|--quiet=1",
          "--quiet no lleva valor"},
         {"a desktop option", "--db|x|--report|parafiscales|--out|o|--check",
