@@ -168,7 +168,9 @@ SqliteConnection::SqliteConnection(const QString& fileName) : m_fileName(fileNam
         throw fail(QStringLiteral("el archivo no existe"));
     if (info.isDir())
         throw fail(QStringLiteral("es una carpeta, no una base de datos"));
-    const int rc = sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+    // One thread uses a connection: no mutex around every call.
+    const int rc = sqlite3_open_v2(path.constData(), &m_db,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
         throw fail(m_db ? FileTrouble() : QString::fromUtf8(sqlite3_errstr(rc)));
     sqlite3_extended_result_codes(m_db, 1);

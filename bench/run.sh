@@ -1,0 +1,500 @@
+#!/usr/bin/env bash
+# The benchmark suite: whole runs of the module's programs side by side with the database engine's
+# own command-line tool doing the same work, alternated, with medians, ratios and peak memory.
+# Benchmarks are not tests: nothing here runs under CTest. Method and figures: docs/performance.md.
+#
+#   bash bench/run.sh [--quick] [--repeat N] [--only CASE,...] [--data DIR] [--no-build]
+#
+#   --quick        a tenth of the sizes and 3 rounds (a few minutes)
+#   --repeat N     rounds per case (default 5; each round runs both sides, in alternating order)
+#   --budget S     seconds a case may take: after its first round the rounds are cut to fit
+#                  (never below one); default 150, with --quick 60
+#   --only LIST    some of: preview journal partners growth postgresql (default: all)
+#   --data DIR     where the generated databases are kept between runs
+#                  (default $NMIRBTO_BENCH_DATA or /tmp/nmirbto-bench)
+#   --no-build     use build/bin as it is
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=$root/build/bin
+
+quick=0
+repeat=""
+budget=""
+only="preview journal partners growth postgresql"
+data=${NMIRBTO_BENCH_DATA:-/tmp/nmirbto-bench}
+build=1
+while (($#)); do
+  case $1 in
+  --quick) quick=1 ;;
+  --repeat) repeat=${2:?--repeat N}; shift ;;
+  --budget) budget=${2:?--budget SECONDS}; shift ;;
+  --only) only=${2:?--only CASE,...}; only=${only//,/ }; shift ;;
+  --data) data=${2:?--data DIR}; shift ;;
+  --no-build) build=0 ;;
+  -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+  *) echo "run.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+# Sizes. The generator writes employees x 25 movements per month for company 1, and a fifth of
+# that again for company 2, which the company scoping must leave out.
+if ((quick)); then
+  month_employees=4000                 # 100,000 movements of company 1 in 2024-12
+  hires=2000
+  growth_employees=(1000 4000 8000)    # 25,000 / 100,000 / 200,000
+  : "${repeat:=3}"
+  : "${budget:=60}"
+else
+  month_employees=40000                # 1,000,000 movements of company 1 in 2024-12
+  hires=20000
+  growth_employees=(10000 40000 80000) # 250,000 / 1,000,000 / 2,000,000
+  : "${repeat:=5}"
+  : "${budget:=150}"
+fi
+company=1
+month_from=2024-12-01
+month_to=2024-12-31
+prototype=1
+
+if ((build)); then
+  bash "$root/scripts/build.sh" >/dev/null
+fi
+for tool in sqlite3 iconv; do
+  command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (bash scripts/setup.sh)" >&2; exit 2; }
+done
+for prog in nmirbto-demo-db bench_run bench_preview; do
+  [ -x "$bin/$prog" ] || { echo "run.sh: $bin/$prog is missing (bash scripts/build.sh)" >&2; exit 2; }
+done
+export_bin=$bin/nmirbto-export
+have_export=0
+[ -x "$export_bin" ] && have_export=1
+
+# Databases are kept per generator build: a changed generator or schema makes new ones.
+stamp=$(cat "$bin/nmirbto-demo-db" "$root"/db/schema/*.sql | md5sum | cut -c1-12)
+dbdir=$data/db-$stamp
+mkdir -p "$dbdir"
+work=$(mktemp -d "$data/work.XXXXXX")
+pgdir=""
+cleanup() {
+  [ -n "$pgdir" ] && bash "$root/scripts/pg.sh" stop "$pgdir"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+say() { printf '%s\n' "$*"; }
+results=()
+
+# ---------------------------------------------------------------------------------------------
+# Databases
+
+month_db() { # EMPLOYEES -> path of a SQLite file with one month (2024-12) of movements
+  local f=$dbdir/month-$1.sqlite
+  if [ ! -f "$f" ]; then
+    say "  generating $f (--employees $1 --months 1)" >&2
+    "$bin/nmirbto-demo-db" --sqlite "$f" --employees "$1" --months 1 --quiet >&2
+  fi
+  printf '%s\n' "$f"
+}
+
+hires_db() { # HIRES -> path of a SQLite file with that many hires of company 1 in 2024
+  local f=$dbdir/hires-$1.sqlite
+  if [ ! -f "$f" ]; then
+    say "  generating $f (--employees $1 --hires $1 --movements-per-employee 0)" >&2
+    "$bin/nmirbto-demo-db" --sqlite "$f" --employees "$1" --hires "$1" \
+      --movements-per-employee 0 --quiet >&2
+  fi
+  printf '%s\n' "$f"
+}
+
+# ---------------------------------------------------------------------------------------------
+# Timing
+
+# timed TAG STDOUT CMD...: one whole run under bench_run; appends "seconds rss_kib" to TAG's
+# samples. A failed run stops the case with its error output.
+timed() {
+  local tag=$1 out=$2 line status
+  shift 2
+  line=$("$bin/bench_run" --stdout "$out" --stderr "$work/$tag.err" -- "$@")
+  status=${line##* }
+  if [ "$status" != 0 ]; then
+    say "  $tag: the run failed (status $status):"
+    sed 's/^/    /' "$work/$tag.err" | head -20
+    return 1
+  fi
+  awk '{ print $2, $4 }' <<<"$line" >>"$work/$tag.samples"
+}
+
+median() { # FILE COLUMN
+  sort -g -k"$2","$2" "$1" | awk -v c="$2" '{ v[NR] = $c } END {
+    if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+maximum() { sort -g -k"$2","$2" "$1" | tail -1 | awk -v c="$2" '{ print $c }'; }
+
+# compare NAME LABEL TARGET MODULE_FN TOOL_FN CHECK_FN
+# Round 1 runs the module, then the tool, then CHECK_FN, which compares what both produced and
+# sets checked_rows. The remaining rounds (up to REPEAT, as many as the budget allows after
+# round 1) alternate which side goes first. Prints the medians, the ratio against TARGET and
+# the peak resident memory; the samples stay in $work/samples-NAME.{module,tool}.
+compare() {
+  local name=$1 label=$2 target=$3 module_fn=$4 tool_fn=$5 check_fn=$6
+  rm -f "$work/module.samples" "$work/tool.samples"
+  "$module_fn" || return 1
+  "$tool_fn" || return 1
+  "$check_fn" || return 1
+  local first rounds i
+  first=$(cat "$work/module.samples" "$work/tool.samples" | awk '{ s += $1 } END { print s }')
+  rounds=$(awk -v f="$first" -v b="$budget" -v r="$repeat" 'BEGIN {
+    n = int(b / f); if (n > r) n = r; if (n < 1) n = 1; print n }')
+  for ((i = 2; i <= rounds; i++)); do
+    if ((i % 2)); then
+      "$module_fn" || return 1
+      "$tool_fn" || return 1
+    else
+      "$tool_fn" || return 1
+      "$module_fn" || return 1
+    fi
+  done
+  local key=${name// /-}
+  cp "$work/module.samples" "$work/samples-$key.module"
+  cp "$work/tool.samples" "$work/samples-$key.tool"
+  echo "$checked_rows" >"$work/rows-$key"
+  report "$name" "$label" "$target" "$work/samples-$key.module" "$work/samples-$key.tool" "$checked_rows"
+}
+
+# report NAME LABEL TARGET MODULE_SAMPLES TOOL_SAMPLES ROWS
+report() {
+  local name=$1 label=$2 target=$3 rows=$6 m t mr tr n ratio verdict line
+  m=$(median "$4" 1)
+  t=$(median "$5" 1)
+  mr=$(maximum "$4" 2)
+  tr=$(maximum "$5" 2)
+  n=$(wc -l <"$4")
+  ratio=$(awk -v a="$m" -v b="$t" 'BEGIN { printf "%.2f", a / b }')
+  verdict=$(awk -v r="$ratio" -v g="$target" 'BEGIN { print (r <= g) ? "met" : "NOT met" }')
+  line=$(printf '%-16s %9s rows  module %8.3f s  %-7s %7.3f s  ratio %6s (target <= %s: %s)  %d rounds  peak RSS module %6.1f MiB, %s %5.1f MiB' \
+    "$name" "$rows" "$m" "$label" "$t" "$ratio" "$target" "$verdict" "$n" \
+    "$(awk -v k="$mr" 'BEGIN { print k / 1024 }')" "$label" "$(awk -v k="$tr" 'BEGIN { print k / 1024 }')")
+  say "$line"
+  results+=("$line")
+  # The figures later summaries need.
+  last_module=$m
+  last_tool=$t
+  last_module_rss=$mr
+}
+
+# same_rows A B: both files hold the same lines, in the same order or else as a set.
+same_rows() {
+  checked_rows=$(wc -l <"$2")
+  if cmp -s "$1" "$2"; then
+    say "  check: same rows in the same order ($(wc -l <"$1") rows)"
+    return 0
+  fi
+  if cmp -s <(LC_ALL=C sort "$1") <(LC_ALL=C sort "$2"); then
+    say "  check: same rows, in another order ($(wc -l <"$1") rows)"
+    return 0
+  fi
+  say "  check FAILED: the two sides differ ($(wc -l <"$1") and $(wc -l <"$2") rows); first differences:"
+  diff <(LC_ALL=C sort "$1") <(LC_ALL=C sort "$2") | head -10 | sed 's/^/    /'
+  return 1
+}
+
+# ---------------------------------------------------------------------------------------------
+# SQL of the tools' side. Each is the module's statement with the values it binds written in,
+# behind the same company scope the application server puts in front of the movements.
+
+preview_sql() { # TABLE COMPANY FROM TO
+  cat <<SQL
+WITH NM_NCMOV AS (SELECT * FROM $1 WHERE COD_EMPR = $2) SELECT COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,
+TIP_CONT, VAL_TRAN, NAT_TRAN, COD_TREL, CCO_RELA,
+CAM_RELA
+FROM NM_NCMOV
+WHERE (FEC_PROC >= '$3 00:00:00') AND
+(FEC_PROC <= '$4 00:00:00')
+SQL
+}
+
+# The lines of the journal lines file for report type 0 ("Nómina") with a prototype: the
+# summarized statement, the account key of each line (first row, as the per-line lookup takes
+# it), the process name, and the line's text. NUMBER formats a double in the general format with
+# 15 significant digits, as the file does.
+journal_sql() { # ENGINE(sqlite|postgresql) COMPANY FROM TO PROTOTYPE
+  local table number
+  if [ "$1" = sqlite ]; then
+    table=main.NM_NCMOV
+    number="printf('%.15g', S.VAL_TRAN)"
+  else
+    table=public.NM_NCMOV
+    number="S.VAL_TRAN::text" # with extra_float_digits = 0: %.15g
+  fi
+  cat <<SQL
+WITH NM_NCMOV AS (SELECT * FROM $table WHERE COD_EMPR = $2),
+S AS ( SELECT COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,  TIP_CONT, COD_TERC, COD_TREL, CCO_RELA, NAT_TRAN,  SUM (VAL_TRAN) AS VAL_TRAN  FROM NM_NCMOV WHERE (FEC_PROC >= '$3 00:00:00') AND
+(FEC_PROC <= '$4 00:00:00')
+ AND (TIP_CONT = 'N')  AND NOT (NM_NCMOV.COD_CONC IN (SELECT NM_PROTO.COD_CONC                                FROM NM_PROTO                                   WHERE (NM_PROTO.COD_EMPR = NM_NCMOV.COD_EMPR) AND                                (NM_PROTO.COD_PROT = $5)))  GROUP BY COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,  TIP_CONT, COD_TERC, COD_TREL, CCO_RELA, NAT_TRAN ),
+L AS (SELECT S.*,
+  (SELECT COD_CLAV FROM NM_NCMCO WHERE (COD_EMPR = $2) AND (COD_CONT = S.COD_CONT) AND (COD_CUEN = S.COD_CUEN) LIMIT 1) AS CLAV,
+  CASE WHEN S.VAL_TRAN IS NULL THEN '' ELSE $number END AS VAL,
+  (SELECT NOM_IPRO FROM NM_NCIPR WHERE (COD_EMPR = $2) AND (COD_IPRO = S.COD_IPRO)) AS NOM_IPRO
+  FROM S)
+SELECT '1,' || row_number() OVER () || ',' ||
+  CASE WHEN CLAV = '99' THEN '' ELSE COALESCE(COD_CUEN, '') END || ',' || COALESCE(COD_CUEN, '') || ',' ||
+  CASE WHEN NAT_TRAN = 'C' THEN VAL || ',0,' ELSE '0,' || VAL || ',' END ||
+  CASE WHEN CLAV = '99' THEN COALESCE(COD_TREL, '') ELSE '' END || ',' ||
+  COALESCE(CCO_RELA, '') || ',' || COALESCE(COD_TREL, '') || ',' ||
+  CASE WHEN TIP_CONT = 'O' THEN 'INTERFAZ NOMINA' ELSE 'INTERFAZ ' || COALESCE(NOM_IPRO, '') END
+FROM L
+SQL
+}
+
+# The rows of the business partner file: the hired employees in the statement's order, the
+# contract count of each, and for those with exactly one contract the city, department and
+# related code lookups and the 32 columns.
+partners_sql() { # COMPANY FROM TO
+  cat <<SQL
+WITH R AS (SELECT C.COD_EMPL, E.NOM_EMPL, E.APE_EMPL, E.DIR_RESI,
+E.PAI_RESI, E.DTO_RESI, E.MPI_RESI, E.EEE_MAIL, E.TEL_FAXI,
+T.DIG_VERI, E.TEL_RESI, E.TEL_TRAB
+FROM BI_EMPLE E, NM_CONTR C, GN_TERCE T
+WHERE (E.COD_EMPR = C.COD_EMPR) AND
+(E.COD_EMPL = C.COD_EMPL) AND
+(E.COD_EMPR = T.COD_EMPR) AND
+(E.COD_EMPL = T.COD_TERC) AND
+(C.COD_EMPR = $1) AND
+(C.FEC_INGR >= '$2 00:00:00') AND
+(C.FEC_INGR <= '$3 00:00:00')),
+W AS (SELECT R.*, printf('%.15g', COD_EMPL) AS EMPL, COALESCE(APE_EMPL, '') AS APE,
+  COALESCE(NOM_EMPL, '') AS NOM, COALESCE(DIR_RESI, '') AS DIR,
+  instr(COALESCE(APE_EMPL, ''), ' ') AS BLANCO
+  FROM R
+  WHERE (SELECT COUNT (*) FROM NM_CONTR WHERE (COD_EMPR = $1) AND (COD_EMPL = R.COD_EMPL)) = 1)
+SELECT row_number() OVER (ORDER BY COD_EMPL, NOM_EMPL, APE_EMPL) || ',EMP' || EMPL || ',' ||
+  APE || ' ' || NOM || ',cSupplier,' || DIR || ',tNO,' || EMPL || ',' ||
+  COALESCE((SELECT D.NOM_MPIO FROM GN_DIVIP D, GN_PAISE P WHERE (D.COD_PAIS = P.COD_PAIS) AND
+    (D.COD_PAIS = COALESCE(W.PAI_RESI, 0)) AND (D.COD_DPTO = COALESCE(W.DTO_RESI, 0)) AND
+    (D.COD_MPIO = COALESCE(W.MPI_RESI, 0)) AND (D.COD_LOCA = 0) LIMIT 1), '') || ',CO,' ||
+  COALESCE((SELECT D.NOM_MPIO FROM GN_DIVIP D, GN_PAISE P WHERE (D.COD_PAIS = P.COD_PAIS) AND
+    (D.COD_PAIS = COALESCE(W.PAI_RESI, 0)) AND (D.COD_DPTO = COALESCE(W.DTO_RESI, 0)) AND
+    (D.COD_MPIO = 0) AND (D.COD_LOCA = 0) LIMIT 1), '') ||
+  ',,##,22050505,tNO,tNO,tNO,' || EMPL || ',tNO,' || DIR || ',,,,tNO,01,13,' ||
+  COALESCE((SELECT DTO_RELA FROM GN_RELDP WHERE (COD_PAIS = COALESCE(W.PAI_RESI, 0)) AND
+    (COD_DPTO = COALESCE(W.DTO_RESI, 0)) AND (COD_MPIO = COALESCE(W.MPI_RESI, 0)) LIMIT 1), '') || ',' ||
+  NOM || ',' ||
+  CASE WHEN BLANCO = 0 THEN APE || ',' ELSE substr(APE, 1, BLANCO - 1) || ',' || substr(APE, BLANCO + 1) END ||
+  ',01,01,' || DIR
+FROM W
+ORDER BY COD_EMPL, NOM_EMPL, APE_EMPL
+SQL
+}
+
+# A written interface file (Windows-1252, CR LF) as UTF-8 lines without CR, with the double
+# quotes that the writer may put around a value that holds a comma or a quote taken off again,
+# so that its lines read as the tool's unquoted ones. Counts such lines in quoted_lines.
+file_lines() {
+  iconv -f WINDOWS-1252 -t UTF-8 "$1" | tr -d '\r' | awk -v counts="$work/quoted" '
+    index($0, "\"") == 0 { print; next }
+    {
+      quoted++; out = ""; q = 0; n = length($0)
+      for (i = 1; i <= n; i++) {
+        c = substr($0, i, 1)
+        if (q) {
+          if (c != "\"") out = out c
+          else if (substr($0, i + 1, 1) == "\"") { out = out "\""; i++ }
+          else q = 0
+        } else if (c == "\"" && (i == 1 || substr($0, i - 1, 1) == ",")) q = 1
+        else out = out c
+      }
+      print out
+    }
+    END { print quoted + 0 > counts }'
+  quoted_lines=$(cat "$work/quoted")
+}
+
+# module_lines FILE COLUMN_ROW: the data lines of a written file into $work/check-module.txt,
+# after checking that it begins with its column row twice.
+module_lines() {
+  file_lines "$1" >"$work/module-all.txt"
+  if [ "$(sed -n 1p "$work/module-all.txt")" != "$2" ] || [ "$(sed -n 2p "$work/module-all.txt")" != "$2" ]; then
+    say "  check FAILED: $1 does not begin with its column row twice"
+    return 1
+  fi
+  tail -n +3 "$work/module-all.txt" >"$work/check-module.txt"
+  ((quoted_lines == 0)) ||
+    say "  note: $quoted_lines lines of the module's file hold values in double quotes (values with a comma); compared without the quotes"
+}
+
+# check_lines MODULE_FILE TOOL_FILE: a journal lines file numbers its data lines 1, 2, 3 in file
+# order in column 2; without that column its lines are the tool's lines as a set (the summary
+# has no ordering, so each side numbers in its own order).
+check_lines() {
+  module_lines "$1" "$lines_column_row" || return 1
+  if ! awk -F, '$2 != NR { bad = 1; exit } END { exit bad }' "$work/check-module.txt"; then
+    say "  check FAILED: the line numbers do not run 1, 2, 3 in file order"
+    return 1
+  fi
+  cut -d, -f1,3- "$work/check-module.txt" >"$work/check-module-nonum.txt"
+  cut -d, -f1,3- "$2" >"$work/check-tool-nonum.txt"
+  same_rows "$work/check-module-nonum.txt" "$work/check-tool-nonum.txt"
+}
+
+lines_column_row="RecordKey,LineNum,ContraAccount,AccountCode,Debit,Credit,ShortName,ProjectCode,U_InfoCo01,Reference1"
+partners_column_row="RecordKey,CardCode,CardName,CardType,Address,AccrualCriteria,AdditionalID,City,Country,County,BlockDunning,Currency,DebitorAccount,DeductibleAtSource,DeferredTax,Equalization,FederalTaxID,Frozen,MailAddress,MailCity,MailCountry,MailZipCode,SubjectToWithholdingTax,u_bpco_rtc,u_bpco_tdc,U_bpco_cs,u_bpco_nombre,u_bpco_1apellido,u_bpco_2apellido,u_bpco_bpext,u_bpco_tp,u_bpco_Address"
+
+# ---------------------------------------------------------------------------------------------
+# Cases
+
+case_preview() {
+  say ""
+  say "== preview: opening the preview statement, against sqlite3 -csv of the same SELECT to /dev/null"
+  local db sql
+  db=$(month_db "$month_employees") && [ -f "$db" ] || return 1
+  sql=$(preview_sql main.NM_NCMOV "$company" "$month_from" "$month_to")
+  preview_module() {
+    timed module /dev/null "$bin/bench_preview" --db "$db" --company "$company" \
+      --from "$month_from" --to "$month_to"
+  }
+  preview_tool() { timed tool /dev/null sqlite3 -readonly -csv "$db" "$sql"; }
+  # The opened rows, and the tool's rows of the same SELECT in list mode (no quoting).
+  preview_check() {
+    "$bin/bench_preview" --db "$db" --company "$company" --from "$month_from" --to "$month_to" \
+      --rows "$work/preview-module.rows" >/dev/null || return 1
+    sqlite3 -readonly -list -separator $'\x1f' "$db" "$sql" >"$work/preview-tool.rows" || return 1
+    same_rows "$work/preview-module.rows" "$work/preview-tool.rows" || return 1
+    rm -f "$work"/preview-*.rows
+  }
+  compare preview sqlite3 1.3 preview_module preview_tool preview_check || return 1
+  local mib verdict
+  mib=$(awk -v k="$last_module_rss" 'BEGIN { printf "%.1f", k / 1024 }')
+  verdict=$(awk -v m="$mib" 'BEGIN { print (m < 250) ? "met" : "NOT met" }')
+  say "  peak RSS of the preview: $mib MiB (target < 250 MiB: $verdict)"
+  results+=("preview peak RSS $mib MiB (target < 250 MiB: $verdict)")
+}
+
+# journal_compare NAME DB: a "Nómina" run with the prototype over the month on SQLite.
+journal_compare() {
+  local name=$1 db=$2 sql
+  sql=$(journal_sql sqlite "$company" "$month_from" "$month_to" "$prototype")
+  journal_module() {
+    timed module /dev/null "$export_bin" --db "$db" --company "$company" --report nomina \
+      --from "$month_from" --to "$month_to" --prototype "$prototype" --out "$work/lines.csv" --quiet
+  }
+  journal_tool() { timed tool "$work/tool-lines.csv" sqlite3 -readonly -list "$db" "$sql"; }
+  journal_check() { check_lines "$work/lines.csv" "$work/tool-lines.csv"; }
+  compare "$name" sqlite3 1.5 journal_module journal_tool journal_check || return 1
+  rm -f "$work"/*lines.csv "$work"/ENCABEZADO_* "$work"/check-*.txt "$work/module-all.txt"
+}
+
+case_journal() {
+  say ""
+  say "== journal: a \"Nómina\" run with prototype $prototype over $month_from..$month_to ($((month_employees * 25)) movements of company $company), against one sqlite3 query writing the same lines"
+  local db
+  db=$(month_db "$month_employees") && [ -f "$db" ] || return 1
+  journal_compare "journal $((month_employees * 25))" "$db"
+}
+
+case_partners() {
+  say ""
+  say "== partners: a \"Registro de Terceros\" run over 2024 ($hires hires), against one sqlite3 query writing the same rows"
+  local db sql
+  db=$(hires_db "$hires") && [ -f "$db" ] || return 1
+  sql=$(partners_sql "$company" 2024-01-01 2024-12-31)
+  partners_module() {
+    timed module /dev/null "$export_bin" --db "$db" --company "$company" \
+      --report registro-terceros --from 2024-01-01 --to 2024-12-31 --out "$work/partners.csv" --quiet
+  }
+  partners_tool() { timed tool "$work/tool-partners.csv" sqlite3 -readonly -list "$db" "$sql"; }
+  # The file's rows follow the employee statement's ordering, so they compare in order.
+  partners_check() {
+    module_lines "$work/partners.csv" "$partners_column_row" || return 1
+    same_rows "$work/check-module.txt" "$work/tool-partners.csv"
+  }
+  compare partners sqlite3 2 partners_module partners_tool partners_check || return 1
+  rm -f "$work"/*partners.csv "$work"/check-*.txt "$work/module-all.txt"
+}
+
+case_growth() {
+  say ""
+  say "== growth: the journal case at $((growth_employees[0] * 25)), $((growth_employees[1] * 25)) and $((growth_employees[2] * 25)) movements"
+  local e db name key times=()
+  for e in "${growth_employees[@]}"; do
+    name="journal $((e * 25))"
+    key=${name// /-}
+    if [ -f "$work/samples-$key.module" ]; then
+      say "  $name: the journal case's runs of this run"
+      report "$name" sqlite3 1.5 "$work/samples-$key.module" "$work/samples-$key.tool" \
+        "$(cat "$work/rows-$key" 2>/dev/null || echo '?')"
+    else
+      db=$(month_db "$e") && [ -f "$db" ] || return 1
+      journal_compare "$name" "$db" || return 1
+    fi
+    times+=("$last_module $last_tool")
+  done
+  local line
+  line=$(awk -v a="${times[1]}" -v b="${times[2]}" -v n1="$((growth_employees[1] * 25))" \
+    -v n2="$((growth_employees[2] * 25))" 'BEGIN {
+      split(a, x, " "); split(b, y, " "); g = y[1] / x[1]; s = y[2] / x[2]
+      printf "growth %d -> %d movements: module x%.2f (target <= 2.2: %s), sqlite3 x%.2f", n1, n2, g, (g <= 2.2) ? "met" : "NOT met", s }')
+  say "$line"
+  results+=("$line")
+}
+
+case_postgresql() {
+  say ""
+  say "== postgresql: the journal case ($((month_employees * 25)) movements) on a PostgreSQL server on loopback, against psql with COPY (...) TO STDOUT"
+  local pg_bin=/usr/lib/postgresql/15/bin
+  [ -x "$pg_bin/initdb" ] || { say "  skipped: PostgreSQL 15 is not installed (bash scripts/setup.sh)"; return 0; }
+  command -v psql >/dev/null || { say "  skipped: psql is missing (bash scripts/setup.sh)"; return 0; }
+  pgdir=$(mktemp -d /tmp/nmirbto-bench-pg.XXXXXX)
+  bash "$root/scripts/pg.sh" start "$pgdir" || return 1
+  # shellcheck disable=SC1091
+  source "$pgdir/env.sh"
+  local port=$VELTRA_TEST_PG_PORT user=$VELTRA_TEST_PG_USER dbname=nmirbto_bench
+  # The password reaches both sides through their environment variables, never a command line.
+  export PGPASSWORD=$VELTRA_TEST_PG_PASSWORD VELTRA_PG_PASSWORD=$VELTRA_TEST_PG_PASSWORD
+  psql -h 127.0.0.1 -p "$port" -U "$user" -d postgres -qAtX -v ON_ERROR_STOP=1 \
+    -c "CREATE DATABASE $dbname" >/dev/null || return 1
+  say "  loading --employees $month_employees --months 1 into PostgreSQL"
+  "$bin/nmirbto-demo-db" --postgresql --pg-host 127.0.0.1 --pg-port "$port" --pg-db "$dbname" \
+    --pg-user "$user" --employees "$month_employees" --months 1 --quiet || return 1
+  local sql
+  sql="COPY ($(journal_sql postgresql "$company" "$month_from" "$month_to" "$prototype")) TO STDOUT"
+  pg_module() {
+    timed module /dev/null "$export_bin" --pg-host 127.0.0.1 --pg-port "$port" --pg-db "$dbname" \
+      --pg-user "$user" --company "$company" --report nomina --from "$month_from" --to "$month_to" \
+      --prototype "$prototype" --out "$work/lines.csv" --quiet
+  }
+  pg_tool() {
+    timed tool "$work/tool-lines.csv" psql -h 127.0.0.1 -p "$port" -U "$user" -d "$dbname" -qAtX \
+      -v ON_ERROR_STOP=1 -c "SET extra_float_digits = 0" -c "$sql"
+  }
+  pg_check() { check_lines "$work/lines.csv" "$work/tool-lines.csv"; }
+  compare postgresql psql 3 pg_module pg_tool pg_check || return 1
+  rm -f "$work"/*lines.csv "$work"/ENCABEZADO_* "$work"/check-*.txt "$work/module-all.txt"
+  bash "$root/scripts/pg.sh" stop "$pgdir"
+  pgdir=""
+}
+
+# ---------------------------------------------------------------------------------------------
+
+say "CNmIRbto benchmarks: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')), $(awk '/MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo), $(sqlite3 --version | cut -d' ' -f1-2 | sed 's/^/sqlite3 /')"
+say "rounds per case: up to $repeat within $budget s, alternating which side runs first; medians of whole runs; data in $dbdir"
+failed=0
+for c in $only; do
+  case $c in
+  preview) case_preview || failed=1 ;;
+  journal | partners | growth | postgresql)
+    if ((!have_export)); then
+      say ""
+      say "== $c: skipped: the batch host $export_bin is missing (not on this branch yet, or not built)"
+      continue
+    fi
+    "case_$c" || failed=1
+    ;;
+  *) say "run.sh: unknown case $c" >&2; failed=1 ;;
+  esac
+done
+
+say ""
+say "== summary"
+for r in "${results[@]}"; do say "$r"; done
+exit "$failed"
