@@ -141,6 +141,7 @@ void JournalRun::Run() {
         try {
             rtl::SaveLinesToFile(list, fileName);
         } catch (...) {
+            progress->LiberarAlCerrar();
             ShowResult();
             throw;
         }

@@ -112,6 +112,7 @@ void PartnerRun::Run() {
         try {
             rtl::SaveLinesToFile(list, fileName);
         } catch (...) {
+            progress->LiberarAlCerrar();
             ShowResult();
             throw;
         }

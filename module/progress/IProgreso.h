@@ -16,4 +16,7 @@ public:
     virtual bool ContinuarProceso() const = 0;
     // Ends the window's life at the end of a run.
     virtual void Liberar() = 0;
+    // A run whose save failed leaves its finished window to the person instead: closing the
+    // window then ends its life.
+    virtual void LiberarAlCerrar() = 0;
 };

@@ -317,6 +317,10 @@ void TFrmInfoP50::Liberar() {
     delete this;
 }
 
+void TFrmInfoP50::LiberarAlCerrar() {
+    OnClose = [](QObject*, vcl::TCloseAction& action) { action = vcl::caFree; };
+}
+
 void TFrmInfoP50::AsignarItemActual(int32_t n) {
     FItemActual = n;
     LItemActual->SetCaption(rtl::IntToStr(n) + QStringLiteral(" de ") +

@@ -71,6 +71,7 @@ public:
     void SetContinuarProceso(bool Value) { FContinuarProceso = Value; }
 
     void Liberar() override;
+    void LiberarAlCerrar() override;
 
 private:
     void AsignarItemActual(int32_t n);

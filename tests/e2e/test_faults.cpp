@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -580,6 +581,17 @@ TEST_P(FaultTest, SavesThatFail) {
         }
         EXPECT_EQ(Kinds(dir->path()), expected) << "a stray, missing or replaced file";
         EXPECT_TRUE(AcceptEnabled());
+        // A failed save of the lines leaves the finished window for the person, who closes it,
+        // and that is its end.
+        QPointer<QWidget> progress = testenv::ModuleHost::FindTopLevel<QWidget>("FrmInfoP50");
+        if (progress) {
+            EXPECT_TRUE(progress->isVisible());
+            auto* exit = progress->findChild<QAbstractButton*>(QStringLiteral("BSalir"));
+            ASSERT_TRUE(exit->isEnabled());
+            exit->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(progress.isNull()) << "the closed window lives on";
+        }
         ExpectNextRunSucceeds(c.partners);
         host.Unload();
         pg.reset();
