@@ -253,8 +253,12 @@ TEST_P(LoadTest, HundredRunsInOneLoadedModule) {
     EXPECT_EQ(atEnd.windows, atWarm.windows);
     // Eighty runs after warming up: a progress window (some 400 KiB) or a result set kept per
     // run would show many times over; Qt's offscreen windows keep a few hundred bytes each.
+    // Under AddressSanitizer freed memory waits in quarantine and the heap is its own, so there
+    // LeakSanitizer answers for the memory instead.
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(atEnd.heapKiB - atWarm.heapKiB, 1024) << "KiB of heap grown";
     EXPECT_LT(atEnd.residentKiB - atWarm.residentKiB, 4096) << "KiB of resident memory grown";
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, LoadTest, testing::ValuesIn(Backends()),
