@@ -75,4 +75,12 @@ echo ""
 echo "== with their callees (inclusive), top $top"
 annotate --inclusive=yes
 echo ""
+echo "== the parts of a run (inclusive): progress window and its repaints, datasets, files"
+callgrind_annotate --inclusive=yes "$out" 2>/dev/null |
+  grep -E '^ *[0-9,]+ \( *[0-9.]+%\)  (\?\?\?|[^ ]+\.(cpp|h|c|S)):' |
+  grep -E 'QWidget::repaint\(\) |vcl::TLabel::SetCaption|vcl::TGauge::Set|TFrmInfoP50::[A-Za-z]+\(|SClientDataSet::Fetch|(Sqlite|Pg)Connection::Execute|rtl::SaveLinesToFile|TApplication::ProcessMessages|db::DataSet::Open\(\)|(Partner|Journal)Run::Run|journal::OpenSummary|FormatLine|TDtmNmIRbto::' |
+  sed -E 's#\[[^]]*/([^]/]+)\]#[\1]#; s#'"$root"'/##' |
+  awk '{ k = $0; sub(/^[ 0-9,]+\([ 0-9.%]+\) +/, "", k); sub(/^[^:]*:/, "", k); sub(/ \[.*$/, "", k)
+         if (!(k in seen)) { seen[k] = 1; print } }'
+echo ""
 echo "profile kept in $out (callgrind_annotate --tree=caller $out for callers)"
