@@ -2,6 +2,9 @@
 
 #include "rtl/Errors.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace demodb {
@@ -59,7 +62,8 @@ const char* HelpText() {
            "  --seed S                semilla (1)\n"
            "\n"
            "Otras:\n"
-           "  --schema-dir DIR        carpeta de sqlite.sql y postgresql.sql\n"
+           "  --schema-dir DIR        carpeta de sqlite.sql y postgresql.sql (por omisión,\n"
+           "                          share/nmirbto/schema de la instalación)\n"
            "  --quiet                 sin resumen\n"
            "  --help                  esta ayuda\n"
            "\n"
@@ -71,11 +75,19 @@ const char* HelpText() {
            "      --pg-db nomina --pg-user veltra --employees 300\n";
 }
 
+QString DefaultSchemaDir() {
+    // Installed, the schema files sit in the data folder; in the build, in the source tree.
+    const QString installed =
+        QDir::cleanPath(QDir(QCoreApplication::applicationDirPath())
+                            .filePath(QStringLiteral(NMIRBTO_SCHEMA_FROM_BIN)));
+    if (QFileInfo::exists(QDir(installed).filePath(QStringLiteral("sqlite.sql"))))
+        return installed;
+    return QStringLiteral(NMIRBTO_SCHEMA_DIR "/schema");
+}
+
 TDemoOptions ParseOptions(const QStringList& arguments) {
     TDemoOptions o;
-#ifdef NMIRBTO_SCHEMA_DIR
-    o.schemaDir = NMIRBTO_SCHEMA_DIR "/schema";
-#endif
+    o.schemaDir = DefaultSchemaDir().toStdString();
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         auto value = [&]() -> QString {

@@ -23,5 +23,7 @@ struct TDemoOptions {
 TDemoOptions ParseOptions(const QStringList& arguments);
 
 const char* HelpText();
+// share/nmirbto/schema beside an installed program, else the source tree's db/schema.
+QString DefaultSchemaDir();
 
 } // namespace demodb

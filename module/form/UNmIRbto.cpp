@@ -11,6 +11,10 @@
 #include "veltra/SessionGlobals.h"
 #include "vcl/Application.h"
 
+#include <QFileInfo>
+#include <QPainter>
+#include <QPixmap>
+
 TFrmNmIRbto* FrmNmIRbto = nullptr;
 
 namespace {
@@ -25,6 +29,29 @@ int16_t StrToSmallInt(const QString& text) {
     if (value < INT16_MIN || value > INT16_MAX)
         throw rtl::EConvertError(QStringLiteral("'%1' no es un valor entero válido").arg(text));
     return int16_t(value);
+}
+
+// The two-state glyphs of the flat buttons: normal, then disabled (grey).
+QPixmap Glyph(bool calendar) {
+    QPixmap strip(32, 16);
+    strip.fill(Qt::transparent);
+    QPainter p(&strip);
+    for (int state = 0; state < 2; ++state) {
+        const QColor ink = state == 0 ? QColor(0, 0, 128) : QColor(160, 160, 160);
+        const int x = state * 16;
+        p.setPen(ink);
+        if (calendar) {
+            p.drawRect(x + 2, 3, 11, 10);
+            p.fillRect(x + 2, 3, 12, 3, ink);
+            for (int row = 0; row < 2; ++row)
+                for (int col = 0; col < 3; ++col)
+                    p.fillRect(x + 4 + col * 3, 8 + row * 3, 2, 2, ink);
+        } else {
+            for (int dot = 0; dot < 3; ++dot)
+                p.fillRect(x + 3 + dot * 4, 10, 2, 2, ink);
+        }
+    }
+    return strip;
 }
 
 vcl::TLabel* NewLabel(QWidget* parent, const char* name, const char* caption, int left, int top) {
@@ -51,6 +78,9 @@ TFrmNmIRbto::TFrmNmIRbto(QWidget* owner) : veltra::TFrmFormaProcesos(owner) {
     SetLeft(690);
     SetTop(140);
     SetClientHeight(475);
+    // The layout is made for the 8-point (11-pixel) dialog font.
+    SetFontName(QStringLiteral("MS Sans Serif"));
+    SetFontHeight(11);
     PnlFrmPrncpal->SetHeight(412);
     Panel2->SetHeight(410);
     ScBFrm->SetHeight(376);
@@ -77,10 +107,15 @@ TFrmNmIRbto::TFrmNmIRbto(QWidget* owner) : veltra::TFrmFormaProcesos(owner) {
     EdtFecInic = NewEdit(box, "EdtFecInic", 24, 72, 65, 1);
     VlFecInic = new veltra::TVlFecha(box, QStringLiteral("VlFecInic"));
     VlFecInic->SetBounds(88, 72, 22, 22);
+    VlFecInic->SetGlyph(Glyph(true), 2);
     Label2 = NewLabel(box, "Label2", "Fecha final", 136, 56);
     EdtFecFina = NewEdit(box, "EdtFecFina", 136, 72, 65, 2);
+    // A full short date must fit the 65 pixels that the layout gives it with any font.
+    for (vcl::TEdit* date : {EdtFecInic, EdtFecFina})
+        date->setTextMargins(-2, 0, -2, 0);
     VlFecFina = new veltra::TVlFecha(box, QStringLiteral("VlFecFina"));
     VlFecFina->SetBounds(202, 72, 22, 22);
+    VlFecFina->SetGlyph(Glyph(true), 2);
 
     LblCodProt = NewLabel(box, "LblCodProt", "Prototipo filtro Terceros", 248, 56);
     EdtCodProt = NewEdit(box, "EdtCodProt", 248, 72, 73, 3);
@@ -91,6 +126,7 @@ TFrmNmIRbto::TFrmNmIRbto(QWidget* owner) : veltra::TFrmFormaProcesos(owner) {
     VPFieldCodProt = new veltra::TVPField(box, QStringLiteral("VPFieldCodProt"));
     VPFieldCodProt->SetBounds(584, 72, 22, 22);
     VPFieldCodProt->SetFlat(true);
+    VPFieldCodProt->SetGlyph(Glyph(false), 2);
     VPFieldCodProt->SetVariables({QStringLiteral("COD_PROT")});
     VPFieldCodProt->SetValores({QStringLiteral("COD_PROT")});
     VPFieldCodProt->SetTitulo(QStringLiteral(" Lista de Prototipos"));
@@ -323,6 +359,7 @@ void TFrmNmIRbto::SetRunControlsEnabled(bool enabled) {
 
 void TFrmNmIRbto::BitBtnAceptaClick(QObject*) {
     ValidarParametros();
+    MostrarResultado({}, false); // an earlier run's result must not pass for this one's
     SetRunControlsEnabled(false);
     struct Restore {
         TFrmNmIRbto* form;
@@ -363,6 +400,10 @@ std::function<bool(QString&)> ChooseFile(vcl::TSaveDialog* dialog) {
     };
 }
 
+QString FolderOf(const QString& file) {
+    return QStringLiteral("Carpeta: ") + QFileInfo(file).absolutePath();
+}
+
 std::function<void(const QString&)> InformEnd() {
     return [](const QString& text) {
         vcl::Application().MessageBox(text, kCaption, vcl::MB_OK | vcl::MB_ICONINFORMATION);
@@ -381,6 +422,9 @@ void TFrmNmIRbto::GenerarInterfazContable() {
     context.chooseFile = ChooseFile(SaveDialog);
     context.createProgress = [this]() -> IProgreso* { return vcl::Create<TFrmInfoP50>(this); };
     context.informEnd = InformEnd();
+    context.showResult = [this](const journal::RunResult& r) {
+        MostrarResultado(journal::SummaryLines(r), !r.Good(), FolderOf(r.chosenFile));
+    };
     journal::RunParameters params;
     params.reportType = RdgTipRepo->ItemIndex();
     params.reportCaption = ReportCaption();
@@ -400,6 +444,9 @@ void TFrmNmIRbto::GenerarRegistroTerceros() {
     context.chooseFile = ChooseFile(SaveDialog);
     context.createProgress = [this]() -> IProgreso* { return vcl::Create<TFrmInfoP50>(this); };
     context.informEnd = InformEnd();
+    context.showResult = [this](const partners::RunResult& r) {
+        MostrarResultado(partners::SummaryLines(r), !r.Good(), FolderOf(r.chosenFile));
+    };
     partners::RunParameters params;
     params.fecInic = gDtFecInic;
     params.fecFina = gDtFecFina;

@@ -6,13 +6,16 @@
 #include "rtl/Errors.h"
 #include "rtl/TextFile.h"
 
+#include <QHash>
+#include <QPair>
 #include <exception>
 
 namespace journal {
 
 QString EmptyResultMessage() {
-    return QStringLiteral("ERROR: No hay registros de movimientos contables que cumplan con los "
-                          "parámetros (Tipo de contabilización y/o conceptos dentro del prototipo)");
+    return QStringLiteral(
+        "ERROR: No hay registros de movimientos contables que cumplan con los "
+        "parámetros (Tipo de contabilización y/o conceptos dentro del prototipo)");
 }
 
 QString ClosingMessage(const QString& reportCaption) {
@@ -45,6 +48,11 @@ void JournalRun::WriteHeader(db::DataSet& summary, const QString& chosenFile, QS
     rtl::SaveLinesToFile(list, name);
 }
 
+void JournalRun::ShowResult() const {
+    if (m_context.showResult)
+        m_context.showResult(m_result);
+}
+
 void JournalRun::Run() {
     db::DataSet& summary = *m_context.summary;
     db::DataSet& keys = *m_context.accountKeys;
@@ -54,6 +62,7 @@ void JournalRun::Run() {
     QString fileName;
     if (!m_context.chooseFile(fileName))
         return;
+    m_result.chosenFile = fileName;
 
     IProgreso* progress = m_context.createProgress();
     QStringList list;
@@ -61,6 +70,7 @@ void JournalRun::Run() {
     try {
         progress->Inicializar(summary.RecordCount(), true);
         m_context.writeHeader(list);
+        m_result.headerFile = HeaderFileName(fileName);
         list.clear();
         list << LinesColumnRow() << LinesColumnRow();
 
@@ -76,6 +86,9 @@ void JournalRun::Run() {
         db::Param& pCont = keys.ParamByName(QStringLiteral("P_COD_CONT"));
         db::Param& pCuen = keys.ParamByName(QStringLiteral("P_COD_CUEN"));
 
+        // The account keys do not change during a run: one lookup per code and account, not
+        // one per line, so a month of a large company costs a few dozen round trips.
+        QHash<QPair<int, QString>, QString> keyOf;
         long long lineNum = 1; // 32 bits and more: LineNum goes on past 32,767
         while (!summary.Eof() && progress->ContinuarProceso()) {
             progress->NombreItemActual(nomIpro->AsString());
@@ -89,15 +102,29 @@ void JournalRun::Run() {
             movement.tipCont = tipCont->AsString();
             movement.nomIpro = nomIpro->AsString();
 
-            keys.Close();
-            pEmpr.SetAsInteger(m_params.company);
-            pCont.SetAsInteger(codCont->AsInteger());
-            pCuen.SetAsString(movement.codCuen);
-            keys.Open();
-            const QString key =
-                keys.IsEmpty() ? QString() : keys.FieldByName(QStringLiteral("COD_CLAV"))->AsString();
+            const QPair<int, QString> account(codCont->AsInteger(), movement.codCuen);
+            auto known = keyOf.constFind(account);
+            if (known == keyOf.constEnd()) {
+                keys.Close();
+                pEmpr.SetAsInteger(m_params.company);
+                pCont.SetAsInteger(account.first);
+                pCuen.SetAsString(account.second);
+                keys.Open();
+                known = keyOf.insert(
+                    account, keys.IsEmpty()
+                                 ? QString()
+                                 : keys.FieldByName(QStringLiteral("COD_CLAV"))->AsString());
+            }
+            const QString& key = *known;
 
             list << FormatLine(lineNum, movement, key);
+            if (movement.valTran) {
+                // Nature C goes under Debit, as the line writes it.
+                const rtl::TDecimal value = rtl::TDecimal::FromFloat(*movement.valTran);
+                (movement.natTran == QLatin1String("C") ? m_result.debit : m_result.credit) +=
+                    value;
+            }
+            m_result.lines = lineNum;
             summary.Next();
             progress->ItemActualTerminado();
             ++lineNum;
@@ -109,13 +136,22 @@ void JournalRun::Run() {
     progress->Finalizar();
     // A run that ended in an error saves nothing: a partial lines file would be a wrong ledger.
     // A failed save ends the closing steps here and leaves the finished window to its owner.
-    if (!error && progress->ContinuarProceso())
-        rtl::SaveLinesToFile(list, fileName);
+    m_result.stopped = !error && !progress->ContinuarProceso();
+    if (!error && !m_result.stopped) {
+        try {
+            rtl::SaveLinesToFile(list, fileName);
+        } catch (...) {
+            ShowResult();
+            throw;
+        }
+        m_result.linesSaved = true;
+    }
     progress->Liberar();
     list.clear();
     if (m_context.preview)
         m_context.preview->Close();
     summary.Close();
+    ShowResult();
     if (error)
         std::rethrow_exception(error);
     m_context.informEnd(ClosingMessage(m_params.reportCaption));

@@ -1,6 +1,7 @@
 #pragma once
 // The journal run: the summarized movements of the chosen report type, the header file, one line
 // per summarized movement with its account key, progress and stop, and the closing steps.
+#include "journal/JournalResult.h"
 #include "progress/IProgreso.h"
 #include "rtl/DateTime.h"
 
@@ -38,6 +39,10 @@ struct RunContext {
     std::function<bool(QString& fileName)> chooseFile;
     std::function<IProgreso*()> createProgress;
     std::function<void(const QString& text)> informEnd; // the closing message box
+    // What the run wrote, once it is known: before the closing message, and before an error of
+    // the run or of the save passes on. Not called when nothing started (an empty result, a
+    // cancelled dialog).
+    std::function<void(const RunResult& result)> showResult;
 };
 
 class JournalRun {
@@ -52,9 +57,14 @@ public:
     // its three lines afterwards.
     static void WriteHeader(db::DataSet& summary, const QString& chosenFile, QStringList& list);
 
+    const RunResult& Result() const { return m_result; }
+
 private:
+    void ShowResult() const;
+
     RunContext m_context;
     RunParameters m_params;
+    RunResult m_result;
 };
 
 QString EmptyResultMessage();

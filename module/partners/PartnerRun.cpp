@@ -25,10 +25,16 @@ QString PartnerRun::MunicipalityName(int pais, int dpto, int mpio) {
     return divip.IsEmpty() ? QString() : divip.FieldByName(QStringLiteral("NOM_MPIO"))->AsString();
 }
 
+void PartnerRun::ShowResult() const {
+    if (m_context.showResult)
+        m_context.showResult(m_result);
+}
+
 void PartnerRun::Run() {
     QString fileName;
     if (!m_context.chooseFile(fileName))
         return;
+    m_result.chosenFile = fileName;
 
     db::DataSet& employees = *m_context.employees;
     db::DataSet& contracts = *m_context.contracts;
@@ -43,6 +49,7 @@ void PartnerRun::Run() {
         employees.ParamByName(QStringLiteral("P_FEC_INIC")).SetAsDateTime(m_params.fecInic);
         employees.ParamByName(QStringLiteral("P_FEC_FINA")).SetAsDateTime(m_params.fecFina);
         employees.Open();
+        m_result.employees = employees.RecordCount();
         if (employees.RecordCount() > 0) {
             progress->Inicializar(employees.RecordCount(), true);
             list << ColumnRow() << ColumnRow();
@@ -87,6 +94,7 @@ void PartnerRun::Run() {
                     const db::Field* dtoRela = related.FieldByName(QStringLiteral("DTO_RELA"));
                     row.dtoRela = related.IsEmpty() ? QString() : dtoRela->AsString();
                     list << FormatRow(row);
+                    m_result.rows = counter;
                 }
                 employees.Next();
                 progress->EmpleadoActualTerminado();
@@ -98,10 +106,20 @@ void PartnerRun::Run() {
 
     progress->Finalizar();
     // A run that ended in an error saves nothing; a failed save ends the closing steps here.
-    if (!error && progress->ContinuarProceso())
-        rtl::SaveLinesToFile(list, fileName);
+    // With no employee the window never started and its flag is false: not a stop.
+    m_result.stopped = !error && m_result.employees > 0 && !progress->ContinuarProceso();
+    if (!error && progress->ContinuarProceso()) {
+        try {
+            rtl::SaveLinesToFile(list, fileName);
+        } catch (...) {
+            ShowResult();
+            throw;
+        }
+        m_result.saved = true;
+    }
     progress->Liberar();
     list.clear();
+    ShowResult();
     if (error) {
         employees.Close();
         std::rethrow_exception(error);

@@ -1,6 +1,7 @@
 #pragma once
 // The business partner run: the employees of the company hired in the date range, one supplier row
 // for each who has exactly one contract in the company, progress and stop, and the closing steps.
+#include "partners/PartnerResult.h"
 #include "progress/IProgreso.h"
 #include "rtl/DateTime.h"
 
@@ -27,6 +28,9 @@ struct RunContext {
     std::function<bool(QString& fileName)> chooseFile;
     std::function<IProgreso*()> createProgress;
     std::function<void(const QString& text)> informEnd;
+    // What the run wrote: before the closing message, and before an error of the run or of the
+    // save passes on. Not called after a cancelled dialog.
+    std::function<void(const RunResult& result)> showResult;
 };
 
 QString ClosingMessage();
@@ -37,11 +41,15 @@ public:
     // An error of the run passes on after the closing steps, with no file saved and no message.
     void Run();
 
+    const RunResult& Result() const { return m_result; }
+
 private:
     QString MunicipalityName(int pais, int dpto, int mpio);
+    void ShowResult() const;
 
     RunContext m_context;
     RunParameters m_params;
+    RunResult m_result;
 };
 
 } // namespace partners

@@ -27,8 +27,10 @@ public:
     int FindColumn(QStringView name) const;
 
     bool IsNull(int column, int row) const {
+        // The bitmap grows only as far as the last null; rows past it are not null.
         const auto& nulls = m_columns[column].nulls;
-        return !nulls.empty() && (nulls[size_t(row) >> 6] >> (row & 63) & 1);
+        const size_t word = size_t(row) >> 6;
+        return word < nulls.size() && (nulls[word] >> (row & 63) & 1);
     }
     // Typed reads: the column must have that type (integers read through Integer64 whatever width).
     int16_t Smallint(int column, int row) const { return m_columns[column].i16[row]; }

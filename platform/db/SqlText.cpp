@@ -36,11 +36,12 @@ qsizetype SkipQuoted(QStringView s, qsizetype i, QChar q, bool backslashEscapes)
     return n;
 }
 
-// A comment, opening at i, ends before the returned index; i itself when none opens there.
+// A comment, opening at i, ends before the returned index; i itself when none opens there. A
+// line comment ends at CR as well as at LF, as PostgreSQL ends it.
 qsizetype SkipComment(QStringView s, qsizetype i) {
     const qsizetype n = s.size();
     if (s[i] == u'-' && i + 1 < n && s[i + 1] == u'-') {
-        while (i < n && s[i] != u'\n')
+        while (i < n && s[i] != u'\n' && s[i] != u'\r')
             ++i;
         return i;
     }
@@ -51,64 +52,102 @@ qsizetype SkipComment(QStringView s, qsizetype i) {
     return i;
 }
 
+bool IsAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+// PostgreSQL's names: ASCII letters, '_' and everything past ASCII; then also digits and '$'.
+bool IsWordStart(QChar c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c.unicode() >= 0x80;
+}
+bool IsWordChar(QChar c) {
+    return IsWordStart(c) || IsAsciiDigit(c) || c == u'$';
+}
+// The blanks of the engines' lexers; other spaces of Unicode are characters of a name to them.
+bool IsSqlBlank(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
+}
+
+enum class TokenKind { Other, Word, Quoted, Comment, Param };
+struct Token {
+    TokenKind kind;
+    qsizetype end;
+};
+
+// The token that begins at i, cut as PostgreSQL's lexer cuts it, so that an E right before a
+// quote opens an escaped literal exactly where the server sees one. Names and numbers are read
+// whole for that reason.
+Token TokenAt(QStringView s, qsizetype i) {
+    const qsizetype n = s.size();
+    const QChar c = s[i];
+    if (c == u'\'' || c == u'"')
+        return {TokenKind::Quoted, SkipQuoted(s, i, c, false)};
+    if ((c == u'E' || c == u'e') && i + 1 < n && s[i + 1] == u'\'')
+        return {TokenKind::Quoted, SkipQuoted(s, i + 1, u'\'', true)};
+    if (const qsizetype afterComment = SkipComment(s, i); afterComment != i)
+        return {TokenKind::Comment, afterComment};
+    if (c == u':') {
+        if (i + 1 < n && (s[i + 1] == u':' || s[i + 1] == u'='))
+            return {TokenKind::Other, i + 2};
+        if (i + 1 < n && IsNameStart(s[i + 1])) {
+            qsizetype j = i + 2;
+            while (j < n && IsNameChar(s[j]))
+                ++j;
+            return {TokenKind::Param, j};
+        }
+        return {TokenKind::Other, i + 1};
+    }
+    if (IsAsciiDigit(c) || (c == u'.' && i + 1 < n && IsAsciiDigit(s[i + 1]))) {
+        qsizetype j = i;
+        while (j < n && IsAsciiDigit(s[j]))
+            ++j;
+        if (j < n && s[j] == u'.')
+            for (++j; j < n && IsAsciiDigit(s[j]);)
+                ++j;
+        if (j < n && (s[j] == u'e' || s[j] == u'E')) {
+            qsizetype k = j + 1;
+            if (k < n && (s[k] == u'+' || s[k] == u'-'))
+                ++k;
+            if (k < n && IsAsciiDigit(s[k])) {
+                while (k < n && IsAsciiDigit(s[k]))
+                    ++k;
+                j = k;
+            }
+        }
+        return {TokenKind::Word, j};
+    }
+    if (IsWordStart(c)) {
+        qsizetype j = i + 1;
+        while (j < n && IsWordChar(s[j]))
+            ++j;
+        return {TokenKind::Word, j};
+    }
+    return {TokenKind::Other, i + 1};
+}
+
 } // namespace
 
 bool HasSecondStatement(QStringView s) {
-    const qsizetype n = s.size();
     bool ended = false;
-    for (qsizetype i = 0; i < n;) {
-        const qsizetype afterComment = SkipComment(s, i);
-        if (afterComment != i) {
-            i = afterComment;
-            continue;
+    for (qsizetype i = 0; i < s.size();) {
+        const Token t = TokenAt(s, i);
+        if (t.kind != TokenKind::Comment) {
+            if (s[i] == u';')
+                ended = true;
+            else if (ended && !IsSqlBlank(s[i]))
+                return true;
         }
-        const QChar c = s[i];
-        if (c == u';') {
-            ended = true;
-            ++i;
-            continue;
-        }
-        if (ended && !c.isSpace())
-            return true;
-        i = (c == u'\'' || c == u'"') ? SkipQuoted(s, i, c, false) : i + 1;
+        i = t.end;
     }
     return false;
 }
 
 std::vector<SqlParamRef> FindSqlParams(QStringView s) {
     std::vector<SqlParamRef> refs;
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = s[i];
-        if (c == u'\'') {
-            // E'...' is PostgreSQL's literal with backslash escapes.
-            const bool escaped =
-                i > 0 && (s[i - 1] == u'E' || s[i - 1] == u'e') && (i < 2 || !IsNameChar(s[i - 2]));
-            i = SkipQuoted(s, i, c, escaped);
-        } else if (c == u'"') {
-            i = SkipQuoted(s, i, c, false);
-        } else if (const qsizetype afterComment = SkipComment(s, i); afterComment != i) {
-            i = afterComment;
-        } else if (c == u':') {
-            if (i + 1 < n && (s[i + 1] == u':' || s[i + 1] == u'=')) {
-                i += 2;
-            } else if (i + 1 < n && IsNameStart(s[i + 1])) {
-                qsizetype j = i + 2;
-                while (j < n && IsNameChar(s[j]))
-                    ++j;
-                refs.push_back({i, j - i, s.mid(i + 1, j - i - 1).toString()});
-                i = j;
-            } else {
-                ++i;
-            }
-        } else if (IsNameChar(c)) {
-            // A name (or a number) as a whole, so that a colon right after it is still seen.
-            while (i < n && IsNameChar(s[i]))
-                ++i;
-        } else {
-            ++i;
-        }
+    for (qsizetype i = 0; i < s.size();) {
+        const Token t = TokenAt(s, i);
+        if (t.kind == TokenKind::Param)
+            refs.push_back({i, t.end - i, s.mid(i + 1, t.end - i - 1).toString()});
+        i = t.end;
     }
     return refs;
 }

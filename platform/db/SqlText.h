@@ -1,6 +1,7 @@
 #pragma once
 // The named parameters (:NAME) of a statement text. A colon inside a string literal ('...'), a
-// quoted identifier ("..."), a comment, or a PostgreSQL cast (::) does not start a parameter.
+// quoted identifier ("..."), PostgreSQL's escaped literal (E'...'), a comment, or a cast (::) does
+// not start a parameter. Statements are cut into tokens as PostgreSQL's lexer cuts them.
 #include <QString>
 #include <QStringList>
 #include <QStringView>

@@ -20,11 +20,28 @@ std::function<TDateTime()>& ClockSlot() {
 }
 
 TDateTime SystemNow() {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate d = now.date();
-    const QTime t = now.time();
-    return EncodeDate(d.year(), d.month(), d.day()) +
-           EncodeTime(t.hour(), t.minute(), t.second(), t.msec());
+    // Asking the C library for local time looks the time zone file up at every call; a long run
+    // asks several times per item. The offset from UTC is read again once a second, which keeps
+    // a change of daylight saving time within a second.
+    using std::chrono::steady_clock;
+    static steady_clock::time_point offsetRead;
+    static bool haveOffset = false;
+    static qint64 offsetSeconds = 0;
+    const steady_clock::time_point tick = steady_clock::now();
+    if (!haveOffset || tick - offsetRead >= std::chrono::seconds(1)) {
+        offsetSeconds = QDateTime::currentDateTime().offsetFromUtc();
+        offsetRead = tick;
+        haveOffset = true;
+    }
+    const auto sinceUnixEpoch = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count() +
+                                offsetSeconds * 1000;
+    // 25569 days from 30 December 1899 to 1 January 1970.
+    const long long days = sinceUnixEpoch >= 0 ? sinceUnixEpoch / 86400000
+                                               : -((-sinceUnixEpoch + 86399999) / 86400000);
+    const long long msOfDay = sinceUnixEpoch - days * 86400000;
+    return double(days + 25569) + double(msOfDay) / kMSecsPerDay;
 }
 
 } // namespace

@@ -52,10 +52,12 @@ int BestFit(char16_t u) {
     default:
         break;
     }
+    // Only a letter or digit: the compatibility forms of punctuation (a fullwidth comma or quote)
+    // would otherwise turn into the separators of the lines they stand in.
     const QString decomposed = QChar(u).decomposition();
     if (!decomposed.isEmpty()) {
         const int b = DirectByte(decomposed[0].unicode());
-        if (b >= 0)
+        if (b >= 0 && QChar(char16_t(b)).isLetterOrNumber())
             return b;
     }
     return '?';
@@ -123,7 +125,9 @@ void SaveLinesToFile(const QStringList& lines, const QString& fileName) {
         fail(QStringLiteral("No es un archivo normal."));
     if (!file.open(QIODevice::WriteOnly))
         fail(file.errorString());
-    if (file.write(bytes) != bytes.size())
+    // The bytes reach the disk before the commit: a short write of a small file (a full disk)
+    // shows only in the flush, and the commit would otherwise put the cut file in place.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError)
         fail(file.errorString());
     if (!file.commit())
         fail(file.errorString());

@@ -4,43 +4,50 @@
 
 namespace vcl {
 
-TGauge::TGauge(QWidget* parent, const QString& name) : TControl<QWidget>(parent, name) {}
+TGauge::TGauge(QWidget* parent, const QString& name)
+    : TControl<QWidget>(parent, name), m_frame(new TFrameRepaint(this)) {}
+
+void TGauge::Changed() {
+    const bool now = m_frame->BeginChange();
+    update();
+    m_frame->EndChange(now);
+}
 
 void TGauge::SetMinValue(int v) {
     m_min = std::min(v, m_max);
     m_progress = std::max(m_progress, m_min);
-    repaint();
+    Changed();
 }
 
 void TGauge::SetMaxValue(int v) {
     m_max = std::max(v, m_min);
     m_progress = std::min(m_progress, m_max);
-    repaint();
+    Changed();
 }
 
 void TGauge::SetProgress(int v) {
     m_progress = std::clamp(v, m_min, m_max);
-    repaint();
+    Changed();
 }
 
 void TGauge::SetForeColor(TColor c) {
     m_foreColor = c;
-    repaint();
+    Changed();
 }
 
 void TGauge::SetBackColor(TColor c) {
     m_backColor = c;
-    repaint();
+    Changed();
 }
 
 void TGauge::SetBordered(bool v) {
     m_bordered = v;
-    repaint();
+    Changed();
 }
 
 void TGauge::SetShowText(bool v) {
     m_showText = v;
-    repaint();
+    Changed();
 }
 
 int TGauge::PercentDone() const {

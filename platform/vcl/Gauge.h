@@ -2,6 +2,7 @@
 // A horizontal bar gauge: the part done in the bar colour, and the percentage done written in the
 // bar as "N%". Progress stays within the minimum and the maximum; every change repaints at once.
 #include "vcl/Control.h"
+#include "vcl/FrameRepaint.h"
 
 namespace vcl {
 
@@ -35,6 +36,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void Changed();
+
+    TFrameRepaint* m_frame;
     int m_min = 0;
     int m_max = 100;
     int m_progress = 0;

@@ -5,17 +5,19 @@
 
 namespace vcl {
 
-TLabel::TLabel(QWidget* parent, const QString& name) : TControl<QLabel>(parent, name) {
+TLabel::TLabel(QWidget* parent, const QString& name)
+    : TControl<QLabel>(parent, name), m_frame(new TFrameRepaint(this)) {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 void TLabel::SetCaption(const QString& caption) {
+    const bool now = m_frame->BeginChange();
     if (caption != text()) {
         setText(caption);
         AdjustBounds();
     }
-    repaint();
+    m_frame->EndChange(now);
 }
 
 void TLabel::SetAutoSize(bool v) {

@@ -2,6 +2,7 @@
 // A label. A change of its caption repaints it at once, before the caller goes on, so a long run
 // that lets no messages through still shows its labels as they change.
 #include "vcl/Control.h"
+#include "vcl/FrameRepaint.h"
 
 #include <QLabel>
 
@@ -31,6 +32,8 @@ protected:
 
 private:
     void AdjustBounds();
+
+    TFrameRepaint* m_frame;
 
     bool m_autoSize = true;
     TAlignment m_alignment = taLeftJustify;

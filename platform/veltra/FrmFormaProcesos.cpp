@@ -56,15 +56,35 @@ TFrmFormaProcesos::TFrmFormaProcesos(QWidget* owner) : vcl::TForm(owner) {
     PnlStatus->SetBounds(0, 382, 678, 28);
     PnlStatus->SetAnchors(widthFollows);
 
+    // The caption sizes the label, so a wider font than the layout's never cuts it.
     LblEmpresa = new vcl::TLabel(PnlStatus, QStringLiteral("LblEmpresa"));
-    LblEmpresa->SetCaption(QStringLiteral("Empresa"));
     LblEmpresa->SetBounds(8, 7, 48, 13);
+    LblEmpresa->SetCaption(QStringLiteral("Empresa"));
 
     cmbEmpresa = new TVlCmbCodigo(PnlStatus, QStringLiteral("cmbEmpresa"));
-    cmbEmpresa->SetBounds(64, 3, 320, 21);
+    cmbEmpresa->SetBounds(64, 3, 250, 21);
     cmbEmpresa->OnChange = [this](QObject* sender) { cmbEmpresaChange(sender); };
 
+    LblResultado = new vcl::TLabel(PnlStatus, QStringLiteral("LblResultado"));
+    LblResultado->SetAutoSize(false);
+    LblResultado->SetBounds(322, 1, 350, 26);
+    LblResultado->SetFontHeight(11);
+
     OnCreate = [this](QObject* sender) { FormCreate(sender); };
+}
+
+void TFrmFormaProcesos::MostrarResultado(const QStringList& lineas, bool alerta,
+                                         const QString& detalle) {
+    m_resultadoConAlerta = alerta && !lineas.isEmpty();
+    LblResultado->SetFontColor(m_resultadoConAlerta ? vcl::clRed : vcl::clGreen);
+    LblResultado->SetFontBold(m_resultadoConAlerta);
+    LblResultado->SetHint(detalle);
+    LblResultado->SetCaption(lineas.join(u'\n'));
+}
+
+QStringList TFrmFormaProcesos::Resultado() const {
+    const QString text = LblResultado->Caption();
+    return text.isEmpty() ? QStringList() : text.split(u'\n');
 }
 
 QString TFrmFormaProcesos::CompanyStatement() {

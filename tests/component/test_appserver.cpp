@@ -498,6 +498,10 @@ TEST(AppServerConnection, PositionalParametersForPostgreSql) {
          "A = $1 -- :Y\n/* :Z */ AND B = $2",
          {"X", "W"}},
         {"escape string", "A = E'\\' :X' AND B = :Y", "A = E'\\' :X' AND B = $1", {"Y"}},
+        {"line comment ends at CR", "A = :X -- :Y\r AND B = :Z", "A = $1 -- :Y\r AND B = $2",
+         {"X", "Z"}},
+        {"escape string after a number", "1E'\\' :X' = :Y", "1E'\\' :X' = $1", {"Y"}},
+        {"E ending a name opens no escape string", "NAME'\\' = :X", "NAME'\\' = $1", {"X"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

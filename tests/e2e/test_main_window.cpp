@@ -1,6 +1,7 @@
 // The main window as a person uses it: default dates, key filters, date pickers, report types,
 // the prototype, the company, the record count, validation, and the ways a run can end.
 #include "support/FileCompare.h"
+#include "support/ItemHook.h"
 #include "support/ModuleHost.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
@@ -267,36 +268,6 @@ TEST_F(MainWindowTest, EmptyResultAndCancelledSave) {
     EXPECT_EQ(Errors().size(), 1);
 }
 
-// Clicks the stop button as the person would while item k begins: the click is posted when the
-// item counter shows k, and the window's message processing of that item delivers it.
-class StopAtItem : public QObject {
-public:
-    explicit StopAtItem(int k) : m_prefix(QStringLiteral("%1 de ").arg(k)) {
-        qApp->installEventFilter(this);
-    }
-    ~StopAtItem() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (!m_posted && e->type() == QEvent::Paint && o->objectName() == "LItemActual") {
-            auto* label = static_cast<QLabel*>(o);
-            if (label->text().startsWith(m_prefix)) {
-                m_posted = true;
-                QWidget* window = label->window();
-                QMetaObject::invokeMethod(
-                    window,
-                    [window] {
-                        window->findChild<QAbstractButton*>(QStringLiteral("BDetenerProceso"))->click();
-                    },
-                    Qt::QueuedConnection);
-            }
-        }
-        return false;
-    }
-
-private:
-    QString m_prefix;
-    bool m_posted = false;
-};
-
 TEST_F(MainWindowTest, StopDuringAnItem) {
     Load();
     const QByteArray old = "contenido anterior\r\n";
@@ -304,8 +275,9 @@ TEST_F(MainWindowTest, StopDuringAnItem) {
     for (int k : {1, 2}) { // the first and the last of two items
         January(0);
         host.OpenPreview();
-        StopAtItem stop(k);
+        testenv::AtItem stop(k, testenv::ClickStop);
         host.Accept(Out("enero.csv"));
+        EXPECT_TRUE(stop.Done()) << k;
         EXPECT_EQ(testenv::ReadFile(Out("enero.csv")), old) << k;         // not saved
         EXPECT_TRUE(testenv::SameBytes(Out("ENCABEZADO_enero.csv"), "worked_header.csv")) << k;
         EXPECT_EQ(Messages().last(), "Interfaz Nómina generada exitosamente") << k;

@@ -103,6 +103,13 @@ void ModuleHost::LeaveFocus() {
 
 void ModuleHost::OpenPreview(const QList<Condition>& conditions) {
     m_dialogs->QueueModalScript([conditions](vcl::TForm& editor) {
+        // The editor offers the last conditions again; each preview here starts from none.
+        for (auto* value : editor.findChildren<vcl::TEdit*>())
+            if (value->objectName().startsWith(QStringLiteral("EdtValor_")))
+                value->SetText(QString());
+        for (auto* op : editor.findChildren<vcl::TComboBox*>())
+            if (op->objectName().startsWith(QStringLiteral("CmbOperador_")))
+                op->SetItemIndex(0);
         for (const Condition& c : conditions) {
             auto* op = editor.findChild<vcl::TComboBox*>(QStringLiteral("CmbOperador_") + c.column);
             auto* value = editor.findChild<vcl::TEdit*>(QStringLiteral("EdtValor_") + c.column);

@@ -124,3 +124,20 @@ TEST(DateTime, InjectableClock) {
     EXPECT_LE(before, now);
     EXPECT_LE(now, after);
 }
+
+// The system clock in local time, as the date and time of the desktop show them.
+TEST(SystemClock, NowIsTheLocalDateAndTime) {
+    rtl::ResetClock();
+    const QDateTime before = QDateTime::currentDateTime();
+    const rtl::TDateTime now = rtl::Now();
+    const QDateTime after = QDateTime::currentDateTime();
+    auto encode = [](const QDateTime& t) {
+        return rtl::EncodeDate(t.date().year(), t.date().month(), t.date().day()) +
+               rtl::EncodeTime(t.time().hour(), t.time().minute(), t.time().second(),
+                               t.time().msec());
+    };
+    const double slack = 1.0 / 86400000.0; // one millisecond of rounding
+    EXPECT_GE(now, encode(before) - slack);
+    EXPECT_LE(now, encode(after) + slack);
+    EXPECT_EQ(rtl::Date(), rtl::DateOf(now));
+}

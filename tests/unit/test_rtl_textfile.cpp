@@ -67,6 +67,8 @@ TEST(Windows1252, Encoding) {
         {"dotless i", u8("ı"), QByteArray("i")},
         {"minus sign", u8("−5"), QByteArray("-5")},
         {"CJK", u8("中"), QByteArray("?")},
+        {"fullwidth digit and letter", u8("１Ａ"), QByteArray("1A")},
+        {"separators' compatibility forms", u8("，＂﹐\u2028"), QByteArray("????")},
         {"surrogate pair is one character", u8("a😀b"), QByteArray("a?b")},
         {"lone surrogate", QString(u'a') + QChar(0xD800) + QChar(u'b'), QByteArray("a?b")},
     };
@@ -128,6 +130,7 @@ TEST(SaveLinesToFile, FailedSaveLeavesTargetWhole) {
         {"target is a folder", folder, folder + "/inside.csv", lines, 0},
         {"target is a pipe", fifo, QString(), lines, 0},
         {"disk refuses the bytes", existing, existing, big, 4096},
+        {"disk refuses a small file", existing, existing, lines, 4},
     };
     // A character device like /dev/full, made inside the temporary folder (needs root).
     const QString device = dir->filePath("full");

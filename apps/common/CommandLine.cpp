@@ -1,0 +1,242 @@
+#include "CommandLine.h"
+
+#include "rtl/Convert.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+
+namespace hosts {
+
+QStringList ArgumentsOf(int argc, char** argv) {
+    QStringList result;
+    for (int i = 1; i < argc; ++i)
+        result << QString::fromLocal8Bit(argv[i]);
+    return result;
+}
+
+bool IsQtOption(const QString& word, bool& takesValue) {
+    // QGuiApplication and QApplication read these with one dash or two.
+    static const QStringList withValue = {
+        QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
+        QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+        QStringLiteral("qwindowtitle"),    QStringLiteral("display"),
+        QStringLiteral("geometry"),        QStringLiteral("style"),
+        QStringLiteral("stylesheet"),      QStringLiteral("session")};
+    static const QStringList withoutValue = {QStringLiteral("reverse"), QStringLiteral("nograb"),
+                                             QStringLiteral("dograb"), QStringLiteral("sync"),
+                                             QStringLiteral("widgetcount")};
+    if (!word.startsWith(u'-'))
+        return false;
+    QString name = word.mid(word.startsWith(QStringLiteral("--")) ? 2 : 1);
+    if (const qsizetype eq = name.indexOf(u'='); eq >= 0) {
+        // "-style=fusion": the value is in the word.
+        takesValue = false;
+        return withValue.contains(name.left(eq));
+    }
+    if (withValue.contains(name)) {
+        takesValue = true;
+        return true;
+    }
+    if (withoutValue.contains(name)) {
+        takesValue = false;
+        return true;
+    }
+    return false;
+}
+
+bool ArgumentReader::Next() {
+    while (m_pos < m_args.size()) {
+        const QString word = m_args[m_pos++];
+        bool takesValue = false;
+        if (IsQtOption(word, takesValue)) {
+            if (takesValue)
+                ++m_pos;
+            continue;
+        }
+        m_hasInline = false;
+        m_inlineValue.clear();
+        if (word == QStringLiteral("-h")) {
+            m_name = QStringLiteral("h");
+            return true;
+        }
+        if (!word.startsWith(QStringLiteral("--")) || word.size() == 2)
+            throw UsageError(QStringLiteral("argumento inesperado '%1'").arg(word));
+        m_name = word.mid(2);
+        if (const qsizetype eq = m_name.indexOf(u'='); eq >= 0) {
+            m_inlineValue = m_name.mid(eq + 1);
+            m_name = m_name.left(eq);
+            m_hasInline = true;
+        }
+        return true;
+    }
+    return false;
+}
+
+QString ArgumentReader::Value() {
+    if (m_hasInline) {
+        m_hasInline = false;
+        return m_inlineValue;
+    }
+    if (m_pos >= m_args.size())
+        throw UsageError(QStringLiteral("--%1 necesita un valor").arg(m_name));
+    return m_args[m_pos++];
+}
+
+void ArgumentReader::NoValue() const {
+    if (m_hasInline)
+        throw UsageError(QStringLiteral("--%1 no lleva valor").arg(m_name));
+}
+
+void TakeOnce(ArgumentReader& reader, std::optional<QString>& slot) {
+    if (slot)
+        throw UsageError(QStringLiteral("--%1 aparece más de una vez").arg(reader.Name()));
+    slot = reader.Value();
+}
+
+bool SessionOptionsParser::Take(ArgumentReader& reader) {
+    const QString& name = reader.Name();
+    std::optional<QString>* slot = nullptr;
+    if (name == QStringLiteral("module"))
+        slot = &m_module;
+    else if (name == QStringLiteral("db"))
+        slot = &m_db;
+    else if (name == QStringLiteral("pg-host"))
+        slot = &m_pgHost;
+    else if (name == QStringLiteral("pg-port"))
+        slot = &m_pgPort;
+    else if (name == QStringLiteral("pg-db"))
+        slot = &m_pgDb;
+    else if (name == QStringLiteral("pg-user"))
+        slot = &m_pgUser;
+    else if (name == QStringLiteral("company"))
+        slot = &m_company;
+    else if (name == QStringLiteral("params"))
+        slot = &m_params;
+    else if (name == QStringLiteral("pg-password") || name == QStringLiteral("password"))
+        // Anything on a command line is visible to every user of the machine.
+        throw UsageError(
+            QStringLiteral("la contraseña nunca se toma de la línea de órdenes: "
+                           "póngala en VELTRA_PG_PASSWORD o escríbala cuando se pida"));
+    else
+        return false;
+    TakeOnce(reader, *slot);
+    return true;
+}
+
+namespace {
+
+bool AllDigits(const QString& text) {
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+// "host:5432", "[::1]:5432", "/run/pg:5433": a port already written in the server.
+bool HasPort(const QString& server) {
+    const qsizetype colon = server.lastIndexOf(u':');
+    if (colon <= 0)
+        return false;
+    const bool bareV6 = server.count(u':') > 1 && !server.startsWith(u'[');
+    return !bareV6 && AllDigits(server.mid(colon + 1));
+}
+
+} // namespace
+
+SessionOptions SessionOptionsParser::Finish() const {
+    SessionOptions s;
+    s.modulePath = m_module.value_or(QString());
+    if (m_module && s.modulePath.isEmpty())
+        throw UsageError(QStringLiteral("--module necesita un nombre de archivo"));
+    const bool pg = m_pgHost || m_pgPort || m_pgDb || m_pgUser;
+    if (m_db && pg)
+        throw UsageError(QStringLiteral("--db y las opciones --pg-* se excluyen"));
+    if (m_db) {
+        if (m_db->isEmpty())
+            throw UsageError(QStringLiteral("--db necesita un nombre de archivo"));
+        s.protocol = QStringLiteral("sqlite");
+        s.server = *m_db;
+    } else if (pg) {
+        if (!m_pgHost || m_pgHost->trimmed().isEmpty())
+            throw UsageError(QStringLiteral(
+                "falta --pg-host: un servidor, servidor:puerto o la carpeta del socket"));
+        if (!m_pgDb || m_pgDb->trimmed().isEmpty())
+            throw UsageError(QStringLiteral("falta --pg-db: el nombre de la base de datos"));
+        s.protocol = QStringLiteral("postgresql");
+        s.server = m_pgHost->trimmed();
+        if (m_pgPort) {
+            bool ok = AllDigits(*m_pgPort);
+            const int port = ok ? m_pgPort->toInt(&ok) : 0;
+            if (!ok || port < 1 || port > 65535)
+                throw UsageError(
+                    QStringLiteral("--pg-port lleva un número de puerto, no '%1'").arg(*m_pgPort));
+            if (HasPort(s.server))
+                throw UsageError(
+                    QStringLiteral("el puerto aparece dos veces: en --pg-host y en --pg-port"));
+            s.server += u':' + QString::number(port);
+        }
+        s.alias = m_pgDb->trimmed();
+        s.user = m_pgUser.value_or(QString());
+    }
+    // Without a database the hosts take the connection the person saved.
+    if (m_company) {
+        int32_t code = 0;
+        if (!rtl::TryStrToInt(*m_company, code))
+            throw UsageError(
+                QStringLiteral("--company lleva un código de empresa, no '%1'").arg(*m_company));
+        s.company = QString::number(code);
+    }
+    s.params = m_params.value_or(QString());
+    return s;
+}
+
+QString SessionOptionsParser::Help() {
+    return QStringLiteral(
+        "Sesión (sin --db ni --pg-*, la conexión guardada en\n"
+        "~/.config/veltra/conexion.ini, que veltra-host pide y guarda):\n"
+        "  --db ARCHIVO          base de datos de nómina SQLite\n"
+        "  --pg-host SERVIDOR[:PUERTO]|CARPETA\n"
+        "                        servidor PostgreSQL: nombre, nombre:puerto o la\n"
+        "                        carpeta de su socket Unix\n"
+        "  --pg-port PUERTO      puerto de PostgreSQL, si --pg-host no lo trae\n"
+        "  --pg-db NOMBRE        base de datos de PostgreSQL\n"
+        "  --pg-user USUARIO     usuario de PostgreSQL. La contraseña se toma de\n"
+        "                        VELTRA_PG_PASSWORD o, en una terminal, se pide\n"
+        "                        sin eco; nunca de la línea de órdenes\n"
+        "  --company N           código de la empresa (por omisión, el de la\n"
+        "                        conexión guardada o la primera de la base)\n"
+        "  --params TEXTO        cadena de parámetros adicionales para el módulo\n"
+        "  --module RUTA         el módulo que se carga (por omisión,\n"
+        "                        CNmIRbto.odvl junto a este programa o en\n"
+        "                        " NMIRBTO_MODULE_FROM_BIN ")\n");
+}
+
+QStringList ModuleCandidates() {
+    const QDir here(QCoreApplication::applicationDirPath());
+    return {
+        here.filePath(QStringLiteral("CNmIRbto.odvl")),
+        QDir::cleanPath(here.filePath(QStringLiteral(NMIRBTO_MODULE_FROM_BIN "/CNmIRbto.odvl")))};
+}
+
+QString DefaultModulePath() {
+    const QStringList candidates = ModuleCandidates();
+    for (const QString& path : candidates)
+        if (QFileInfo::exists(path))
+            return path;
+    return candidates.first();
+}
+
+QString Version() {
+    return QStringLiteral(NMIRBTO_VERSION);
+}
+
+QString VersionAndDate() {
+    return QStringLiteral(NMIRBTO_VERSION) + u';' + QDate::currentDate().toString(Qt::ISODate);
+}
+
+} // namespace hosts

@@ -1,0 +1,29 @@
+#pragma once
+// The connection a person saves once, so that veltra-host starts without options and a scheduled
+// nmirbto-export needs only the report options: the database (a SQLite file, or a PostgreSQL
+// server, database and user) and the company, in the user's configuration folder. Never a
+// password: that is asked for at each start and kept in memory only.
+#include "CommandLine.h"
+
+#include <QString>
+#include <optional>
+
+namespace hosts {
+
+// $XDG_CONFIG_HOME/veltra/conexion.ini, by default ~/.config/veltra/conexion.ini.
+QString ConnectionSettingsPath();
+
+// The stored session (protocol, server, alias, user, company), or nothing when the file does not
+// exist. Raises rtl::Exception naming the file when it holds no usable connection or a password.
+std::optional<SessionOptions> ReadConnectionSettings(const QString& path);
+
+// Writes the session's database and company, readable by the user alone, replacing the file
+// whole. Raises rtl::Exception naming the file.
+void WriteConnectionSettings(const QString& path, const SessionOptions& session);
+
+// The stored database under what the command line adds: its company (when given), extra
+// parameters and module.
+SessionOptions WithStoredConnection(const SessionOptions& commandLine,
+                                    const SessionOptions& stored);
+
+} // namespace hosts

@@ -1,0 +1,171 @@
+#include "ExportOptions.h"
+
+#include <optional>
+
+namespace hosts {
+
+QDate ParseIsoDate(const QString& option, const QString& text) {
+    static const QString digits = QStringLiteral("0123456789");
+    bool shape = text.size() == 10 && text[4] == u'-' && text[7] == u'-';
+    for (int i = 0; shape && i < 10; ++i)
+        if (i != 4 && i != 7)
+            shape = digits.contains(text[i]);
+    const QDate date = shape ? QDate::fromString(text, Qt::ISODate) : QDate();
+    if (!date.isValid())
+        throw UsageError(
+            QStringLiteral("--%1 lleva una fecha AAAA-MM-DD, no '%2'").arg(option, text));
+    return date;
+}
+
+ExportOptions ParseExportOptions(const QStringList& arguments) {
+    ExportOptions o;
+    ArgumentReader reader(arguments);
+    SessionOptionsParser session;
+    std::optional<QString> report, from, to, prototype, out;
+    QStringList filters;
+    while (reader.Next()) {
+        const QString& name = reader.Name();
+        if (name == QStringLiteral("help") || name == QStringLiteral("h")) {
+            reader.NoValue();
+            o.help = true;
+        } else if (name == QStringLiteral("version")) {
+            reader.NoValue();
+            o.version = true;
+        } else if (name == QStringLiteral("quiet")) {
+            reader.NoValue();
+            o.quiet = true;
+        } else if (name == QStringLiteral("report")) {
+            TakeOnce(reader, report);
+        } else if (name == QStringLiteral("from")) {
+            TakeOnce(reader, from);
+        } else if (name == QStringLiteral("to")) {
+            TakeOnce(reader, to);
+        } else if (name == QStringLiteral("prototype")) {
+            TakeOnce(reader, prototype);
+        } else if (name == QStringLiteral("out")) {
+            TakeOnce(reader, out);
+        } else if (name == QStringLiteral("filter")) {
+            filters << reader.Value();
+        } else if (!session.Take(reader)) {
+            throw UsageError(QStringLiteral("opción desconocida '--%1'").arg(name));
+        }
+    }
+    if (o.help || o.version)
+        return o;
+    o.session = session.Finish();
+
+    if (!report)
+        throw UsageError(QStringLiteral("falta --report: uno de %1").arg(ReportNames()));
+    o.report = FindReport(*report);
+    if (!o.report)
+        throw UsageError(QStringLiteral("reporte desconocido '%1': use uno de %2, o su título")
+                             .arg(*report, ReportNames()));
+    if (from)
+        o.from = ParseIsoDate(QStringLiteral("from"), *from);
+    if (to)
+        o.to = ParseIsoDate(QStringLiteral("to"), *to);
+
+    if (prototype) {
+        if (!o.report->prototype)
+            throw UsageError(QStringLiteral("--prototype solo se usa con nomina y terceros; "
+                                            "%1 no lleva prototipo")
+                                 .arg(o.report->name));
+        bool digitsOnly = !prototype->isEmpty();
+        for (QChar c : *prototype)
+            digitsOnly = digitsOnly && c >= u'0' && c <= u'9';
+        // The code edit takes digits only; anything else would be dropped key by key.
+        if (!digitsOnly)
+            throw UsageError(
+                QStringLiteral("--prototype lleva un código numérico, no '%1'").arg(*prototype));
+        o.prototype = *prototype;
+    } else if (o.report->prototype) {
+        throw UsageError(QStringLiteral("%1 necesita --prototype CÓDIGO").arg(o.report->name));
+    }
+
+    o.filters = ParseQbeFilters(filters);
+    if (!o.filters.isEmpty() && !o.report->journal)
+        throw UsageError(QStringLiteral("--filter solo se usa con los reportes contables; %1 "
+                                        "no tiene vista previa")
+                             .arg(o.report->name));
+
+    if (!out || out->isEmpty())
+        throw UsageError(
+            QStringLiteral("falta --out ARCHIVO: el nombre que recibe el diálogo de guardar"));
+    o.out = *out;
+    return o;
+}
+
+QString ExportUsage() {
+    return QStringLiteral(
+               "Uso: nmirbto-export [SESIÓN] --report NOMBRE [--from AAAA-MM-DD]\n"
+               "                     [--to AAAA-MM-DD] [--prototype CÓDIGO]\n"
+               "                     [--filter \"COLUMNA OPERADOR VALOR\"]... --out ARCHIVO\n"
+               "                     [--quiet]\n"
+               "       nmirbto-export --help | --version\n"
+               "\n"
+               "Ejecuta la interfaz contable de nómina CNmIRbto.odvl sin pantalla: carga el\n"
+               "módulo, llena su ventana principal como lo haría una persona y escribe los\n"
+               "archivos para el Data Transfer Workbench de SAP Business One. Los mensajes del\n"
+               "módulo se escriben en la salida estándar y sus errores en la de errores.\n"
+               "\n") +
+           SessionOptionsParser::Help() +
+           QStringLiteral(
+               "\n"
+               "Reporte:\n"
+               "  --report NOMBRE       nomina, terceros, parafiscales, seguridad-social,\n"
+               "                        provisiones, registro-terceros, o el título del reporte\n"
+               "                        (\"Nómina\", \"Seguridad Social\", ...)\n"
+               "  --from AAAA-MM-DD     fecha inicial (por omisión, el primer día del mes)\n"
+               "  --to AAAA-MM-DD       fecha final (por omisión, el último día del mes)\n"
+               "  --prototype CÓDIGO    prototipo que separa Nómina de Terceros; lo necesitan\n"
+               "                        nomina y terceros, los demás no lo admiten\n"
+               "  --filter \"COLUMNA OPERADOR VALOR\"\n"
+               "                        una condición de la consulta por ejemplo de la vista\n"
+               "                        previa, una por columna: COLUMNA es una columna\n"
+               "                        de la vista previa (COD_CUEN, VAL_TRAN, ...),\n"
+               "                        OPERADOR uno de = <> > < >= <= begins contains\n"
+               "                        empty, y VALOR el resto, escrito como en el\n"
+               "                        editor (las fechas en el formato corto de la\n"
+               "                        región); solo para los reportes contables\n"
+               "  --out ARCHIVO         el nombre que se responde al diálogo de guardar; el\n"
+               "                        encabezado del asiento va al lado, como\n"
+               "                        ENCABEZADO_<nombre>\n"
+               "\n"
+               "Salida:\n"
+               "  --quiet               sin barra de progreso (solo se dibuja, en la salida de\n"
+               "                        errores, cuando esta es una terminal)\n"
+               "\n"
+               "Otras:\n"
+               "  -h, --help            esta ayuda\n"
+               "  --version             la versión del programa\n"
+               "\n"
+               "Al terminar se escribe lo que muestra el panel de estado de la ventana: los\n"
+               "archivos escritos y, tras un reporte contable, el número de líneas y los\n"
+               "totales Débito y Crédito del archivo de líneas, con \"NO CUADRA\" cuando\n"
+               "difieren.\n"
+               "\n"
+               "Ejemplos:\n"
+               "  nmirbto-export --report parafiscales --out parafiscales.csv\n"
+               "      (con la conexión guardada por veltra-host, el mes actual)\n"
+               "  nmirbto-export --db nomina.sqlite --company 1 --report nomina --prototype 1 \\\n"
+               "      --from 2024-12-01 --to 2024-12-31 --out nomina-2024-12.csv\n"
+               "  nmirbto-export --db nomina.sqlite --report parafiscales --from 2024-12-01 \\\n"
+               "      --to 2024-12-31 --filter \"COD_CUEN begins 2370\" --out parafiscales.csv\n"
+               "  VELTRA_PG_PASSWORD=... nmirbto-export --pg-host /run/postgresql \\\n"
+               "      --pg-db nomina --report registro-terceros --from 2024-01-01 \\\n"
+               "      --to 2024-12-31 --out terceros-2024.csv\n"
+               "\n"
+               "Entorno:\n"
+               "  VELTRA_PG_PASSWORD    la contraseña de PostgreSQL\n"
+               "  XDG_CONFIG_HOME       la carpeta de veltra/conexion.ini (~/.config)\n"
+               "\n"
+               "Estado de salida:\n"
+               "  0  terminado\n"
+               "  1  el módulo informó un error (un cuadro de error) o no se pudo cargar\n"
+               "  2  error de uso, o no hay base de datos (ni opciones ni conexión guardada)\n"
+               "  3  archivos escritos, pero el asiento no cuadra: Débito y Crédito difieren\n"
+               "\n"
+               "Manual: man nmirbto-export\n");
+}
+
+} // namespace hosts

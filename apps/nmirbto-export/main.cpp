@@ -1,0 +1,203 @@
+// nmirbto-export: the batch host. Loads CNmIRbto.odvl on Qt's offscreen platform and runs one
+// interface as a person would at the main window, with the scripted dialogs service answering
+// the save dialog and printing every box.
+#include "CommandLine.h"
+#include "ConnectionSettings.h"
+#include "ConsoleDialogs.h"
+#include "ExportOptions.h"
+#include "FormDriver.h"
+#include "ModuleArea.h"
+#include "ModuleSession.h"
+#include "Password.h"
+#include "ProgressReporter.h"
+
+#include "rtl/Errors.h"
+#include "rtl/FormatSettings.h"
+#include "veltra/FrmFormaProcesos.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+using hosts::PrintLine;
+
+constexpr const char* kProgram = "nmirbto-export";
+
+void Complain(const QString& message) {
+    PrintLine(stderr, QStringLiteral("%1: %2").arg(QLatin1String(kProgram), message));
+}
+
+// The run's result as the main window's status panel shows it; an alert (totals that do not
+// balance) is said plainly on standard error too.
+bool ReportResult(QWidget& form) {
+    auto* base = qobject_cast<veltra::TFrmFormaProcesos*>(&form);
+    if (!base)
+        return true;
+    for (const QString& line : base->Resultado())
+        PrintLine(stdout, line);
+    if (!base->ResultadoConAlerta())
+        return true;
+    Complain(QStringLiteral("%1: SAP Business One rechaza un asiento descuadrado")
+                 .arg(base->Resultado().value(1)));
+    return false;
+}
+
+// Fills the main window and runs; returns the exit status.
+int Run(QWidget& form, hosts::ConsoleDialogs& console, hosts::ProgressReporter& progress,
+        const hosts::ExportOptions& o) {
+    hosts::FormDriver driver(form, console);
+    // Each step stops the run at the first error box, as a person would stop and read it.
+    auto step = [&](const std::function<void()>& action) {
+        if (console.ErrorCount() == 0)
+            action();
+        return console.ErrorCount() == 0;
+    };
+    try {
+        const bool done = step([&] { driver.ChooseReport(o.report->caption); }) && step([&] {
+                              if (o.from.isValid())
+                                  driver.TypeDate(QStringLiteral("EdtFecInic"), o.from);
+                          }) &&
+                          step([&] {
+                              if (o.to.isValid())
+                                  driver.TypeDate(QStringLiteral("EdtFecFina"), o.to);
+                          }) &&
+                          step([&] {
+                              if (!o.prototype.isEmpty())
+                                  driver.TypePrototype(o.prototype);
+                          }) &&
+                          step([&] {
+                              if (o.report->journal)
+                                  driver.OpenPreview(o.filters);
+                          }) &&
+                          step([&] {
+                              progress.Start();
+                              driver.Accept(o.out);
+                              progress.Stop();
+                          });
+        if (!done)
+            return 1;
+    } catch (const hosts::DriveError& e) {
+        Complain(e.Message());
+        return e.Status();
+    }
+
+    int status = console.ErrorCount() > 0 ? 1 : 0;
+    for (const QString& failure : console.Scripted().Failures()) {
+        Complain(failure);
+        status = 1;
+    }
+    if (status == 0 && console.Scripted().SaveRequests().isEmpty()) {
+        Complain(QStringLiteral("la ejecución no pidió nombre de archivo; no se escribió nada"));
+        status = 1;
+    }
+    if (status == 0 && o.report->journal) {
+        const QString file = driver.SavedFileName(o.out);
+        if (!QFileInfo::exists(file)) {
+            Complain(QStringLiteral("no se escribió el archivo de líneas %1").arg(file));
+            status = 1;
+        }
+    }
+    if (status == 0 && !ReportResult(form))
+        status = 3;
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    hosts::ExportOptions options;
+    try {
+        options = hosts::ParseExportOptions(hosts::ArgumentsOf(argc, argv));
+    } catch (const hosts::UsageError& e) {
+        PrintLine(stderr, QStringLiteral("%1: %2\nPruebe '%1 --help'.")
+                              .arg(QLatin1String(kProgram), e.Message()));
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(hosts::ExportUsage().toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        PrintLine(stdout, QStringLiteral("%1 %2").arg(QLatin1String(kProgram), hosts::Version()));
+        return 0;
+    }
+    if (!options.session.HasDatabase()) {
+        // A scheduled job names only the report: the database is the one the person saved.
+        const QString settingsPath = hosts::ConnectionSettingsPath();
+        std::optional<hosts::SessionOptions> stored;
+        try {
+            stored = hosts::ReadConnectionSettings(settingsPath);
+        } catch (const std::exception& e) {
+            Complain(rtl::ExceptionMessage(e));
+            return 2;
+        }
+        if (!stored) {
+            PrintLine(stderr,
+                      QStringLiteral("%1: falta la base de datos: --db ARCHIVO, o --pg-host y "
+                                     "--pg-db, o una conexión guardada en %2 (veltra-host la "
+                                     "pide y la guarda cuando empieza sin opciones)\nPruebe "
+                                     "'%1 --help'.")
+                          .arg(QLatin1String(kProgram), settingsPath));
+            return 2;
+        }
+        options.session = hosts::WithStoredConnection(options.session, *stored);
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QString password;
+    if (options.session.NeedsPassword())
+        password =
+            hosts::SessionPassword(QStringLiteral("Contraseña de PostgreSQL para %1: ")
+                                       .arg(options.session.user.isEmpty() ? options.session.alias
+                                                                           : options.session.user));
+
+    // Declared before the Qt application: the library stays mapped until Qt has torn down the
+    // module's widgets.
+    hosts::ModuleSession module;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Veltra"));
+    rtl::LoadFormatSettings();
+
+    hosts::ConsoleDialogs console;
+    hosts::ProgressReporter progress(isatty(STDERR_FILENO) && !options.quiet);
+    console.BeforePrint = [&progress] { progress.Clear(); };
+
+    const QString modulePath = options.session.modulePath.isEmpty() ? hosts::DefaultModulePath()
+                                                                    : options.session.modulePath;
+    QWidget* form = nullptr;
+    try {
+        module.LoadLibrary(modulePath);
+        form = module.Open(options.session, password, hosts::VersionAndDate());
+    } catch (const std::exception& e) {
+        Complain(rtl::ExceptionMessage(e));
+        module.Close();
+        return 1;
+    }
+    password.fill(u'\0');
+
+    int status = 1;
+    {
+        // The main window sits in a host window, as at the desktop, so that focus and sizes work
+        // as they do there.
+        hosts::ModuleArea area(module);
+        area.setWindowTitle(QStringLiteral("Veltra"));
+        area.Embed(form);
+        area.resize(area.sizeHint());
+        area.show();
+        QApplication::setActiveWindow(&area);
+        if (console.ErrorCount() == 0)
+            status = Run(*form, console, progress, options);
+        progress.Stop();
+        // The module frees its form, which takes it out of the area, before the area goes.
+        if (const QString error = module.Close(); !error.isEmpty()) {
+            Complain(error);
+            status = 1;
+        }
+    }
+    return status;
+}

@@ -1,0 +1,247 @@
+// The connection a person gives once: the connection dialog, answered by a script inside its real
+// modal loop, writes the settings file without the password, and the next starts of both hosts
+// use it, needing no session options.
+#include "ConnectionDialog.h"
+#include "ConnectionSettings.h"
+
+#include "support/FileCompare.h"
+#include "support/TestDatabase.h"
+#include "support/TestEnv.h"
+#include "vcl/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+struct Result {
+    int status = -1;
+    QString out, err;
+};
+
+std::string Show(const Result& r) {
+    return QStringLiteral("status %1\n--- stdout\n%2--- stderr\n%3")
+        .arg(r.status)
+        .arg(r.out, r.err)
+        .toStdString();
+}
+
+struct Connection : testing::Test {
+    std::unique_ptr<QTemporaryDir> dir = testenv::NewTempDir();
+    QString db = testdb::SqliteFromSchema(
+        dir->path(),
+        QString::fromUtf8(testenv::ReadFile(testenv::ReferencePath("worked_examples.sql"))));
+    QString config = Path("config");
+    QString settings = QDir(config).filePath("veltra/conexion.ini");
+    std::shared_ptr<vcl::ScriptedDialogs> dialogs = std::make_shared<vcl::ScriptedDialogs>();
+    vcl::TDialogsScope scope{dialogs};
+
+    QString Path(const QString& name) const { return QDir(dir->path()).filePath(name); }
+
+    // The dialog with a script for the person.
+    std::optional<hosts::ConnectionAnswer> Ask(std::function<void(hosts::TFrmConexion&)> person,
+                                               const hosts::SessionOptions& initial = {}) {
+        dialogs->QueueModalScript([person](vcl::TForm& form) {
+            auto* dialog = qobject_cast<hosts::TFrmConexion*>(&form);
+            ASSERT_NE(dialog, nullptr);
+            // The window manager activates a new dialog; offscreen nobody does.
+            QApplication::setActiveWindow(dialog);
+            person(*dialog);
+        });
+        return hosts::AskConnection(settings, initial, QStringLiteral("nota"));
+    }
+
+    Result Run(const QString& program, const QStringList& args) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString runtime = Path("run");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner);
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        env.insert("XDG_CONFIG_HOME", config);
+        env.insert("LC_ALL", "C.UTF-8");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.remove("VELTRA_PG_PASSWORD");
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QDir(testenv::BinDir()).filePath(program), args);
+        EXPECT_TRUE(p.waitForFinished(300000));
+        Result r;
+        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+};
+
+TEST_F(Connection, TheSettingsFileIsInTheUsersConfigurationFolder) {
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    EXPECT_EQ(hosts::ConnectionSettingsPath(), settings);
+    qputenv("XDG_CONFIG_HOME", saved);
+}
+
+TEST_F(Connection, TheDialogWritesTheConnectionWithoutThePassword) {
+    struct Row {
+        const char* name;
+        std::function<void(hosts::TFrmConexion&)> person;
+        QStringList fileLines; // after the two comment lines
+        const char* password;
+        QStringList messages; // the boxes the dialog showed on the way
+    };
+    const QString missing = Path("no-existe.sqlite");
+    const Row rows[] = {
+        {"a SQLite file and a company, Enter accepts",
+         [&](hosts::TFrmConexion& f) {
+             f.RdgMotor->SetItemIndex(0);
+             f.EdtArchivo->SetText(db);
+             f.EdtEmpresa->SetText("2");
+             QTest::keyClick(f.EdtEmpresa, Qt::Key_Return);
+         },
+         {"[Conexion]", "Motor=sqlite", "Archivo=" + db, "Empresa=2"},
+         "",
+         {}},
+        {"a PostgreSQL server: the password typed is never written",
+         [](hosts::TFrmConexion& f) {
+             f.RdgMotor->SetItemIndex(1);
+             f.EdtServidor->SetText("db.ejemplo:5433");
+             f.EdtBase->SetText("nomina");
+             f.EdtUsuario->SetText("contab");
+             QTest::keyClicks(f.EdtContrasena, "s3creta-Ñ");
+             f.BtnAceptar->Click();
+         },
+         {"[Conexion]", "Motor=postgresql", "Servidor=db.ejemplo:5433", "BaseDeDatos=nomina",
+          "Usuario=contab"},
+         "s3creta-Ñ",
+         {}},
+        {"a file that is not there is refused and the dialog stays for the correction",
+         [&](hosts::TFrmConexion& f) {
+             f.RdgMotor->SetItemIndex(0);
+             f.EdtArchivo->SetText(missing);
+             QTest::keyClick(f.EdtArchivo, Qt::Key_Return);
+             ASSERT_TRUE(f.isVisible());
+             EXPECT_TRUE(f.EdtArchivo->hasFocus());
+             f.EdtEmpresa->SetText("uno");
+             f.EdtArchivo->SetText(db);
+             QTest::keyClick(f.EdtArchivo, Qt::Key_Return);
+             ASSERT_TRUE(f.isVisible());
+             f.EdtEmpresa->SetText("");
+             QTest::keyClick(f.EdtArchivo, Qt::Key_Enter);
+         },
+         {"[Conexion]", "Motor=sqlite", "Archivo=" + db},
+         "",
+         {"No existe el archivo " + missing + ".", "La empresa es un código numérico, como 1."}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const int boxesBefore = int(dialogs->Boxes().size());
+        const auto answer = Ask(r.person);
+        ASSERT_TRUE(dialogs->Failures().isEmpty()) << dialogs->Failures().join('\n').toStdString();
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->password, QString::fromUtf8(r.password));
+
+        const QByteArray bytes = testenv::ReadFile(settings);
+        QStringList lines = QString::fromUtf8(bytes).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_TRUE(lines[0].startsWith('#') && lines[1].startsWith('#'));
+        EXPECT_EQ(lines.mid(2), r.fileLines);
+        if (*r.password) {
+            EXPECT_FALSE(bytes.contains("s3creta"));
+        }
+        struct stat st {};
+        ASSERT_EQ(stat(settings.toLocal8Bit().constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u); // the user's alone
+
+        // What the next start reads is what the dialog answered.
+        const auto stored = hosts::ReadConnectionSettings(settings);
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->protocol, answer->session.protocol);
+        EXPECT_EQ(stored->server, answer->session.server);
+        EXPECT_EQ(stored->alias, answer->session.alias);
+        EXPECT_EQ(stored->user, answer->session.user);
+        EXPECT_EQ(stored->company, answer->session.company);
+
+        QStringList messages;
+        for (const auto& box : dialogs->Boxes().mid(boxesBefore))
+            messages << box.Text;
+        EXPECT_EQ(messages, r.messages);
+    }
+
+    // Esc cancels: nothing is written, the file stays as it was.
+    const QByteArray before = testenv::ReadFile(settings);
+    hosts::SessionOptions initial;
+    initial.protocol = "postgresql";
+    initial.server = "otro";
+    initial.alias = "otra";
+    EXPECT_FALSE(Ask(
+                     [](hosts::TFrmConexion& f) {
+                         EXPECT_EQ(f.EdtServidor->Text(), "otro"); // filled from what was stored
+                         EXPECT_TRUE(f.EdtContrasena->hasFocus());
+                         QTest::keyClick(f.EdtBase, Qt::Key_Escape);
+                     },
+                     initial)
+                     .has_value());
+    EXPECT_EQ(testenv::ReadFile(settings), before);
+}
+
+TEST_F(Connection, TheNextStartsUseIt) {
+    // Nothing stored yet: neither host has a database.
+    for (const char* program : {"veltra-host", "nmirbto-export"}) {
+        SCOPED_TRACE(program);
+        const QStringList args = QString::fromLatin1(program) == "veltra-host"
+                                     ? QStringList{"--check"}
+                                     : QStringList{"--report", "parafiscales", "--out", "x.csv"};
+        const Result none = Run(program, args);
+        EXPECT_EQ(none.status, 2) << Show(none);
+        EXPECT_TRUE(none.err.contains("falta la base de datos")) << Show(none);
+        EXPECT_TRUE(none.err.contains(settings)) << Show(none);
+    }
+
+    ASSERT_TRUE(Ask([&](hosts::TFrmConexion& f) {
+                    f.RdgMotor->SetItemIndex(0);
+                    f.EdtArchivo->SetText(db);
+                    f.EdtEmpresa->SetText("2");
+                    f.BtnAceptar->Click();
+                }).has_value());
+
+    const Result check = Run("veltra-host", {"--check"});
+    ASSERT_EQ(check.status, 0) << Show(check);
+    EXPECT_TRUE(check.out.startsWith("Sesión: SQLite: payroll.sqlite  ·  Empresa 2\n"))
+        << Show(check);
+    // The command line's company goes over the stored one.
+    const Result other = Run("veltra-host", {"--check", "--company", "1"});
+    EXPECT_TRUE(other.out.startsWith("Sesión: SQLite: payroll.sqlite  ·  Empresa 1\n"))
+        << Show(other);
+
+    // A scheduled job names the report only: company 2's employee hired in January.
+    const QString out = Path("terceros.csv");
+    const Result batch = Run("nmirbto-export", {"--report", "registro-terceros", "--from",
+                                                "2024-01-01", "--to", "2024-01-31", "--out", out});
+    ASSERT_EQ(batch.status, 0) << Show(batch);
+    EXPECT_TRUE(batch.out.contains("1 tercero registrado de 1 empleado contratado")) << Show(batch);
+    EXPECT_TRUE(testenv::ReadFile(out).contains("\r\n1,EMP508,OTRO PEDRO,")) << Show(batch);
+
+    // A password put into the file by hand is refused, not used.
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("Contraseña=abc\n");
+    file.close();
+    for (const char* program : {"veltra-host", "nmirbto-export"}) {
+        SCOPED_TRACE(program);
+        const QStringList args = QString::fromLatin1(program) == "veltra-host"
+                                     ? QStringList{"--check"}
+                                     : QStringList{"--report", "parafiscales", "--out", "x.csv"};
+        const Result refused = Run(program, args);
+        EXPECT_EQ(refused.status, 2) << Show(refused);
+        EXPECT_TRUE(refused.err.contains("guarda una contraseña")) << Show(refused);
+    }
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+// veltra-host: its deployment check and screenshot as a process, and, in this process, the way it
+// holds the module: the main form embedded in the host's area, the area's size changes reaching
+// the form through CambiarTamano, and the unload.
+#include "ModuleArea.h"
+#include "ModuleSession.h"
+
+#include "rtl/Errors.h"
+#include "support/TestDatabase.h"
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kCompanies =
+    "INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (1, 'BRIVANTA S.A.S.'), (2, 'OTRA');";
+
+struct DesktopHost : testing::Test {
+    std::unique_ptr<QTemporaryDir> dir = testenv::NewTempDir();
+    QString db = testdb::SqliteFromSchema(dir->path(), QString::fromUtf8(kCompanies));
+
+    QString Path(const QString& name) const { return QDir(dir->path()).filePath(name); }
+
+    QProcessEnvironment Environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString runtime = Path("run");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner);
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        env.insert("LC_ALL", "C.UTF-8");
+        env.remove("QT_QPA_PLATFORM");
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        // No connection saved by the person who runs the tests.
+        env.insert("XDG_CONFIG_HOME", Path("config"));
+        return env;
+    }
+
+    struct Result {
+        int status = -1;
+        QString out, err;
+    };
+    Result Run(const QStringList& args, QProcessEnvironment env = {}) const {
+        if (env.isEmpty())
+            env = Environment();
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QDir(testenv::BinDir()).filePath("veltra-host"), args);
+        EXPECT_TRUE(p.waitForFinished(300000));
+        Result r;
+        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+};
+
+std::string Show(const DesktopHost::Result& r) {
+    return QStringLiteral("status %1\n--- stdout\n%2--- stderr\n%3")
+        .arg(r.status)
+        .arg(r.out, r.err)
+        .toStdString();
+}
+
+TEST_F(DesktopHost, TheCheckNeedsNoDisplay) {
+    const QRegularExpression expected(
+        QStringLiteral("^Sesión: SQLite: payroll\\.sqlite(  ·  Empresa 2)?\n"
+                       "getServerGuidNetW: \\{6E2D4241-1F68-4033-9D77-9E25F2B3B7C2\\}\n"
+                       "getServerNameNetW: VNmIRbtoBD\\.VNmIRbto\n"
+                       "getServerPublicTW: [0-9a-f]{16}\n"
+                       "Título: GESTIÓN Y ADMÓN\\. DE REC\\. HUMANOS - Nómina - Interfaz Contable "
+                       "Brivanta - SAP\n$"));
+    struct Row {
+        const char* name;
+        QStringList args;
+    };
+    const Row rows[] = {
+        {"no platform named", {"--db", db, "--check"}},
+        {"Qt's own option", {"-platform", "offscreen", "--db", db, "--company", "2", "--check"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const Result result = Run(r.args);
+        EXPECT_EQ(result.status, 0) << Show(result);
+        EXPECT_TRUE(expected.match(result.out).hasMatch()) << Show(result);
+        EXPECT_EQ(result.err, QString()) << Show(result);
+    }
+}
+
+TEST_F(DesktopHost, WhatTheCheckRefuses) {
+    struct Row {
+        const char* name;
+        QStringList args;
+        int status;
+        const char* stderrPart;
+    };
+    const Row rows[] = {
+        {"a database that is not there",
+         {"--db", Path("none.sqlite"), "--check"},
+         1,
+         "none.sqlite"},
+        {"a module that is not there",
+         {"--db", db, "--module", Path("no-such.odvl"), "--check"},
+         1,
+         "no-such.odvl"},
+        {"no database", {"--check"}, 2, "falta la base de datos"},
+        {"the password on the command line",
+         {"--pg-host", "h", "--pg-db", "n", "--pg-password", "x", "--check"},
+         2,
+         "nunca se toma de la línea de órdenes"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const Result result = Run(r.args);
+        EXPECT_EQ(result.status, r.status) << Show(result);
+        EXPECT_TRUE(result.err.contains(QString::fromUtf8(r.stderrPart))) << Show(result);
+        EXPECT_FALSE(result.out.contains("getServerGuidNetW")) << Show(result);
+    }
+    const Result help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.startsWith("Uso: veltra-host")) << Show(help);
+}
+
+TEST_F(DesktopHost, TheScreenshotIsTheWholeWindow) {
+    QProcessEnvironment env = Environment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const QString png = Path("ventana.png");
+    const Result result = Run({"--db", db, "--company", "1", "--screenshot", png}, env);
+    ASSERT_EQ(result.status, 0) << Show(result);
+    const QImage image(png);
+    ASSERT_FALSE(image.isNull());
+    // The main form's client area (680 x 475) plus the host's caption strip, menu and status bar.
+    EXPECT_GE(image.width(), 680);
+    EXPECT_GT(image.height(), 475);
+}
+
+struct HeldModule : DesktopHost {
+    hosts::ModuleSession module;
+    hosts::SessionOptions Session(const QString& file) const {
+        hosts::SessionOptions s;
+        s.protocol = "sqlite";
+        s.server = file;
+        s.company = "1";
+        return s;
+    }
+    void SetUp() override { module.LoadLibrary(QDir(testenv::BinDir()).filePath("CNmIRbto.odvl")); }
+    void TearDown() override { module.Close(); }
+};
+
+TEST_F(HeldModule, TheAreasSizeReachesTheFormThroughTheResizeEntry) {
+    QPointer<QWidget> form = module.Open(Session(db), {}, "1.0.0;2026-12-22");
+    ASSERT_TRUE(form);
+    hosts::ModuleArea area(module);
+    area.Embed(form);
+    area.resize(area.sizeHint());
+    area.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form->parentWidget(), &area);
+    EXPECT_EQ(form->pos(), QPoint(0, 0));
+    EXPECT_FALSE(form->isWindow());
+    EXPECT_EQ(area.sizeHint(), QSize(680, 475)); // the form's own size at the start
+    EXPECT_EQ(form->size(), QSize(680, 475));
+
+    for (const QSize size : {QSize(900, 620), QSize(500, 300), QSize(680, 475)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        area.resize(size);
+        QApplication::processEvents();
+        EXPECT_EQ(form->size(), size);
+    }
+
+    // The unload frees the form, which leaves the area; a second unload does nothing.
+    EXPECT_EQ(module.Close(), QString());
+    EXPECT_TRUE(form.isNull());
+    EXPECT_TRUE(area.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
+    EXPECT_EQ(module.Close(), QString());
+}
+
+TEST_F(HeldModule, AFailedLoadIsUnloadedAndTheNextLoadWorks) {
+    std::string message;
+    try {
+        module.Open(Session(Path("none.sqlite")), {}, "1.0.0;2026-12-22");
+    } catch (const std::exception& e) {
+        message = rtl::ExceptionMessage(e).toStdString();
+    }
+    EXPECT_NE(message.find("none.sqlite"), std::string::npos) << message;
+    // What the failed load had created goes with the unload.
+    EXPECT_EQ(module.Close(), QString());
+    QPointer<QWidget> form = module.Open(Session(db), {}, "1.0.0;2026-12-22");
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form, module.MainForm());
+    EXPECT_EQ(module.ServerNameNet(), "VNmIRbtoBD.VNmIRbto");
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+// The result of a run at a glance: the main window's status panel names the files written, the
+// number of lines and the Debit and Credit totals, and marks an entry that does not balance or a
+// file that was not saved; the module's own message boxes stay as they are.
+#include "support/FileCompare.h"
+#include "support/ModuleHost.h"
+#include "support/TestDatabase.h"
+#include "support/TestEnv.h"
+
+#include "vcl/Label.h"
+#include "veltra/FrmFormaProcesos.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString ReadText(const QString& path) {
+    return QString::fromUtf8(testenv::ReadFile(path));
+}
+
+struct RunSummary : testing::Test {
+    void SetUp() override {
+        dir = testenv::NewTempDir();
+        const QString db = testdb::SqliteFromSchema(
+            dir->path(), ReadText(testenv::ReferencePath("worked_examples.sql")));
+        ASSERT_NE(host.Load(testenv::SqliteSession(db)), nullptr);
+        host.ShowMainForm();
+        form = qobject_cast<veltra::TFrmFormaProcesos*>(host.MainForm());
+        ASSERT_NE(form, nullptr);
+    }
+    QString Out(const QString& name) const { return QDir(dir->path()).filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    testenv::ModuleHost host;
+    veltra::TFrmFormaProcesos* form = nullptr;
+};
+
+TEST_F(RunSummary, FilesLinesTotalsAndTheMarkOfAnEntryThatDoesNotBalance) {
+    struct Row {
+        const char* name;
+        int report;
+        const char* file;
+        QStringList summary;
+        bool alert;
+        const char* message; // the module's closing message, unchanged
+    };
+    const Row rows[] = {
+        {"Nómina: the worked example balances",
+         0,
+         "enero.csv",
+         {"Archivos: ENCABEZADO_enero.csv, enero.csv",
+          "2 líneas · Débito 2500000 · Crédito 2500000 · cuadra"},
+         false,
+         "Interfaz Nómina generada exitosamente"},
+        {"Terceros: the prototype's one credit movement does not",
+         1,
+         "terceros.csv",
+         {"Archivos: ENCABEZADO_terceros.csv, terceros.csv",
+          "1 línea · Débito 777 · Crédito 0 · NO CUADRA: diferencia 777"},
+         true,
+         "Interfaz Terceros generada exitosamente"},
+        {"Registro de Terceros: the partners registered",
+         5,
+         "terceros-sap.csv",
+         {"Archivo: terceros-sap.csv", "1 tercero registrado de 1 empleado contratado"},
+         false,
+         "Registro de terceros SAP creado exitosamente"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const int boxesBefore = int(host.Dialogs().Boxes().size());
+        host.ChooseReport(r.report);
+        host.Type("EdtFecInic", "01/01/2024");
+        host.Type("EdtFecFina", "31/01/2024");
+        if (r.report <= 1) {
+            host.Type("EdtCodProt", "5");
+            host.OpenPreview();
+        }
+        host.Accept(Out(QString::fromUtf8(r.file)));
+        ASSERT_TRUE(host.Dialogs().ErrorTexts().isEmpty())
+            << host.Dialogs().ErrorTexts().join('\n').toStdString();
+
+        EXPECT_EQ(form->Resultado(), r.summary);
+        EXPECT_EQ(form->ResultadoConAlerta(), r.alert);
+        auto* label = host.Find<vcl::TLabel>("LblResultado");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->parentWidget(), form->PnlStatus);
+        EXPECT_EQ(label->FontColor(), r.alert ? vcl::clRed : vcl::clGreen);
+        EXPECT_EQ(label->Hint(), "Carpeta: " + dir->path());
+
+        const auto boxes = host.Dialogs().Boxes().mid(boxesBefore);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].Text, QString::fromUtf8(r.message));
+        EXPECT_EQ(boxes[0].Caption, "Interfaz Contable Brivanta - SAP");
+    }
+}
+
+TEST_F(RunSummary, AFileThatWasNotSavedIsMarked) {
+    // A folder where the lines file should go: the header is written, the save fails.
+    ASSERT_TRUE(QDir(dir->path()).mkdir("enero.csv"));
+    host.ChooseReport(0);
+    host.Type("EdtFecInic", "01/01/2024");
+    host.Type("EdtFecFina", "31/01/2024");
+    host.Type("EdtCodProt", "5");
+    host.OpenPreview();
+    host.Accept(Out("enero.csv"));
+    ASSERT_EQ(host.Dialogs().ErrorTexts().size(), 1);
+    EXPECT_EQ(form->Resultado(), (QStringList{"Archivos: ENCABEZADO_enero.csv",
+                                              "El proceso terminó con error; enero.csv no se "
+                                              "guardó"}));
+    EXPECT_TRUE(form->ResultadoConAlerta());
+
+    // Nothing hired in the range: no file, and nothing to look into either.
+    host.ChooseReport(5);
+    host.Type("EdtFecInic", "01/02/2024");
+    host.Type("EdtFecFina", "29/02/2024");
+    host.Accept(Out("febrero.csv"));
+    EXPECT_EQ(form->Resultado(),
+              (QStringList{"Ningún archivo escrito",
+                           "Ningún empleado contratado entre las fechas; febrero.csv no se "
+                           "escribió"}));
+    EXPECT_FALSE(form->ResultadoConAlerta());
+}
+
+} // namespace
