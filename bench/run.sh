@@ -3,9 +3,10 @@
 # own command-line tool doing the same work, alternated, with medians, ratios and peak memory.
 # Benchmarks are not tests: nothing here runs under CTest. Method and figures: docs/performance.md.
 #
-#   bash bench/run.sh [--quick] [--repeat N] [--only CASE,...] [--data DIR] [--no-build]
+#   bash bench/run.sh [--quick] [--repeat N] [--budget S] [--only CASE,...] [--data DIR]
+#                     [--no-build] [--time-anyway]
 #
-#   --quick        a tenth of the sizes and 3 rounds (a few minutes)
+#   --quick        a tenth of the sizes and 3 rounds (about a minute)
 #   --repeat N     rounds per case (default 5; each round runs both sides, in alternating order)
 #   --budget S     seconds a case may take: after its first round the rounds are cut to fit
 #                  (never below one); default 150, with --quick 60
