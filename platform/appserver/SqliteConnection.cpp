@@ -125,6 +125,27 @@ QString ActionText(int action, const char* a, const char* b) {
     }
 }
 
+// The person can act on these: wait for the writer, restore a copy, pick the right file.
+QString FileCause(int code) {
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("la base de datos está bloqueada por otro proceso");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("la base de datos está dañada");
+    case SQLITE_NOTADB:
+        return QStringLiteral("el archivo no es una base de datos");
+    case SQLITE_IOERR:
+        return QStringLiteral("no se pudo leer el archivo");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("no se puede abrir el archivo");
+    case SQLITE_NOMEM:
+        return QStringLiteral("no hay memoria suficiente");
+    default:
+        return QString();
+    }
+}
+
 } // namespace
 
 void SqliteConnection::StatementDeleter::operator()(sqlite3_stmt* stmt) const {
@@ -135,18 +156,23 @@ SqliteConnection::SqliteConnection(const QString& fileName) : m_fileName(fileNam
     if (fileName.trimmed().isEmpty())
         throw rtl::Exception(QStringLiteral("No se indicó el archivo de la base de datos"));
     // An absolute path never reads as a "file:" URI, whatever the library's defaults.
-    const QByteArray path = QFileInfo(fileName).absoluteFilePath().toUtf8();
-    // One thread uses a connection: no mutex around every call.
-    const int rc = sqlite3_open_v2(path.constData(), &m_db,
-                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    const QFileInfo info(fileName);
+    const QByteArray path = info.absoluteFilePath().toUtf8();
     auto fail = [&](const QString& why) {
         sqlite3_close(m_db);
         m_db = nullptr;
         return rtl::Exception(
             QStringLiteral("No se pudo abrir la base de datos '%1': %2").arg(fileName, why));
     };
+    if (!info.exists())
+        throw fail(QStringLiteral("el archivo no existe"));
+    if (info.isDir())
+        throw fail(QStringLiteral("es una carpeta, no una base de datos"));
+    // One thread uses a connection: no mutex around every call.
+    const int rc = sqlite3_open_v2(path.constData(), &m_db,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
-        throw fail(m_db ? EngineError() : QString::fromUtf8(sqlite3_errstr(rc)));
+        throw fail(m_db ? FileTrouble() : QString::fromUtf8(sqlite3_errstr(rc)));
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 5000);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -154,7 +180,7 @@ SqliteConnection::SqliteConnection(const QString& fileName) : m_fileName(fileNam
     // SQLite reads the file lazily: make a file that is no database fail here, not at first use.
     if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) !=
         SQLITE_OK)
-        throw fail(EngineError());
+        throw fail(FileTrouble());
     sqlite3_set_authorizer(m_db, &SqliteConnection::Authorize, this);
 }
 
@@ -169,6 +195,11 @@ QString SqliteConnection::QualifiedTable(const QString& table) const {
 
 QString SqliteConnection::EngineError() const {
     return QString::fromUtf8(sqlite3_errmsg(m_db));
+}
+
+QString SqliteConnection::FileTrouble() const {
+    const QString cause = FileCause(sqlite3_extended_errcode(m_db));
+    return cause.isEmpty() ? EngineError() : cause + QStringLiteral(" (") + EngineError() + u')';
 }
 
 int SqliteConnection::Authorize(void* self, int action, const char* a, const char* b, const char*,
@@ -210,6 +241,10 @@ sqlite3_stmt* SqliteConnection::Prepare(const QString& sql) {
                                                  QStringLiteral(" ...")));
         if (!m_refused.isEmpty())
             throw rtl::Exception(ReadOnlyRefusal(m_refused));
+        // Reading the schema may meet a locked or damaged file before the statement is parsed.
+        if (!FileCause(sqlite3_extended_errcode(m_db)).isEmpty())
+            throw rtl::Exception(QStringLiteral("Error al leer la base de datos '%1': %2")
+                                     .arg(m_fileName, FileTrouble()));
         throw rtl::Exception(QStringLiteral("Error en la sentencia: %1").arg(EngineError()));
     }
     if (!stmt)
@@ -290,8 +325,8 @@ std::shared_ptr<const db::RowSet> SqliteConnection::Execute(const QString& sql,
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
-            throw rtl::Exception(
-                QStringLiteral("Error al leer el resultado: %1").arg(EngineError()));
+            throw rtl::Exception(QStringLiteral("Error al leer la base de datos '%1': %2")
+                                     .arg(m_fileName, FileTrouble()));
         for (int c = 0; c < columns; ++c) {
             ColumnPlan& plan = plans[size_t(c)];
             const int kind = sqlite3_column_type(stmt, c);

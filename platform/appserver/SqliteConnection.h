@@ -32,6 +32,9 @@ private:
                          const char* trigger);
     sqlite3_stmt* Prepare(const QString& sql);
     QString EngineError() const;
+    // What went wrong with the file itself (locked, damaged, not a database), in Spanish with the
+    // engine's text after it; empty when the failure is the statement's own.
+    QString FileTrouble() const;
 
     sqlite3* m_db = nullptr;
     QString m_fileName;

@@ -125,7 +125,9 @@ void SaveLinesToFile(const QStringList& lines, const QString& fileName) {
         fail(QStringLiteral("No es un archivo normal."));
     if (!file.open(QIODevice::WriteOnly))
         fail(file.errorString());
-    if (file.write(bytes) != bytes.size())
+    // The bytes reach the disk before the commit: a short write of a small file (a full disk)
+    // shows only in the flush, and the commit would otherwise put the cut file in place.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError)
         fail(file.errorString());
     if (!file.commit())
         fail(file.errorString());

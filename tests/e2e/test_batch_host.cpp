@@ -388,7 +388,7 @@ TEST_F(BatchHostPostgres, ThePasswordTypedAtThePromptOfATerminal) {
     err += p.readAllStandardError();
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_EQ(p.exitCode(), 0) << out.toStdString() << err.toStdString();
-    EXPECT_TRUE(out.contains("Total Credit: 2500000")) << out.toStdString();
+    EXPECT_TRUE(out.contains(QString::fromUtf8("Crédito 2500000"))) << out.toStdString();
     // The terminal never showed what was typed.
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     QByteArray terminal;

@@ -1,6 +1,7 @@
 // The main window as a person uses it: default dates, key filters, date pickers, report types,
 // the prototype, the company, the record count, validation, and the ways a run can end.
 #include "support/FileCompare.h"
+#include "support/ItemHook.h"
 #include "support/ModuleHost.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
@@ -267,32 +268,6 @@ TEST_F(MainWindowTest, EmptyResultAndCancelledSave) {
     EXPECT_EQ(Errors().size(), 1);
 }
 
-// Clicks the stop button as the person would while item k begins: a timer that fires whenever
-// the run lets messages through reads the item counter, and clicks once it shows k.
-class StopAtItem {
-public:
-    explicit StopAtItem(int k) : m_prefix(QStringLiteral("%1 de ").arg(k)) {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget* window = testenv::ModuleHost::FindTopLevel<QWidget>("FrmInfoP50");
-            if (m_clicked || !window || !window->isVisible())
-                return;
-            auto* counter = window->findChild<QLabel*>(QStringLiteral("LItemActual"));
-            if (counter && counter->text().startsWith(m_prefix)) {
-                m_clicked = true;
-                window->findChild<QAbstractButton*>(QStringLiteral("BDetenerProceso"))->click();
-            }
-        });
-        m_timer.start();
-    }
-    bool Clicked() const { return m_clicked; }
-
-private:
-    QString m_prefix;
-    QTimer m_timer;
-    bool m_clicked = false;
-};
-
 TEST_F(MainWindowTest, StopDuringAnItem) {
     Load();
     const QByteArray old = "contenido anterior\r\n";
@@ -300,9 +275,9 @@ TEST_F(MainWindowTest, StopDuringAnItem) {
     for (int k : {1, 2}) { // the first and the last of two items
         January(0);
         host.OpenPreview();
-        StopAtItem stop(k);
+        testenv::AtItem stop(k, testenv::ClickStop);
         host.Accept(Out("enero.csv"));
-        EXPECT_TRUE(stop.Clicked()) << k;
+        EXPECT_TRUE(stop.Done()) << k;
         EXPECT_EQ(testenv::ReadFile(Out("enero.csv")), old) << k;         // not saved
         EXPECT_TRUE(testenv::SameBytes(Out("ENCABEZADO_enero.csv"), "worked_header.csv")) << k;
         EXPECT_EQ(Messages().last(), "Interfaz Nómina generada exitosamente") << k;

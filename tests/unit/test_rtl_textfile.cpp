@@ -130,6 +130,7 @@ TEST(SaveLinesToFile, FailedSaveLeavesTargetWhole) {
         {"target is a folder", folder, folder + "/inside.csv", lines, 0},
         {"target is a pipe", fifo, QString(), lines, 0},
         {"disk refuses the bytes", existing, existing, big, 4096},
+        {"disk refuses a small file", existing, existing, lines, 4},
     };
     // A character device like /dev/full, made inside the temporary folder (needs root).
     const QString device = dir->filePath("full");
