@@ -363,7 +363,9 @@ std::shared_ptr<const db::RowSet> PgConnection::Execute(const QString& sql,
     }
     if (PQstatus(m_conn) != CONNECTION_OK)
         Fail(nullptr, false);
-    Run("COMMIT");
+    // Rolled back, not committed: a setting that the statement changed (set_config) goes with
+    // its transaction, so no request leaves the session other than it found it.
+    Run("ROLLBACK");
     rows->Finish();
     return rows;
 }

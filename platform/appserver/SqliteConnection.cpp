@@ -120,6 +120,8 @@ QString ActionText(int action, const char* a, const char* b) {
         return QStringLiteral("ANALYZE");
     case SQLITE_REINDEX:
         return QStringLiteral("REINDEX");
+    case SQLITE_FUNCTION:
+        return QStringLiteral("la función %1").arg(arg2);
     default:
         return QStringLiteral("operación %1").arg(action);
     }
@@ -204,10 +206,13 @@ QString SqliteConnection::FileTrouble() const {
 
 int SqliteConnection::Authorize(void* self, int action, const char* a, const char* b, const char*,
                                 const char*) {
+    // Functions only compute, but for the loader of extensions, which would run code of the
+    // client's choosing.
+    if (action == SQLITE_FUNCTION && !(b && sqlite3_stricmp(b, "load_extension") == 0))
+        return SQLITE_OK;
     switch (action) {
     case SQLITE_SELECT:
     case SQLITE_READ:
-    case SQLITE_FUNCTION:
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
     default:

@@ -565,9 +565,11 @@ TEST_P(FaultTest, SavesThatFail) {
         EXPECT_TRUE(Errors()[0].startsWith("No se puede crear el archivo \"" + named + "\""))
             << Errors()[0].toStdString();
         const QString header = Out("ENCABEZADO_" + QFileInfo(target).fileName());
-        for (auto it = files.cbegin(); it != files.cend(); ++it)
-            if (!(c.headerWritten && Out(it.key()) == header))
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            if (!(c.headerWritten && Out(it.key()) == header)) {
                 EXPECT_EQ(testenv::ReadFile(Out(it.key())), it.value()) << it.key().toStdString();
+            }
+        }
         QStringList expected = kinds;
         if (c.headerWritten) {
             EXPECT_TRUE(testenv::SameBytes(header, "worked_header.csv"));
