@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Where the time of a run goes: one run under valgrind's callgrind (instruction counts; this
-# machine's perf has no hardware counters), then the functions with the most instructions of
-# their own and the heaviest call paths (inclusive).
+# Where the time of a run goes. By default one run under valgrind's callgrind (instruction
+# counts), then the functions with the most instructions of their own, the heaviest call paths
+# and the parts of a run (progress window, datasets, files). Callgrind runs some 50 times slower,
+# so whatever the run paces by the clock (repaints at most once per display frame) shows there
+# far more often than in a real run; --perf samples a run at full speed instead (perf's software
+# clock with DWARF call graphs; works without hardware counters), and also sees system calls.
 #
-#   bash bench/profile.sh [journal|partners|preview] [--employees N] [--top K] [--out FILE]
+#   bash bench/profile.sh [journal|partners|preview] [--perf] [--employees N] [--top K] [--out FILE]
 #
 # journal (default): a "Nómina" run with prototype 1 over 2024-12 of a month database with N
-# employees (default 4000: 100,000 movements; callgrind runs some 50 times slower than the run).
-# partners: a "Registro de Terceros" run over 2024 with N hires (default 2000).
+# employees (default 4000 under callgrind, 40000 with --perf: 100,000 / 1,000,000 movements).
+# partners: a "Registro de Terceros" run over 2024 with N hires (default 2000 / 20000).
 # preview: bench_preview over the month database.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,9 +19,11 @@ what=journal
 employees=""
 top=30
 out=""
+perf=0
 while (($#)); do
   case $1 in
   journal | partners | preview) what=$1 ;;
+  --perf) perf=1 ;;
   --employees) employees=${2:?}; shift ;;
   --top) top=${2:?}; shift ;;
   --out) out=${2:?}; shift ;;
@@ -27,18 +32,26 @@ while (($#)); do
   esac
   shift
 done
-command -v valgrind >/dev/null || { echo "profile.sh: valgrind is missing" >&2; exit 2; }
+if ((perf)); then
+  command -v perf >/dev/null || { echo "profile.sh: perf is missing (Debian: linux-perf)" >&2; exit 2; }
+else
+  command -v valgrind >/dev/null || { echo "profile.sh: valgrind is missing (bash scripts/setup.sh)" >&2; exit 2; }
+fi
 data=${NMIRBTO_BENCH_DATA:-/tmp/nmirbto-bench}
 stamp=$(cat "$bin/nmirbto-demo-db" "$root"/db/schema/*.sql | md5sum | cut -c1-12)
 dbdir=$data/db-$stamp
 mkdir -p "$dbdir"
 work=$(mktemp -d "$data/profile.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-[ -n "$out" ] || out=$data/callgrind.$what.out
+if ((perf)); then
+  [ -n "$out" ] || out=$data/perf.$what.data
+else
+  [ -n "$out" ] || out=$data/callgrind.$what.out
+fi
 
 case $what in
 journal | preview)
-  : "${employees:=4000}"
+  : "${employees:=$((perf ? 40000 : 4000))}"
   db=$dbdir/month-$employees.sqlite
   [ -f "$db" ] || "$bin/nmirbto-demo-db" --sqlite "$db" --employees "$employees" --months 1 --quiet
   if [ "$what" = journal ]; then
@@ -49,7 +62,7 @@ journal | preview)
   fi
   ;;
 partners)
-  : "${employees:=2000}"
+  : "${employees:=$((perf ? 20000 : 2000))}"
   db=$dbdir/hires-$employees.sqlite
   [ -f "$db" ] || "$bin/nmirbto-demo-db" --sqlite "$db" --employees "$employees" \
     --hires "$employees" --movements-per-employee 0 --quiet
@@ -64,7 +77,26 @@ annotate() {
     sed -E 's#\[[^]]*/([^]/]+)\]#[\1]#; s#'"$root"'/##'
 }
 
+# The functions that make up a run, for the parts table of either tool.
+parts='QWidget::repaint|vcl::TLabel::SetCaption|vcl::TGauge::Set|TFrmInfoP50::[A-Za-z]+|SClientDataSet::Fetch|(Sqlite|Pg)Connection::Execute|sqlite3_step|sqlite3BtreeBeginTrans|rtl::SaveLinesToFile|TApplication::ProcessMessages|db::DataSet::Open|(Partner|Journal)Run::Run|journal::OpenSummary|FormatLine|TDtmNmIRbto::[A-Za-z]+|TVLDBQbe::Reopen|fcntl|fstatat|pread'
+
 echo "profiling: ${cmd[*]}"
+if ((perf)); then
+  QT_QPA_PLATFORM=offscreen perf record -q -e cpu-clock -F 999 --call-graph dwarf,16384 -o "$out" \
+    -- "${cmd[@]}" >/dev/null 2>"$work/perf.log" || { tail -20 "$work/perf.log"; exit 1; }
+  echo ""
+  echo "== time samples of their own (self), top $top"
+  perf report -i "$out" --no-children --sort dso,symbol --stdio -g none 2>/dev/null |
+    grep -v '^#' | grep '%' | awk -v n="$top" 'NR <= n' | sed -E 's/ +- +- *$//'
+  echo ""
+  echo "== the parts of a run (with callees)"
+  perf report -i "$out" --children --sort symbol --stdio -g none 2>/dev/null | grep -v '^#' |
+    grep '%' | grep -E "$parts" | sed -E 's/ +- +- *$//' |
+    awk '{ k = $0; sub(/^ *[0-9.]+% +[0-9.]+% +/, "", k); if (!(k in seen)) { seen[k] = 1; print } }'
+  echo ""
+  echo "profile kept in $out (perf report -i $out)"
+  exit 0
+fi
 QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --callgrind-out-file="$out" "${cmd[@]}" \
   2>"$work/valgrind.log" >/dev/null || { tail -20 "$work/valgrind.log"; exit 1; }
 grep -E 'refs:' "$work/valgrind.log" | sed 's/^==[0-9]*== *//'
@@ -74,5 +106,13 @@ annotate --inclusive=no
 echo ""
 echo "== with their callees (inclusive), top $top"
 annotate --inclusive=yes
+echo ""
+echo "== the parts of a run (inclusive): progress window and its repaints, datasets, files"
+callgrind_annotate --inclusive=yes "$out" 2>/dev/null |
+  grep -E '^ *[0-9,]+ \( *[0-9.]+%\)  (\?\?\?|[^ ]+\.(cpp|h|c|S)):' |
+  grep -E "$parts" |
+  sed -E 's#\[[^]]*/([^]/]+)\]#[\1]#; s#'"$root"'/##' |
+  awk '{ k = $0; sub(/^[ 0-9,]+\([ 0-9.%]+\) +/, "", k); sub(/^[^:]*:/, "", k); sub(/ \[.*$/, "", k)
+         if (!(k in seen)) { seen[k] = 1; print } }'
 echo ""
 echo "profile kept in $out (callgrind_annotate --tree=caller $out for callers)"

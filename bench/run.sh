@@ -3,9 +3,10 @@
 # own command-line tool doing the same work, alternated, with medians, ratios and peak memory.
 # Benchmarks are not tests: nothing here runs under CTest. Method and figures: docs/performance.md.
 #
-#   bash bench/run.sh [--quick] [--repeat N] [--only CASE,...] [--data DIR] [--no-build]
+#   bash bench/run.sh [--quick] [--repeat N] [--budget S] [--only CASE,...] [--data DIR]
+#                     [--no-build] [--time-anyway]
 #
-#   --quick        a tenth of the sizes and 3 rounds (a few minutes)
+#   --quick        a tenth of the sizes and 3 rounds (about a minute)
 #   --repeat N     rounds per case (default 5; each round runs both sides, in alternating order)
 #   --budget S     seconds a case may take: after its first round the rounds are cut to fit
 #                  (never below one); default 150, with --quick 60
@@ -13,6 +14,8 @@
 #   --data DIR     where the generated databases are kept between runs
 #                  (default $NMIRBTO_BENCH_DATA or /tmp/nmirbto-bench)
 #   --no-build     use build/bin as it is
+#   --time-anyway  time a case even when its check finds that the two sides differ; its figures
+#                  are then marked CHECK FAILED (the run still exits non-zero)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$root/build/bin
@@ -23,6 +26,7 @@ budget=""
 only="preview journal partners growth postgresql"
 data=${NMIRBTO_BENCH_DATA:-/tmp/nmirbto-bench}
 build=1
+time_anyway=0
 while (($#)); do
   case $1 in
   --quick) quick=1 ;;
@@ -31,6 +35,7 @@ while (($#)); do
   --only) only=${2:?--only CASE,...}; only=${only//,/ }; shift ;;
   --data) data=${2:?--data DIR}; shift ;;
   --no-build) build=0 ;;
+  --time-anyway) time_anyway=1 ;;
   -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
   *) echo "run.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
@@ -84,6 +89,7 @@ trap cleanup EXIT
 
 say() { printf '%s\n' "$*"; }
 results=()
+check_failed=0
 
 # ---------------------------------------------------------------------------------------------
 # Databases
@@ -141,7 +147,12 @@ compare() {
   rm -f "$work/module.samples" "$work/tool.samples"
   "$module_fn" || return 1
   "$tool_fn" || return 1
-  "$check_fn" || return 1
+  check_failed=0
+  if ! "$check_fn"; then
+    ((time_anyway)) || return 1
+    say "  timed all the same (--time-anyway); the figures are marked CHECK FAILED"
+    check_failed=1
+  fi
   local first rounds i
   first=$(cat "$work/module.samples" "$work/tool.samples" | awk '{ s += $1 } END { print s }')
   rounds=$(awk -v f="$first" -v b="$budget" -v r="$repeat" 'BEGIN {
@@ -159,7 +170,9 @@ compare() {
   cp "$work/module.samples" "$work/samples-$key.module"
   cp "$work/tool.samples" "$work/samples-$key.tool"
   echo "$checked_rows" >"$work/rows-$key"
+  echo "$check_failed" >"$work/failed-$key"
   report "$name" "$label" "$target" "$work/samples-$key.module" "$work/samples-$key.tool" "$checked_rows"
+  ((!check_failed)) || return 1
 }
 
 # report NAME LABEL TARGET MODULE_SAMPLES TOOL_SAMPLES ROWS
@@ -175,6 +188,7 @@ report() {
   line=$(printf '%-16s %9s rows  module %8.3f s  %-7s %7.3f s  ratio %6s (target <= %s: %s)  %d rounds  peak RSS module %6.1f MiB, %s %5.1f MiB' \
     "$name" "$rows" "$m" "$label" "$t" "$ratio" "$target" "$verdict" "$n" \
     "$(awk -v k="$mr" 'BEGIN { print k / 1024 }')" "$label" "$(awk -v k="$tr" 'BEGIN { print k / 1024 }')")
+  ((!check_failed)) || line="$line  CHECK FAILED"
   say "$line"
   results+=("$line")
   # The figures later summaries need.
@@ -415,18 +429,22 @@ case_partners() {
 case_growth() {
   say ""
   say "== growth: the journal case at $((growth_employees[0] * 25)), $((growth_employees[1] * 25)) and $((growth_employees[2] * 25)) movements"
-  local e db name key times=()
+  local e db name key bad=0 times=()
   for e in "${growth_employees[@]}"; do
     name="journal $((e * 25))"
     key=${name// /-}
     if [ -f "$work/samples-$key.module" ]; then
       say "  $name: the journal case's runs of this run"
+      check_failed=$(cat "$work/failed-$key")
       report "$name" sqlite3 1.5 "$work/samples-$key.module" "$work/samples-$key.tool" \
         "$(cat "$work/rows-$key" 2>/dev/null || echo '?')"
     else
       db=$(month_db "$e") && [ -f "$db" ] || return 1
-      journal_compare "$name" "$db" || return 1
+      if ! journal_compare "$name" "$db"; then
+        ((check_failed && time_anyway)) || return 1
+      fi
     fi
+    ((!check_failed)) || bad=1
     times+=("$last_module $last_tool")
   done
   local line
@@ -436,6 +454,7 @@ case_growth() {
       printf "growth %d -> %d movements: module x%.2f (target <= 2.2: %s), sqlite3 x%.2f", n1, n2, g, (g <= 2.2) ? "met" : "NOT met", s }')
   say "$line"
   results+=("$line")
+  return "$bad"
 }
 
 case_postgresql() {

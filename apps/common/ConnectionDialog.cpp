@@ -87,7 +87,7 @@ TFrmConexion::TFrmConexion(QWidget* owner) : vcl::TForm(owner) {
     EdtContrasena->setEchoMode(QLineEdit::Password);
 
     LblEmpresa = NewLabel(this, QStringLiteral("LblEmpresa"),
-                          QStringLiteral("Empresa (código; vacío: la primera)"), 221, 202);
+                          QStringLiteral("Empresa (vacía: la primera)"), 221, 202);
     EdtEmpresa = NewEdit(this, QStringLiteral("EdtEmpresa"), 221, 218, 197, 6);
 
     LblNota = new vcl::TLabel(this, QStringLiteral("LblNota"));

@@ -41,8 +41,8 @@ bool ReportResult(QWidget& form) {
         PrintLine(stdout, line);
     if (!base->ResultadoConAlerta())
         return true;
-    Complain(QStringLiteral("%1: SAP Business One rechaza un asiento descuadrado")
-                 .arg(base->Resultado().value(1)));
+    Complain(QStringLiteral("Débito y Crédito no cuadran: SAP Business One rechaza un asiento "
+                            "descuadrado"));
     return false;
 }
 

@@ -181,6 +181,10 @@ TFrmNmIRbto::TFrmNmIRbto(QWidget* owner) : veltra::TFrmFormaProcesos(owner) {
     VPFieldCodProt->OnClick = [this](QObject* s) { VPFieldCodProtClick(s); };
     VLDBQbe1->OnSetupParametros = [this] { VLDBQbe1SetupParametros(); };
     BitBtnAcepta->OnClick = [this](QObject* s) { BitBtnAceptaClick(s); };
+    // F4 or Alt+Down in an edit opens its picker or its list, as a click on the button does.
+    VlFecInic->SetKeyControl(EdtFecInic);
+    VlFecFina->SetKeyControl(EdtFecFina);
+    VPFieldCodProt->SetKeyControl(EdtCodProt);
 }
 
 TFrmNmIRbto::~TFrmNmIRbto() {

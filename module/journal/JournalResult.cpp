@@ -34,11 +34,7 @@ QStringList SummaryLines(const RunResult& r) {
                           .arg(r.lines)
                           .arg(r.lines == 1 ? QStringLiteral("línea") : QStringLiteral("líneas"))
                           .arg(r.debit.ToString(sep), r.credit.ToString(sep));
-    if (r.Balanced())
-        figures += QStringLiteral("cuadra");
-    else
-        figures +=
-            QStringLiteral("NO CUADRA: diferencia %1").arg((r.debit - r.credit).ToString(sep));
+    figures += r.Balanced() ? QStringLiteral("cuadra") : QStringLiteral("NO CUADRA");
     return {files, figures};
 }
 

@@ -15,6 +15,9 @@ PartnerRun::PartnerRun(RunContext context, RunParameters params)
     : m_context(std::move(context)), m_params(params) {}
 
 QString PartnerRun::MunicipalityName(int pais, int dpto, int mpio) {
+    const Place place{pais, dpto, mpio};
+    if (auto known = m_municipalities.find(place); known != m_municipalities.end())
+        return known->second;
     db::DataSet& divip = *m_context.municipality;
     if (divip.Active())
         divip.Close();
@@ -22,7 +25,29 @@ QString PartnerRun::MunicipalityName(int pais, int dpto, int mpio) {
     divip.ParamByName(QStringLiteral("P_COD_DPTO")).SetAsInteger(dpto);
     divip.ParamByName(QStringLiteral("P_COD_MPIO")).SetAsInteger(mpio);
     divip.Open();
-    return divip.IsEmpty() ? QString() : divip.FieldByName(QStringLiteral("NOM_MPIO"))->AsString();
+    const QString name =
+        divip.IsEmpty() ? QString() : divip.FieldByName(QStringLiteral("NOM_MPIO"))->AsString();
+    m_municipalities.emplace(place, name);
+    return name;
+}
+
+QString PartnerRun::RelatedDepartment(int pais, int dpto, int mpio) {
+    const Place place{pais, dpto, mpio};
+    if (auto known = m_related.find(place); known != m_related.end())
+        return known->second;
+    db::DataSet& related = *m_context.related;
+    if (related.Active())
+        related.Close();
+    related.ParamByName(QStringLiteral("P_COD_PAIS")).SetAsInteger(pais);
+    related.ParamByName(QStringLiteral("P_COD_DPTO")).SetAsInteger(dpto);
+    related.ParamByName(QStringLiteral("P_COD_MPIO")).SetAsInteger(mpio);
+    related.Open();
+    // The column is looked up by name even when no row came back, so a statement without it
+    // fails as it should.
+    const db::Field* dtoRela = related.FieldByName(QStringLiteral("DTO_RELA"));
+    const QString code = related.IsEmpty() ? QString() : dtoRela->AsString();
+    m_related.emplace(place, code);
+    return code;
 }
 
 void PartnerRun::ShowResult() const {
@@ -83,16 +108,7 @@ void PartnerRun::Run() {
                     const int mpio = mpiResi->AsInteger();
                     row.city = MunicipalityName(pais, dpto, mpio);
                     row.county = MunicipalityName(pais, dpto, 0);
-                    if (related.Active())
-                        related.Close();
-                    related.ParamByName(QStringLiteral("P_COD_PAIS")).SetAsInteger(pais);
-                    related.ParamByName(QStringLiteral("P_COD_DPTO")).SetAsInteger(dpto);
-                    related.ParamByName(QStringLiteral("P_COD_MPIO")).SetAsInteger(mpio);
-                    related.Open();
-                    // The column is looked up by name even when no row came back, so a statement
-                    // without it fails as it should.
-                    const db::Field* dtoRela = related.FieldByName(QStringLiteral("DTO_RELA"));
-                    row.dtoRela = related.IsEmpty() ? QString() : dtoRela->AsString();
+                    row.dtoRela = RelatedDepartment(pais, dpto, mpio);
                     list << FormatRow(row);
                     m_result.rows = counter;
                 }

@@ -6,7 +6,9 @@
 #include "rtl/DateTime.h"
 
 #include <QString>
+#include <array>
 #include <functional>
+#include <map>
 
 namespace db {
 class DataSet;
@@ -45,6 +47,12 @@ public:
 
 private:
     QString MunicipalityName(int pais, int dpto, int mpio);
+    QString RelatedDepartment(int pais, int dpto, int mpio);
+
+    // The division tables do not change during a run: one lookup per place, not per employee.
+    using Place = std::array<int, 3>;
+    std::map<Place, QString> m_municipalities;
+    std::map<Place, QString> m_related;
     void ShowResult() const;
 
     RunContext m_context;

@@ -5,8 +5,10 @@
 #include "vcl/Buttons.h"
 #include "vcl/Containers.h"
 #include "vcl/Gauge.h"
+#include "vcl/Guard.h"
 #include "vcl/Label.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <cmath>
@@ -186,6 +188,18 @@ void TFrmInfoP50::BDetenerProcesoClick(QObject*) {
 // The window has no close handler, so closing only hides it and the run goes on.
 void TFrmInfoP50::BSalirClick(QObject*) {
     Close();
+}
+
+void TFrmInfoP50::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (vcl::TSpeedButton* button = BDetenerProceso->isEnabled() ? BDetenerProceso
+                                        : BSalir->isEnabled()        ? BSalir
+                                                                     : nullptr) {
+            vcl::Guarded([button] { button->Click(); });
+            return;
+        }
+    }
+    vcl::TForm::keyPressEvent(event);
 }
 
 void TFrmInfoP50::SBVerDetallesClick(QObject*) {

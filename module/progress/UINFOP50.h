@@ -73,6 +73,10 @@ public:
     void Liberar() override;
     void LiberarAlCerrar() override;
 
+protected:
+    // Esc stops the run while it goes, and closes the finished window, as its buttons do.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void AsignarItemActual(int32_t n);
     void AsignarNumeroDeErrores(int32_t n);

@@ -4,6 +4,7 @@
 #include "vcl/Guard.h"
 
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace vcl {
@@ -77,6 +78,32 @@ void TSpeedButton::UpdateStyle() {
 void TSpeedButton::Click() {
     if (OnClick)
         OnClick(this);
+}
+
+void TSpeedButton::SetKeyControl(QWidget* control) {
+    if (m_keyControl)
+        m_keyControl->removeEventFilter(this);
+    m_keyControl = control;
+    if (control)
+        control->installEventFilter(this);
+}
+
+bool TSpeedButton::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_keyControl && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool opens = (key->key() == Qt::Key_F4 && key->modifiers() == Qt::NoModifier) ||
+                           (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier);
+        if (opens) {
+            if (isEnabled() && isVisible())
+                Guarded([this] {
+                    if (OnMouseDown)
+                        OnMouseDown(this, mbLeft, TShiftState(), 0, 0);
+                    Click();
+                });
+            return true;
+        }
+    }
+    return QToolButton::eventFilter(watched, event);
 }
 
 void TSpeedButton::mousePressEvent(QMouseEvent* event) {

@@ -3,6 +3,7 @@
 #include "vcl/Control.h"
 
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -65,11 +66,20 @@ public:
     // A click, as by the person: runs OnClick. Errors leave the call.
     virtual void Click();
 
+    // The button never takes the focus, so a keyboard reaches it from the control beside it
+    // that does (its edit): there F4 or Alt+Down presses and clicks the enabled button, as the
+    // mouse does, OnMouseDown first.
+    void SetKeyControl(QWidget* control);
+    QWidget* KeyControl() const { return m_keyControl; }
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void UpdateStyle();
+
+    QPointer<QWidget> m_keyControl;
 };
 
 // The icon of a glyph strip: the first image for the normal state, the second for disabled.

@@ -18,7 +18,8 @@ TDBGrid::TDBGrid(QWidget* parent, const QString& name)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setTabKeyNavigation(true);
+    // Tab leaves the grid as it leaves any control; the arrow keys move between the cells.
+    setTabKeyNavigation(false);
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 4);

@@ -62,12 +62,12 @@ TFrmFormaProcesos::TFrmFormaProcesos(QWidget* owner) : vcl::TForm(owner) {
     LblEmpresa->SetCaption(QStringLiteral("Empresa"));
 
     cmbEmpresa = new TVlCmbCodigo(PnlStatus, QStringLiteral("cmbEmpresa"));
-    cmbEmpresa->SetBounds(64, 3, 250, 21);
+    cmbEmpresa->SetBounds(64, 3, 200, 21);
     cmbEmpresa->OnChange = [this](QObject* sender) { cmbEmpresaChange(sender); };
 
     LblResultado = new vcl::TLabel(PnlStatus, QStringLiteral("LblResultado"));
     LblResultado->SetAutoSize(false);
-    LblResultado->SetBounds(322, 1, 350, 26);
+    LblResultado->SetBounds(272, 1, 402, 26);
     LblResultado->SetFontHeight(11);
 
     OnCreate = [this](QObject* sender) { FormCreate(sender); };
@@ -78,7 +78,9 @@ void TFrmFormaProcesos::MostrarResultado(const QStringList& lineas, bool alerta,
     m_resultadoConAlerta = alerta && !lineas.isEmpty();
     LblResultado->SetFontColor(m_resultadoConAlerta ? vcl::clRed : vcl::clGreen);
     LblResultado->SetFontBold(m_resultadoConAlerta);
-    LblResultado->SetHint(detalle);
+    // The whole text too, for a line longer than the panel.
+    LblResultado->SetHint(detalle.isEmpty() ? lineas.join(u'\n')
+                                            : lineas.join(u'\n') + u'\n' + detalle);
     LblResultado->SetCaption(lineas.join(u'\n'));
 }
 

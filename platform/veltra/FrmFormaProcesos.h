@@ -10,8 +10,8 @@
 //       ScBFrm     0, 0, 678 x 376, the process's controls
 //         PnlOkCancel  24, 303, 617 x 49 (tab order 6): BitBtnAcepta 8, 10; VLDBQbe1 117, 10
 //         Panel3       24, 357, 617 x 17 (tab order 7)
-//       PnlStatus  0, 382, 678 x 28: "Empresa", cmbEmpresa 64, 3, 250 x 21, and LblResultado
-//                  322, 1, 350 x 26 (two lines: the last run's files and figures)
+//       PnlStatus  0, 382, 678 x 28: "Empresa", cmbEmpresa 64, 3, 200 x 21, and LblResultado
+//                  272, 1, 402 x 26 (two lines: the last run's files and figures)
 #include "db/DataSource.h"
 #include "vcl/Buttons.h"
 #include "vcl/Containers.h"
@@ -58,7 +58,7 @@ public:
     void CambiarAltura(int a);
 
     // The last run's result in the status panel, a line for the files and one for the figures,
-    // with the full names in the hint. An alert (totals that do not balance, a file not written)
+    // repeated in the hint with the folder. An alert (totals that do not balance, a file not written)
     // shows in bold red; an empty list clears the panel.
     void MostrarResultado(const QStringList& lineas, bool alerta, const QString& detalle = {});
     QStringList Resultado() const;

@@ -43,7 +43,10 @@ bool IsPlainName(const QString& name) {
 
 } // namespace
 
-TVLDBQbe::TVLDBQbe(QWidget* parent, const QString& name) : vcl::TSpeedButton(parent, name) {}
+TVLDBQbe::TVLDBQbe(QWidget* parent, const QString& name) : vcl::TSpeedButton(parent, name) {
+    // A button of the form's own row, beside accept: the keyboard reaches it with Tab.
+    setFocusPolicy(Qt::StrongFocus);
+}
 
 void TVLDBQbe::SetDataset(db::DataSet* dataSet) {
     m_dataSet = dataSet;

@@ -540,8 +540,9 @@ TEST_F(LookupDialog, WindowLayoutAndTabOrder) {
                 order << w->objectName();
             w = w->nextInFocusChain();
         } while (w != Captura->BitBtnAceptar && order.size() < 20);
-        EXPECT_EQ(order, (QStringList{"BitBtnAceptar", "BitBtn2", "BitBtn3", "CmbCampos",
-                                      "edtBusqueda", "edtValor", "DBGrid1"}));
+        // The query button takes the focus too, after the panel's numbered buttons.
+        EXPECT_EQ(order, (QStringList{"BitBtnAceptar", "BitBtn2", "BitBtn3", "VLDBQbe1",
+                                      "CmbCampos", "edtBusqueda", "edtValor", "DBGrid1"}));
         Escape();
     }}));
 }

@@ -146,16 +146,17 @@ TEST_F(BatchHost, RunsThatWriteTheirFiles) {
          "debito.csv",
          3,
          {"Interfaz Nómina generada exitosamente", "Archivos: ENCABEZADO_debito.csv, debito.csv",
-          "1 línea · Débito 0 · Crédito 2500000 · NO CUADRA: diferencia -2500000"},
-         "NO CUADRA: diferencia -2500000: SAP Business One rechaza un asiento descuadrado"},
+          "1 línea · Débito 0 · Crédito 2500000 · NO CUADRA"},
+         "nmirbto-export: Débito y Crédito no cuadran: SAP Business One rechaza un asiento "
+         "descuadrado"},
         {"an unbalanced entry with a fraction, file named without extension",
          {"--report", "parafiscales", "--out", "@parafiscales"},
          "parafiscales.csv",
          3,
          {"Interfaz Parafiscales generada exitosamente",
           "Archivos: ENCABEZADO_parafiscales.csv, parafiscales.csv",
-          "2 líneas · Débito 99999.5 · Crédito 100000 · NO CUADRA: diferencia -0.5"},
-         "NO CUADRA: diferencia -0.5"},
+          "2 líneas · Débito 99999.5 · Crédito 100000 · NO CUADRA"},
+         "no cuadran"},
         {"the partner file",
          {"--report", "registro-terceros", "--out", "@terceros-sap.csv"},
          "terceros-sap.csv",
@@ -196,10 +197,9 @@ TEST_F(BatchHost, TheRegionalSettingsOfTheUsersLocale) {
                                   QStringList{"--report", "parafiscales", "--out", Path("co.csv")},
                               env);
     ASSERT_EQ(result.status, 3) << Show(result); // the fixture's entry does not balance
-    EXPECT_TRUE(result.out.contains("2 líneas · Débito 99999,5 · Crédito 100000 · NO CUADRA: "
-                                    "diferencia -0,5\n"))
+    EXPECT_TRUE(result.out.contains("2 líneas · Débito 99999,5 · Crédito 100000 · NO CUADRA\n"))
         << Show(result);
-    EXPECT_TRUE(result.err.contains("NO CUADRA: diferencia -0,5")) << Show(result);
+    EXPECT_TRUE(result.err.contains("no cuadran")) << Show(result);
     EXPECT_TRUE(testenv::ReadFile(Path("co.csv")).contains(",\"99999,5\",0,"));
 }
 
@@ -327,7 +327,7 @@ TEST_F(BatchHost, TheProgressBarOnATerminal) {
         close(master);
         const QString shown = QString::fromUtf8(terminal);
         // Unbalanced on purpose: the warning reaches the terminal in both cases.
-        EXPECT_TRUE(shown.contains("NO CUADRA: diferencia -0.5")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains("Débito y Crédito no cuadran")) << shown.toStdString();
         EXPECT_EQ(shown.contains("100%  2 de 2"), !quiet) << shown.toStdString();
         EXPECT_EQ(shown.contains("1 de 2"), !quiet) << shown.toStdString();
     }

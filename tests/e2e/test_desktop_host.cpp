@@ -143,6 +143,24 @@ TEST_F(DesktopHost, TheScreenshotIsTheWholeWindow) {
     EXPECT_GT(image.height(), 475);
 }
 
+// A screen that scales by 2 draws the fixed layout at twice its size: the same window, every
+// control where it was, in four times the pixels.
+TEST_F(DesktopHost, AHighDpiScreenScalesTheFixedLayout) {
+    QSize sizes[2];
+    for (int factor : {1, 2}) {
+        SCOPED_TRACE(factor);
+        QProcessEnvironment env = Environment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QT_SCALE_FACTOR", QString::number(factor));
+        const QString png = Path(QStringLiteral("escala-%1.png").arg(factor));
+        const Result result = Run({"--db", db, "--company", "1", "--screenshot", png}, env);
+        ASSERT_EQ(result.status, 0) << Show(result);
+        sizes[factor - 1] = QImage(png).size();
+    }
+    EXPECT_GE(sizes[0].width(), 680);
+    EXPECT_EQ(sizes[1], sizes[0] * 2);
+}
+
 struct HeldModule : DesktopHost {
     hosts::ModuleSession module;
     hosts::SessionOptions Session(const QString& file) const {

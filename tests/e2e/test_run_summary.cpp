@@ -56,7 +56,7 @@ TEST_F(RunSummary, FilesLinesTotalsAndTheMarkOfAnEntryThatDoesNotBalance) {
          1,
          "terceros.csv",
          {"Archivos: ENCABEZADO_terceros.csv, terceros.csv",
-          "1 línea · Débito 777 · Crédito 0 · NO CUADRA: diferencia 777"},
+          "1 línea · Débito 777 · Crédito 0 · NO CUADRA"},
          true,
          "Interfaz Terceros generada exitosamente"},
         {"Registro de Terceros: the partners registered",
@@ -86,7 +86,7 @@ TEST_F(RunSummary, FilesLinesTotalsAndTheMarkOfAnEntryThatDoesNotBalance) {
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->parentWidget(), form->PnlStatus);
         EXPECT_EQ(label->FontColor(), r.alert ? vcl::clRed : vcl::clGreen);
-        EXPECT_EQ(label->Hint(), "Carpeta: " + dir->path());
+        EXPECT_EQ(label->Hint(), r.summary.join('\n') + "\nCarpeta: " + dir->path());
 
         const auto boxes = host.Dialogs().Boxes().mid(boxesBefore);
         ASSERT_EQ(boxes.size(), 1);

@@ -81,9 +81,11 @@ grep -q '^Archivo: terceros.csv$' "$work/partners.out" ||
   fail "sin el archivo de terceros: $(cat "$work/partners.out")"
 
 # The manual page is the installed program's: its version and every option of its help.
-man=$(run man -l "$prefix/share/man/man1/nmirbto-export.1.gz" 2>/dev/null | col -b)
+# Read as roff text, so that no man reader needs to be installed.
+man=$(gzip -dc "$prefix/share/man/man1/nmirbto-export.1.gz" | sed 's/\\-/-/g')
 version=$(run "$bin/nmirbto-export" --version | cut -d' ' -f2)
-grep -q "cnmirbto $version" <<<"$man" || fail "el manual no es de la versión $version"
+grep -q "^\.TH NMIRBTO-EXPORT 1 .*\"cnmirbto $version\"" <<<"$man" ||
+  fail "el manual no es de la versión $version"
 for option in $(run "$bin/nmirbto-export" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
   grep -q -- "$option" <<<"$man" || fail "el manual no trae $option"
 done
