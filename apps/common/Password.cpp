@@ -57,8 +57,12 @@ QString ReadHiddenLine(int fd, const QString& prompt) {
 }
 
 QString SessionPassword(const QString& prompt) {
-    if (qEnvironmentVariableIsSet(kPasswordVariable))
-        return qEnvironmentVariable(kPasswordVariable);
+    // Taken out of the environment as it is read, so no process started later inherits it.
+    if (qEnvironmentVariableIsSet(kPasswordVariable)) {
+        const QString password = qEnvironmentVariable(kPasswordVariable);
+        qunsetenv(kPasswordVariable);
+        return password;
+    }
     if (isatty(STDIN_FILENO))
         return ReadHiddenLine(STDIN_FILENO, prompt);
     return {};

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
 // nmirbto-export: the batch host. Loads CNmIRbto.odvl on Qt's offscreen platform and runs one
 // interface as a person would at the main window, with the scripted dialogs service answering
 // the save dialog and printing every box.
@@ -148,6 +151,17 @@ int main(int argc, char** argv) {
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A scheduled job often runs without a session; Qt then makes this folder itself, but says so
+    // on standard error, where a job's errors go.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QByteArray runtime = "/tmp/runtime-" + QByteArray::number(uint(getuid()));
+        if (mkdir(runtime.constData(), 0700) == 0 || errno == EEXIST) {
+            struct stat info {};
+            if (lstat(runtime.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+                info.st_uid == getuid() && (info.st_mode & 077) == 0)
+                qputenv("XDG_RUNTIME_DIR", runtime);
+        }
+    }
 
     QString password;
     if (options.session.NeedsPassword())

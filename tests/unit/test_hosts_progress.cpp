@@ -117,9 +117,10 @@ TEST(HostsProgressReporter, NothingIsDrawnWhenDisabledOrWithoutAWindow) {
 TEST(HostsPassword, TheEnvironmentComesFirstEvenWhenEmpty) {
     qputenv(hosts::kPasswordVariable, "s3cr3t");
     EXPECT_EQ(hosts::SessionPassword("unused: "), "s3cr3t");
+    EXPECT_FALSE(qEnvironmentVariableIsSet(hosts::kPasswordVariable)); // no child inherits it
     qputenv(hosts::kPasswordVariable, "");
     EXPECT_EQ(hosts::SessionPassword("unused: "), "");
-    qunsetenv(hosts::kPasswordVariable);
+    EXPECT_FALSE(qEnvironmentVariableIsSet(hosts::kPasswordVariable));
 }
 
 TEST(HostsPassword, ThePromptDoesNotEchoAndPutsTheTerminalBack) {
