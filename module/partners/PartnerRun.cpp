@@ -9,7 +9,9 @@
 
 namespace partners {
 
-QString ClosingMessage() { return QStringLiteral("Registro de terceros SAP creado exitosamente"); }
+QString ClosingMessage() {
+    return QStringLiteral("Registro de terceros SAP creado exitosamente");
+}
 
 PartnerRun::PartnerRun(RunContext context, RunParameters params)
     : m_context(std::move(context)), m_params(params) {}

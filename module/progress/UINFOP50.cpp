@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <cmath>
+
+#include "rtl/FormatSettings.h"
 #include <cstdio>
 
 namespace {
@@ -221,6 +223,7 @@ void TFrmInfoP50::Inicializar(int32_t pCantidadDeRegistros, bool pResetAll) {
         UltimoError(QString());
         LUltimoTiempo->SetCaption(QStringLiteral("00m:00s:00ms"));
         LTiempoTranscurrido->SetCaption(QStringLiteral("0h:00m:00s"));
+        m_segundoMostrado = -1;
         BSalir->SetEnabled(false);
         BDetenerProceso->SetEnabled(true);
         // The run's clock starts with its first item, not now.
@@ -355,6 +358,16 @@ void TFrmInfoP50::MostrarUltimoTiempo() {
 }
 
 void TFrmInfoP50::MostrarTiempoTranscurrido() {
-    LTiempoTranscurrido->SetCaption(rtl::FormatDateTime(QStringLiteral("h\"h\":nn\"m\":ss\"s\""),
-                                                        rtl::Now() - FHoraDeInicioTrans));
+    // The text shows whole seconds: items that end within the same second leave it as it is,
+    // which spares formatting it for every item of a long run.
+    const rtl::TDateTime elapsed = rtl::Now() - FHoraDeInicioTrans;
+    const long long second =
+        std::llround(std::fabs(elapsed - std::trunc(elapsed)) * 86400000.0) / 1000;
+    const QChar separator = rtl::FormatSettings().TimeSeparator;
+    if (second == m_segundoMostrado && separator == m_separadorMostrado)
+        return;
+    m_segundoMostrado = second;
+    m_separadorMostrado = separator;
+    LTiempoTranscurrido->SetCaption(
+        rtl::FormatDateTime(QStringLiteral("h\"h\":nn\"m\":ss\"s\""), elapsed));
 }

@@ -78,6 +78,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The whole second of the elapsed time that its label shows; -1 after a reset.
+    long long m_segundoMostrado = -1;
+    QChar m_separadorMostrado;
+
     void AsignarItemActual(int32_t n);
     void AsignarNumeroDeErrores(int32_t n);
     void MostrarUltimoTiempo();
