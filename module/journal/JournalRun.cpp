@@ -3,6 +3,7 @@
 #include "db/DataSet.h"
 #include "journal/JournalFormat.h"
 #include "journal/MovementQuery.h"
+#include "progress/RunSave.h"
 #include "rtl/Errors.h"
 #include "rtl/TextFile.h"
 
@@ -134,19 +135,9 @@ void JournalRun::Run() {
     }
 
     progress->Finalizar();
-    // A run that ended in an error saves nothing: a partial lines file would be a wrong ledger.
-    // A failed save ends the closing steps here and leaves the finished window to its owner.
     m_result.stopped = !error && !progress->ContinuarProceso();
-    if (!error && !m_result.stopped) {
-        try {
-            rtl::SaveLinesToFile(list, fileName);
-        } catch (...) {
-            progress->LiberarAlCerrar();
-            ShowResult();
-            throw;
-        }
-        m_result.linesSaved = true;
-    }
+    m_result.linesSaved =
+        SaveRunFile(*progress, error != nullptr, list, fileName, [this] { ShowResult(); });
     progress->Liberar();
     list.clear();
     if (m_context.preview)

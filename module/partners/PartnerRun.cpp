@@ -2,7 +2,7 @@
 
 #include "db/DataSet.h"
 #include "partners/PartnerFormat.h"
-#include "rtl/TextFile.h"
+#include "progress/RunSave.h"
 
 #include <QStringList>
 #include <exception>
@@ -123,19 +123,10 @@ void PartnerRun::Run() {
     }
 
     progress->Finalizar();
-    // A run that ended in an error saves nothing; a failed save ends the closing steps here.
     // With no employee the window never started and its flag is false: not a stop.
     m_result.stopped = !error && m_result.employees > 0 && !progress->ContinuarProceso();
-    if (!error && progress->ContinuarProceso()) {
-        try {
-            rtl::SaveLinesToFile(list, fileName);
-        } catch (...) {
-            progress->LiberarAlCerrar();
-            ShowResult();
-            throw;
-        }
-        m_result.saved = true;
-    }
+    m_result.saved =
+        SaveRunFile(*progress, error != nullptr, list, fileName, [this] { ShowResult(); });
     progress->Liberar();
     list.clear();
     ShowResult();
