@@ -17,6 +17,8 @@
 #include "vcl/Form.h"
 #include "veltra/SessionGlobals.h"
 
+#include "support/CsvReader.h"
+
 #include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
@@ -37,52 +39,13 @@ std::vector<Backend> Backends() {
 
 using Rows = QList<QStringList>;
 
-// RFC 4180 over the file's Windows-1252 text: records end at CR LF, a value in double quotes may
-// hold commas, doubled quotes, CR and LF. Fails the test on text that is not well-formed.
+// The file's Windows-1252 text read back by the standard reader; fails the test on text that is
+// not well-formed.
 Rows ReadCsv(const QString& path) {
-    const QString text = rtl::FromWindows1252(testenv::ReadFile(path));
     Rows rows;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        QStringList record;
-        for (;;) {
-            QString value;
-            if (i < n && text[i] == u'"') {
-                for (++i;; ++i) {
-                    if (i >= n) {
-                        ADD_FAILURE() << "a quote never closes in " << path.toStdString();
-                        return rows;
-                    }
-                    if (text[i] == u'"') {
-                        if (i + 1 < n && text[i + 1] == u'"') {
-                            value += u'"';
-                            ++i;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    value += text[i];
-                }
-            } else {
-                while (i < n && text[i] != u',' && text[i] != u'\r' && text[i] != u'\n')
-                    value += text[i++];
-            }
-            record << value;
-            if (i < n && text[i] == u',') {
-                ++i;
-                continue;
-            }
-            if (i + 1 < n && text[i] == u'\r' && text[i + 1] == u'\n') {
-                i += 2;
-                break;
-            }
-            ADD_FAILURE() << "a record does not end at CR LF in " << path.toStdString();
-            return rows;
-        }
-        rows << record;
-    }
+    QString why;
+    if (!testenv::ReadCsvText(rtl::FromWindows1252(testenv::ReadFile(path)), rows, &why))
+        ADD_FAILURE() << why.toStdString() << " in " << path.toStdString();
     return rows;
 }
 

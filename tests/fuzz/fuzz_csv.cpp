@@ -5,6 +5,7 @@
 #include "FuzzInput.h"
 #include "rtl/Csv.h"
 #include "rtl/TextFile.h"
+#include "support/CsvReader.h"
 
 #include <QList>
 #include <QStringList>
@@ -12,53 +13,6 @@
 namespace {
 
 using Rows = QList<QStringList>;
-
-// Records end at CR LF; a value in double quotes may hold commas, quotes (doubled), CR and LF.
-// Returns false for text that is not well-formed CSV.
-bool ReadCsv(const QString& text, Rows& rows) {
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        QStringList record;
-        for (;;) {
-            QString value;
-            if (i < n && text[i] == u'"') {
-                for (++i;; ++i) {
-                    if (i >= n)
-                        return false; // the quote never closes
-                    if (text[i] == u'"') {
-                        if (i + 1 < n && text[i + 1] == u'"') {
-                            value += u'"';
-                            ++i;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    value += text[i];
-                }
-            } else {
-                while (i < n && text[i] != u',' && text[i] != u'\r' && text[i] != u'\n') {
-                    if (text[i] == u'"')
-                        return false; // a quote inside a bare value
-                    value += text[i++];
-                }
-            }
-            record << value;
-            if (i < n && text[i] == u',') {
-                ++i;
-                continue;
-            }
-            if (i + 1 < n && text[i] == u'\r' && text[i + 1] == u'\n') {
-                i += 2;
-                break;
-            }
-            return false; // a record must end at CR LF
-        }
-        rows << record;
-    }
-    return true;
-}
 
 bool NeedsQuotes(const QString& v) {
     return v.contains(u',') || v.contains(u'"') || v.contains(u'\r') || v.contains(u'\n');
@@ -86,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes = rtl::EncodeLines(lines);
 
     Rows read;
-    if (!ReadCsv(rtl::FromWindows1252(bytes), read))
+    if (!testenv::ReadCsvText(rtl::FromWindows1252(bytes), read))
         fuzz::Fail("the written lines are not well-formed CSV", lines.join(u'|'));
     Rows expected;
     for (const QStringList& record : written) {
