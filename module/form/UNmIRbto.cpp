@@ -445,6 +445,8 @@ void TFrmNmIRbto::GenerarRegistroTerceros() {
     context.contracts = DtmNmIRbto->QryValContr;
     context.municipality = DtmNmIRbto->QryGnDivip;
     context.related = DtmNmIRbto->QryGnRelDP;
+    context.holdRead = [this] { DCOMCnction->HoldRead(); };
+    context.releaseRead = [this] { DCOMCnction->ReleaseRead(); };
     context.chooseFile = ChooseFile(SaveDialog);
     context.createProgress = [this]() -> IProgreso* { return vcl::Create<TFrmInfoP50>(this); };
     context.informEnd = InformEnd();

@@ -65,11 +65,22 @@ void PartnerRun::Run() {
 
     db::DataSet& employees = *m_context.employees;
     db::DataSet& contracts = *m_context.contracts;
-    db::DataSet& related = *m_context.related;
     IProgreso* progress = m_context.createProgress();
     QStringList list;
     std::exception_ptr error;
     try {
+        // Released before the closing steps, which may wait on the person.
+        struct ReadHold {
+            const RunContext& c;
+            explicit ReadHold(const RunContext& context) : c(context) {
+                if (c.holdRead)
+                    c.holdRead();
+            }
+            ~ReadHold() {
+                if (c.releaseRead)
+                    c.releaseRead();
+            }
+        } hold(m_context);
         if (employees.Active())
             employees.Close();
         employees.ParamByName(QStringLiteral("P_COD_EMPR")).SetAsInteger(m_params.company);

@@ -27,6 +27,11 @@ struct RunContext {
     db::DataSet* contracts = nullptr;    // QryValContr
     db::DataSet* municipality = nullptr; // QryGnDivip
     db::DataSet* related = nullptr;      // QryGnRelDP
+    // One read of the database from the employee statement to the last employee (the connection's
+    // HoldRead and ReleaseRead): the file shows one state of it, and thousands of small lookups
+    // do not each begin a read of their own. Either may be empty.
+    std::function<void()> holdRead;
+    std::function<void()> releaseRead;
     std::function<bool(QString& fileName)> chooseFile;
     std::function<IProgreso*()> createProgress;
     std::function<void(const QString& text)> informEnd;

@@ -30,6 +30,13 @@ public:
     virtual std::shared_ptr<const db::RowSet> Execute(const QString& sql,
                                                       const db::Params& params) = 0;
 
+    // A run that sends many small requests may read all of them from one state of the database:
+    // between HoldRead and ReleaseRead the requests share one read transaction where the backend
+    // keeps one cheaply (SQLite: one shared lock for the run instead of one per request; writers
+    // wait for the run). Holds nest; a release without a hold does nothing.
+    virtual void HoldRead() {}
+    virtual void ReleaseRead() {}
+
     virtual QString Protocol() const = 0;
     // How a statement names a table of the database itself, past any common table expression of
     // the same name (main.NM_NCMOV, public.nm_ncmov).

@@ -210,6 +210,8 @@ int SqliteConnection::Authorize(void* self, int action, const char* a, const cha
     // client's choosing.
     if (action == SQLITE_FUNCTION && !(b && sqlite3_stricmp(b, "load_extension") == 0))
         return SQLITE_OK;
+    if (action == SQLITE_TRANSACTION && static_cast<SqliteConnection*>(self)->m_ownTransaction)
+        return SQLITE_OK;
     switch (action) {
     case SQLITE_SELECT:
     case SQLITE_READ:
@@ -227,6 +229,27 @@ int SqliteConnection::Authorize(void* self, int action, const char* a, const cha
         }
         return SQLITE_DENY;
     }
+}
+
+void SqliteConnection::HoldRead() {
+    if (m_holds++ > 0)
+        return;
+    // Deferred: the shared lock comes with the first read and stays until the release.
+    m_ownTransaction = true;
+    sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+    m_ownTransaction = false;
+}
+
+void SqliteConnection::ReleaseRead() {
+    if (m_holds == 0 || --m_holds > 0)
+        return;
+    // An error of the engine may have ended the transaction already.
+    if (sqlite3_get_autocommit(m_db))
+        return;
+    m_ownTransaction = true;
+    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_ownTransaction = false;
 }
 
 sqlite3_stmt* SqliteConnection::Prepare(const QString& sql) {

@@ -19,6 +19,8 @@ public:
 
     std::shared_ptr<const db::RowSet> Execute(const QString& sql,
                                               const db::Params& params) override;
+    void HoldRead() override;
+    void ReleaseRead() override;
     QString Protocol() const override { return QStringLiteral("sqlite"); }
     QString QualifiedTable(const QString& table) const override;
 
@@ -41,6 +43,8 @@ private:
     StatementCache<StatementPtr> m_cache{kStatementCacheSize};
     QString m_refused; // what the authorizer refused
     bool m_refusedSchemaWrite = false;
+    int m_holds = 0;
+    bool m_ownTransaction = false; // the connection's own BEGIN and COMMIT pass the authorizer
 };
 
 } // namespace appserver

@@ -112,4 +112,15 @@ std::shared_ptr<const db::RowSet> SDCOMConnection::Request(const QString& provid
     return m_server->Request(providerName, commandText, params, companyCode);
 }
 
+void SDCOMConnection::HoldRead() {
+    if (!Connected())
+        Open();
+    m_connection->HoldRead();
+}
+
+void SDCOMConnection::ReleaseRead() {
+    if (m_connection)
+        m_connection->ReleaseRead();
+}
+
 } // namespace veltra

@@ -43,6 +43,12 @@ public:
                                               const QString& commandText, const db::Params& params,
                                               int companyCode);
 
+    // One read of the database for the requests that follow, until ReleaseRead (see
+    // appserver::Connection::HoldRead); connects first when needed. A connection closed meanwhile
+    // takes its hold with it, and the release then does nothing.
+    void HoldRead();
+    void ReleaseRead();
+
 private:
     QString ServerId() const;
     void CheckClosed(const char* what) const;

@@ -10,6 +10,7 @@
 #include "rtl/Errors.h"
 
 #include <QFile>
+#include <sqlite3.h>
 
 using fixture::Backend;
 using fixture::BackendTest;
@@ -475,6 +476,50 @@ TEST(AppServerConnection, RefusesUnknownProtocolsAndMissingFiles) {
     EXPECT_TRUE(ErrorOf([&] {
                     appserver::Connection::Open({QStringLiteral("sqlite"), missing, {}, {}, {}});
                 }).startsWith(QStringLiteral("No se pudo abrir la base de datos")));
+}
+
+// A run's many small requests under one read of the file: a writer stays out from the first read
+// of the hold to its last release, nested holds count, a release without a hold does nothing, and
+// a client's own transaction control is still refused meanwhile.
+TEST(AppServerConnection, SqliteHeldReadKeepsWritersOutUntilReleased) {
+    const auto dir = testenv::NewTempDir();
+    const QString path = testdb::SqliteFromSchema(dir->path(), kRows);
+    auto connection = appserver::Connection::Open({QStringLiteral("sqlite"), path, {}, {}, {}});
+    const QString count = QStringLiteral("SELECT COUNT(*) AS N FROM NM_TPROT");
+    auto rows = [&] { return connection->Execute(count, {})->Integer64(0, 0); };
+
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &writer,
+                              SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    auto write = [&](int code) {
+        const QByteArray sql = QStringLiteral("INSERT INTO NM_TPROT (COD_EMPR, COD_PROT, NOM_PROT) "
+                                              "VALUES (1, %1, 'x')")
+                                   .arg(code)
+                                   .toUtf8();
+        return sqlite3_exec(writer, sql.constData(), nullptr, nullptr, nullptr);
+    };
+
+    connection->ReleaseRead(); // nothing held: nothing happens
+    EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(write(7), SQLITE_OK); // without a hold each request reads on its own
+    EXPECT_EQ(rows(), 3);
+
+    connection->HoldRead();
+    connection->HoldRead();
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(write(8), SQLITE_BUSY);
+    EXPECT_TRUE(ErrorOf([&] { connection->Execute(QStringLiteral("BEGIN"), {}); })
+                    .contains(QStringLiteral("consultas")));
+    EXPECT_TRUE(ErrorOf([&] { connection->Execute(QStringLiteral("COMMIT"), {}); })
+                    .contains(QStringLiteral("consultas")));
+    connection->ReleaseRead();
+    EXPECT_EQ(write(8), SQLITE_BUSY); // one hold is left
+    EXPECT_EQ(rows(), 3);
+    connection->ReleaseRead();
+    EXPECT_EQ(write(8), SQLITE_OK);
+    EXPECT_EQ(rows(), 4);
+    sqlite3_close(writer);
 }
 
 TEST(AppServerConnection, PositionalParametersForPostgreSql) {

@@ -433,28 +433,37 @@ TEST_P(SqliteRunFault, DamagedOrLockedDatabaseBeforeTheRun) {
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, SqliteRunFault, testing::Values(Backend::Sqlite), BackendName);
 
-// Between two items the server goes: PostgreSQL ends the session's backend, SQLite's file gets a
-// writer that holds it. The item's lookup fails, nothing is saved, the next run reconnects.
+// Between two items the server goes: PostgreSQL ends the session's backend; for the SQLite
+// journal run a writer takes the file; the SQLite partner run holds its read of the file, so
+// there the file goes away and the connection with it. The item's lookup fails, nothing is saved,
+// the next run reconnects.
 TEST_P(FaultTest, ServerLostBetweenTwoItems) {
     struct Case {
         const char* name;
         bool partners;
         const char* fixture;
+        const char* sqliteCause;
     };
-    for (const Case& c : {Case{"journal run", false, "worked_examples.sql"},
-                          Case{"partner run", true, "coverage.sql"}}) {
+    for (const Case& c :
+         {Case{"journal run", false, "worked_examples.sql", "bloqueada por otro proceso"},
+          Case{"partner run", true, "coverage.sql", "el archivo no existe"}}) {
         SCOPED_TRACE(c.name);
         LoadWith(QString::fromLatin1(c.fixture));
         testenv::WriteFile(Out("corte.csv"), kOld);
         std::shared_ptr<WriterLock> lock;
+        const QString moved = database + QStringLiteral(".fuera");
         testenv::AtItem cut(2, [&](QWidget&) {
-            if (IsPg())
+            if (IsPg()) {
                 pg->Query(QStringLiteral("SELECT pg_terminate_backend(pid, 5000) FROM "
                                          "pg_stat_activity WHERE application_name = "
                                          "'veltra-appserver' AND datname = '%1'")
                               .arg(pg->dbName));
-            else
+            } else if (c.partners) {
+                ASSERT_TRUE(QFile::rename(database, moved));
+                host.DropConnection();
+            } else {
                 lock = std::make_shared<WriterLock>(database);
+            }
         });
         if (c.partners)
             Partners();
@@ -463,10 +472,13 @@ TEST_P(FaultTest, ServerLostBetweenTwoItems) {
         host.Accept(Out("corte.csv"));
         if (lock)
             lock->Release();
+        if (QFile::exists(moved)) {
+            ASSERT_TRUE(QFile::rename(moved, database));
+        }
         EXPECT_TRUE(cut.Done());
         ASSERT_EQ(Errors().size(), 1);
         EXPECT_TRUE(Errors()[0].contains(IsPg() ? "Se perdió la conexión con el servidor"
-                                                : "bloqueada por otro proceso"))
+                                                : c.sqliteCause))
             << Errors()[0].toStdString();
         EXPECT_TRUE(Messages().isEmpty());
         EXPECT_EQ(testenv::ReadFile(Out("corte.csv")), kOld);
@@ -479,6 +491,25 @@ TEST_P(FaultTest, ServerLostBetweenTwoItems) {
         host.Unload();
         pg.reset();
     }
+}
+
+// The partner run reads one state of the file from its first employee to its last: a writer that
+// comes in between is kept out until the run ends, and then gets in.
+TEST_P(FaultTest, AWriterWaitsForThePartnerRun) {
+    if (IsPg())
+        GTEST_SKIP() << "PostgreSQL runs each request in a transaction of its own";
+    LoadWith(QStringLiteral("coverage.sql"));
+    std::shared_ptr<WriterLock> lock;
+    testenv::AtItem writer(2, [&](QWidget&) { lock = std::make_shared<WriterLock>(database); });
+    Partners();
+    host.Accept(Out("terceros.csv"));
+    ASSERT_TRUE(writer.Done());
+    EXPECT_FALSE(lock->Held());
+    lock.reset();
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+    EXPECT_EQ(Messages(), QStringList{QString::fromUtf8(kPartnersDone)});
+    EXPECT_TRUE(testenv::SameBytes(Out("terceros.csv"), "cov_partners.csv"));
+    EXPECT_TRUE(WriterLock(database).Held());
 }
 
 TEST_P(FaultTest, SavesThatFail) {

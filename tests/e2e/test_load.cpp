@@ -109,25 +109,32 @@ TEST_P(LoadTest, HundredRunsInOneLoadedModule) {
     auto* accept = host.Find<QAbstractButton>(QStringLiteral("BitBtnAcepta"));
 
     // The server lost between two items: the backend ended, or the table of the run's lookups
-    // gone (the account keys, the contracts).
-    auto cutServer = [&](const char* table) {
-        return [this, table](QWidget&) {
-            if (IsPg())
+    // gone (the account keys). The SQLite partner run holds its read of the file, so no one can
+    // change the file under it: there the file goes away and the connection with it.
+    const QString moved = database + QStringLiteral(".fuera");
+    auto cutServer = [&](bool partners) {
+        return [this, partners, moved](QWidget&) {
+            if (IsPg()) {
                 pg->Query(QStringLiteral("SELECT pg_terminate_backend(pid, 5000) FROM "
                                          "pg_stat_activity WHERE application_name = "
                                          "'veltra-appserver' AND datname = '%1'")
                               .arg(pg->dbName));
-            else
-                testdb::SqliteExec(
-                    database,
-                    QStringLiteral("ALTER TABLE %1 RENAME TO FUERA").arg(QLatin1String(table)));
+            } else if (partners) {
+                ASSERT_TRUE(QFile::rename(database, moved));
+                host.DropConnection();
+            } else {
+                testdb::SqliteExec(database,
+                                   QStringLiteral("ALTER TABLE NM_NCMCO RENAME TO FUERA"));
+            }
         };
     };
-    auto mendServer = [&](const char* table) {
-        if (!IsPg())
-            testdb::SqliteExec(
-                database,
-                QStringLiteral("ALTER TABLE FUERA RENAME TO %1").arg(QLatin1String(table)));
+    auto mendServer = [&](bool partners) {
+        if (IsPg())
+            return;
+        if (partners)
+            ASSERT_TRUE(QFile::rename(moved, database));
+        else
+            testdb::SqliteExec(database, QStringLiteral("ALTER TABLE FUERA RENAME TO NM_NCMCO"));
     };
 
     enum class Kind { Done, Stopped, ServerError, SaveFailed, Refused, Cancelled };
@@ -158,9 +165,8 @@ TEST_P(LoadTest, HundredRunsInOneLoadedModule) {
         std::optional<testenv::AtItem> hook;
         if (kind == Kind::Stopped)
             hook.emplace(2, testenv::ClickStop);
-        const char* lookups = partners ? "NM_CONTR" : "NM_NCMCO";
         if (kind == Kind::ServerError)
-            hook.emplace(2, cutServer(lookups));
+            hook.emplace(2, cutServer(partners));
 
         if (partners) {
             host.ChooseReport(5);
@@ -184,7 +190,7 @@ TEST_P(LoadTest, HundredRunsInOneLoadedModule) {
                                                  : file);
         }
         if (kind == Kind::ServerError)
-            mendServer(lookups);
+            mendServer(partners);
         if (run == 1)
             testenv::WriteFile(Out("plano"), "x");
 

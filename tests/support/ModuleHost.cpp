@@ -7,6 +7,7 @@
 #include "vcl/Form.h"
 #include "vcl/Handles.h"
 #include "vcl/RadioGroup.h"
+#include "veltra/SDCOMConnection.h"
 
 #include <QAbstractButton>
 #include <QRadioButton>
@@ -126,6 +127,12 @@ void ModuleHost::OpenPreview(const QList<Condition>& conditions) {
     ASSERT_NE(qbe, nullptr);
     qbe->click();
     Reactivate();
+}
+
+void ModuleHost::DropConnection() {
+    auto* connection = Find<veltra::SDCOMConnection>(QStringLiteral("DCOMCnction"));
+    ASSERT_NE(connection, nullptr);
+    connection->Close();
 }
 
 void ModuleHost::Reactivate() {

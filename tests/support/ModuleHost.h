@@ -55,6 +55,9 @@ public:
         QString value;
     };
     void OpenPreview(const QList<Condition>& conditions = {});
+    // Closes the main form's connection to the application server, as a lost server does; the
+    // next request connects again.
+    void DropConnection();
     // Gives the activation back to the main window after a modal window.
     void Reactivate();
     // Clicks the accept button; the save dialog answers name (empty: cancel).
