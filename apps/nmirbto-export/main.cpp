@@ -151,6 +151,10 @@ int main(int argc, char** argv) {
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No desktop to integrate with: Qt's own event loop lets the run's messages through at each
+    // item more cheaply than GLib's.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     // A scheduled job often runs without a session; Qt then makes this folder itself, but says so
     // on standard error, where a job's errors go.
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {

@@ -65,21 +65,36 @@ int BestFit(char16_t u) {
 
 } // namespace
 
-QByteArray ToWindows1252(const QString& text) {
-    QByteArray out;
-    out.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            ++i; // one character outside the plane: one replacement
-            out += '?';
+namespace {
+
+// Writes the text's bytes from out on and returns the end: never more bytes than code units.
+char* PutWindows1252(QStringView text, char* out) {
+    const char16_t* u = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = u[i];
+        if (c < 0x80) {
+            *out++ = char(c);
             continue;
         }
-        int b = DirectByte(u);
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(u[i + 1])) {
+            ++i; // one character outside the plane: one replacement
+            *out++ = '?';
+            continue;
+        }
+        int b = DirectByte(c);
         if (b < 0)
-            b = BestFit(u);
-        out += char(b);
+            b = BestFit(c);
+        *out++ = char(b);
     }
+    return out;
+}
+
+} // namespace
+
+QByteArray ToWindows1252(const QString& text) {
+    QByteArray out(text.size(), Qt::Uninitialized);
+    out.truncate(PutWindows1252(text, out.data()) - out.data());
     return out;
 }
 
@@ -97,15 +112,17 @@ QString FromWindows1252(const QByteArray& bytes) {
 }
 
 QByteArray EncodeLines(const QStringList& lines) {
-    QByteArray out;
     qsizetype total = 0;
     for (const QString& l : lines)
         total += l.size() + 2;
-    out.reserve(total);
+    QByteArray out(total, Qt::Uninitialized);
+    char* p = out.data();
     for (const QString& l : lines) {
-        out += ToWindows1252(l);
-        out += "\r\n";
+        p = PutWindows1252(l, p);
+        *p++ = '\r';
+        *p++ = '\n';
     }
+    out.truncate(p - out.data());
     return out;
 }
 
