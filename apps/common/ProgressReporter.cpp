@@ -3,9 +3,9 @@
 #include "ProgressText.h"
 
 #include "vcl/Guard.h"
+#include "vcl/Label.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QWidget>
 #include <algorithm>
 #include <sys/ioctl.h>
@@ -60,10 +60,10 @@ void ProgressReporter::Poll() {
     QWidget* window = ProgressWindow();
     if (!window)
         return;
-    auto* label = window->findChild<QLabel*>(QStringLiteral("LItemActual"));
+    auto* label = window->findChild<vcl::TLabel*>(QStringLiteral("LItemActual"));
     if (!label)
         return;
-    const QString counter = label->text();
+    const QString counter = label->Caption();
     if (counter == m_lastCounter)
         return;
     int current = 0, total = 0;

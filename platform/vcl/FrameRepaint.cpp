@@ -6,30 +6,18 @@
 
 namespace vcl {
 
-TFrameRepaint::TFrameRepaint(QWidget* widget) : QObject(widget), m_widget(widget) {
+TFrameRepaint::TFrameRepaint(QWidget* widget, std::function<void()> apply)
+    : QObject(widget), m_widget(widget), m_apply(std::move(apply)) {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] { Guarded([this] { Flush(); }); });
 }
 
-bool TFrameRepaint::BeginChange() {
-    const bool due = !m_last.isValid() || m_last.elapsed() >= kFrameMs;
-    if (!due && !m_holding && m_widget->isVisible()) {
-        // Hold the updates that the change itself would post, so no paint happens before the frame.
-        m_widget->setUpdatesEnabled(false);
-        m_holding = true;
-    }
-    return due || !m_widget->isVisible();
-}
-
-void TFrameRepaint::EndChange(bool now) {
-    if (now) {
-        if (m_holding) {
-            m_timer.stop();
-            m_widget->setUpdatesEnabled(true);
-            m_holding = false;
-        }
-        m_widget->repaint();
-        m_last.restart();
+void TFrameRepaint::Changed() {
+    const bool due =
+        !m_last.isValid() || m_last.elapsed() >= kFrameMs || !m_widget->isVisible();
+    if (due) {
+        m_timer.stop();
+        Flush();
         return;
     }
     if (!m_timer.isActive())
@@ -37,10 +25,8 @@ void TFrameRepaint::EndChange(bool now) {
 }
 
 void TFrameRepaint::Flush() {
-    if (m_holding) {
-        m_widget->setUpdatesEnabled(true);
-        m_holding = false;
-    }
+    if (m_apply)
+        m_apply();
     m_widget->repaint();
     m_last.restart();
 }

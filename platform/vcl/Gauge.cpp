@@ -8,9 +8,7 @@ TGauge::TGauge(QWidget* parent, const QString& name)
     : TControl<QWidget>(parent, name), m_frame(new TFrameRepaint(this)) {}
 
 void TGauge::Changed() {
-    const bool now = m_frame->BeginChange();
-    update();
-    m_frame->EndChange(now);
+    m_frame->Changed();
 }
 
 void TGauge::SetMinValue(int v) {

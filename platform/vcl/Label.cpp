@@ -6,18 +6,27 @@
 namespace vcl {
 
 TLabel::TLabel(QWidget* parent, const QString& name)
-    : TControl<QLabel>(parent, name), m_frame(new TFrameRepaint(this)) {
+    : TControl<QLabel>(parent, name), m_frame(new TFrameRepaint(this, [this] { Apply(); })) {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
+QString TLabel::Caption() const {
+    return m_frame->Pending() ? m_caption : text();
+}
+
 void TLabel::SetCaption(const QString& caption) {
-    const bool now = m_frame->BeginChange();
-    if (caption != text()) {
-        setText(caption);
+    if (caption == Caption())
+        return;
+    m_caption = caption;
+    m_frame->Changed();
+}
+
+void TLabel::Apply() {
+    if (m_caption != text()) {
+        setText(m_caption);
         AdjustBounds();
     }
-    m_frame->EndChange(now);
 }
 
 void TLabel::SetAutoSize(bool v) {

@@ -13,7 +13,9 @@ class TLabel : public TControl<QLabel> {
 public:
     explicit TLabel(QWidget* parent, const QString& name = {});
 
-    QString Caption() const { return text(); }
+    // What the label says; the widget shows it by the end of the display frame (see
+    // TFrameRepaint), so a caption changed at every item of a run is laid out once per frame.
+    QString Caption() const;
     void SetCaption(const QString& caption);
 
     // On (the default), the label takes the size of its text whenever the text or the font
@@ -31,9 +33,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void Apply();
     void AdjustBounds();
 
     TFrameRepaint* m_frame;
+    QString m_caption; // the caption set last; shown once the frame's change is applied
 
     bool m_autoSize = true;
     TAlignment m_alignment = taLeftJustify;

@@ -10,12 +10,12 @@
 #include "support/TestEnv.h"
 
 #include "rtl/Errors.h"
+#include "vcl/Label.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -193,7 +193,9 @@ public:
             texts << box.Text;
         return texts;
     }
-    QString Label(const char* name) { return host.Find<QLabel>(QString::fromLatin1(name))->text(); }
+    QString Label(const char* name) {
+        return host.Find<vcl::TLabel>(QString::fromLatin1(name))->Caption();
+    }
     bool AcceptEnabled() { return host.Find<QWidget>(QStringLiteral("BitBtnAcepta"))->isEnabled(); }
 
     // "Nómina" for January of the worked examples, preview open.

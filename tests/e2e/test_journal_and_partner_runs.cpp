@@ -4,10 +4,10 @@
 #include "support/ModuleHost.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
+#include "vcl/Label.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 #include <optional>
@@ -49,8 +49,8 @@ protected:
     }
     QStringList Errors() { return host.Dialogs().ErrorTexts(); }
     QString Label(const char* name) {
-        auto* label = host.Find<QLabel>(QString::fromLatin1(name));
-        return label ? label->text() : QStringLiteral("<no label>");
+        auto* label = host.Find<vcl::TLabel>(QString::fromLatin1(name));
+        return label ? label->Caption() : QStringLiteral("<no label>");
     }
 
     testenv::ModuleHost host;

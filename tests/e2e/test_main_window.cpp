@@ -12,12 +12,12 @@
 #include "vcl/ComboBox.h"
 #include "vcl/DBGrid.h"
 #include "vcl/Edit.h"
+#include "vcl/Label.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -41,7 +41,9 @@ protected:
     QString Out(const QString& name) const { return QDir(dir->path()).filePath(name); }
     vcl::TEdit* Edit(const char* name) { return host.Find<vcl::TEdit>(QString::fromLatin1(name)); }
     QString Text(const char* name) { return Edit(name)->Text(); }
-    QString Label(const char* name) { return host.Find<QLabel>(QString::fromLatin1(name))->text(); }
+    QString Label(const char* name) {
+        return host.Find<vcl::TLabel>(QString::fromLatin1(name))->Caption();
+    }
     bool Enabled(const char* name) { return host.Find<QWidget>(QString::fromLatin1(name))->isEnabled(); }
     int PreviewRows() {
         return host.Find<vcl::TDBGrid>(QStringLiteral("DBGrid1"))->model()->rowCount();

@@ -1,11 +1,13 @@
 #pragma once
 // Something done as item k of a run begins, at the one point where the progress window lets the
 // person's clicks through: a timer that fires whenever the run lets messages through reads the
-// window's item counter and runs the action once it shows "k de ". Clicking the stop button, or
-// cutting the server off between two items, goes through here.
+// window's item counter (what it says, which the screen shows by the end of the frame) and runs
+// the action once it says "k de ". Clicking the stop button, or cutting the server off between
+// two items, goes through here.
+#include "vcl/Label.h"
+
 #include <QAbstractButton>
 #include <QApplication>
-#include <QLabel>
 #include <QTimer>
 #include <functional>
 
@@ -28,8 +30,8 @@ private:
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (window->objectName() != QLatin1String("FrmInfoP50") || !window->isVisible())
                 continue;
-            auto* counter = window->findChild<QLabel*>(QStringLiteral("LItemActual"));
-            if (counter && counter->text().startsWith(m_prefix)) {
+            auto* counter = window->findChild<vcl::TLabel*>(QStringLiteral("LItemActual"));
+            if (counter && counter->Caption().startsWith(m_prefix)) {
                 m_done = true;
                 m_action(*window);
                 return;

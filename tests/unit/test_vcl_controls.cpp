@@ -6,6 +6,7 @@
 #include "vcl/Containers.h"
 #include "vcl/Edit.h"
 #include "vcl/Form.h"
+#include "vcl/FrameRepaint.h"
 #include "vcl/Gauge.h"
 #include "vcl/Handles.h"
 #include "vcl/Label.h"
@@ -14,6 +15,7 @@
 #include "vcl/ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QRadioButton>
 #include <QTest>
@@ -302,6 +304,35 @@ TEST_F(Controls, LabelRepaintsAtOnceWhenItsCaptionChanges) {
     EXPECT_EQ(label->paints, before + 1); // no event loop ran in between
     EXPECT_EQ(label->text(), QStringLiteral("Item 1"));
     EXPECT_EQ(label->width(), 331);
+}
+
+// A run that changes a label at every item: the label says the latest caption at once, the screen
+// gets it at most once per display frame, and the last one is on screen when the frame ends.
+TEST_F(Controls, LabelChangedAtEveryItemPaintsOncePerFrame) {
+    auto* label = new TCountingLabel(&form, QStringLiteral("LItemActual"));
+    auto* gauge = new vcl::TGauge(&form, QStringLiteral("GBarraDeAvance"));
+    gauge->SetMaxValue(1000);
+    form.Show();
+    QCoreApplication::processEvents();
+    label->SetCaption(QStringLiteral("0 de 1000"));
+    const int before = label->paints;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 1; i <= 1000; ++i) {
+        const QString caption = QStringLiteral("%1 de 1000").arg(i);
+        label->SetCaption(caption);
+        gauge->SetProgress(i);
+        ASSERT_EQ(label->Caption(), caption);
+    }
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_LE(label->paints - before, elapsed / vcl::TFrameRepaint::kFrameMs + 1);
+    QTest::qWait(3 * vcl::TFrameRepaint::kFrameMs);
+    EXPECT_EQ(label->text(), QStringLiteral("1000 de 1000")); // the last change is shown
+    EXPECT_EQ(gauge->Progress(), 1000);
+    const int settled = label->paints;
+    label->SetCaption(QStringLiteral("1000 de 1000")); // no change: no paint
+    QTest::qWait(2 * vcl::TFrameRepaint::kFrameMs);
+    EXPECT_EQ(label->paints, settled);
 }
 
 TEST_F(Controls, AutoSizedRightAlignedLabelKeepsItsRightEdge) {
