@@ -222,6 +222,7 @@ void TFrmInfoP50::Inicializar(int32_t pCantidadDeRegistros, bool pResetAll) {
         AsignarNumeroDeErrores(0);
         UltimoError(QString());
         LUltimoTiempo->SetCaption(QStringLiteral("00m:00s:00ms"));
+        m_ultimoTiempoMostrado = -1;
         LTiempoTranscurrido->SetCaption(QStringLiteral("0h:00m:00s"));
         m_segundoMostrado = -1;
         BSalir->SetEnabled(false);
@@ -353,6 +354,10 @@ void TFrmInfoP50::MostrarUltimoTiempo() {
     uint16_t h = 0, m = 0, s = 0, ms = 0;
     rtl::DecodeTime(rtl::Now() - FHoraDeInicioItem, h, m, s, ms);
     // Hours are dropped: an item is expected to take well under one.
+    const long long shown = (m * 60LL + s) * 1000 + ms;
+    if (shown == m_ultimoTiempoMostrado)
+        return;
+    m_ultimoTiempoMostrado = shown;
     LUltimoTiempo->SetCaption(QString::number(m) + QStringLiteral("m:") + QString::number(s) +
                               QStringLiteral("s:") + QString::number(ms) + QStringLiteral("ms"));
 }

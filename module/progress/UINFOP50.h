@@ -81,6 +81,8 @@ private:
     // The whole second of the elapsed time that its label shows; -1 after a reset.
     long long m_segundoMostrado = -1;
     QChar m_separadorMostrado;
+    // The item time last shown, in milliseconds; short items repeat it.
+    long long m_ultimoTiempoMostrado = -1;
 
     void AsignarItemActual(int32_t n);
     void AsignarNumeroDeErrores(int32_t n);

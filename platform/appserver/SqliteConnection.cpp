@@ -357,21 +357,31 @@ std::shared_ptr<const db::RowSet> SqliteConnection::Execute(const QString& sql,
                                      .arg(m_fileName, FileTrouble()));
         for (int c = 0; c < columns; ++c) {
             ColumnPlan& plan = plans[size_t(c)];
+            if (plan.type == db::FieldType::String) {
+                // Only a null has no text: two calls per value instead of three, on the columns
+                // that a million-row preview has most of.
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                if (!text) {
+                    if (sqlite3_errcode(m_db) == SQLITE_NOMEM)
+                        throw rtl::Exception(
+                            QStringLiteral("Error al leer la base de datos '%1': %2")
+                                .arg(m_fileName, FileTrouble()));
+                    rows->AppendNull(c);
+                    continue;
+                }
+                size_t length = size_t(sqlite3_column_bytes(stmt, c));
+                if (plan.fixed)
+                    while (length > 0 && text[length - 1] == ' ')
+                        --length;
+                rows->AppendText(c, text, length);
+                continue;
+            }
             const int kind = sqlite3_column_type(stmt, c);
             if (kind == SQLITE_NULL) {
                 rows->AppendNull(c);
                 continue;
             }
             switch (plan.type) {
-            case db::FieldType::String: {
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                size_t length = size_t(sqlite3_column_bytes(stmt, c));
-                if (plan.fixed)
-                    while (length > 0 && text[length - 1] == ' ')
-                        --length;
-                rows->AppendText(c, text, length);
-                break;
-            }
             case db::FieldType::DateTime: {
                 if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT) {
                     rows->AppendDateTime(c, sqlite3_column_double(stmt, c));
