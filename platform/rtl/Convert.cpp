@@ -227,49 +227,59 @@ QString FloatToStr(double value, const TFormatSettings& fs) {
         return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     if (value == 0)
         return QStringLiteral("0"); // negative zero too: an amount never reads "-0"
-    // Round to 15 significant digits once; the digits and the exponent decide the layout.
+    // Round to 15 significant digits once; the digits and the exponent decide the layout. Built in
+    // a buffer of its own: the journal formats every amount of a month this way.
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
     *res.ptr = 0;
     const bool negative = buf[0] == '-';
     const char* p = buf + (negative ? 1 : 0);
-    std::string digits;
+    char digits[16];
+    int nd = 0;
     for (; *p && *p != 'e'; ++p)
-        if (*p != '.')
-            digits += *p;
+        if (*p != '.' && nd < 16)
+            digits[nd++] = *p;
     const int exp10 = std::atoi(p + 1); // value = d.ddd × 10^exp10
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
-    const QChar dec = fs.DecimalSeparator;
-    QString out;
+    while (nd > 1 && digits[nd - 1] == '0')
+        --nd;
+    const char16_t dec = fs.DecimalSeparator.unicode();
+    char16_t out[48];
+    int n = 0;
+    auto put = [&](char16_t c) { out[n++] = c; };
     if (negative)
-        out += u'-';
+        put(u'-');
     const int point = exp10 + 1; // digits before the decimal point
     if (point > 15 || point < -4) {
-        out += QChar(digits[0]);
-        if (digits.size() > 1) {
-            out += dec;
-            out += QString::fromLatin1(digits.c_str() + 1);
+        put(char16_t(digits[0]));
+        if (nd > 1) {
+            put(dec);
+            for (int i = 1; i < nd; ++i)
+                put(char16_t(digits[i]));
         }
-        out += u'E';
-        out += QString::number(exp10);
+        put(u'E');
+        char e[8];
+        const auto er = std::to_chars(e, e + sizeof e, exp10);
+        for (const char* q = e; q < er.ptr; ++q)
+            put(char16_t(*q));
     } else if (point <= 0) {
-        out += u'0';
-        out += dec;
-        out += QString(-point, u'0');
-        out += QString::fromLatin1(digits.c_str());
+        put(u'0');
+        put(dec);
+        for (int i = 0; i < -point; ++i)
+            put(u'0');
+        for (int i = 0; i < nd; ++i)
+            put(char16_t(digits[i]));
     } else {
-        const QString all = QString::fromLatin1(digits.c_str());
-        if (int(all.size()) <= point) {
-            out += all;
-            out += QString(point - all.size(), u'0');
-        } else {
-            out += all.left(point);
-            out += dec;
-            out += all.mid(point);
+        for (int i = 0; i < nd && i < point; ++i)
+            put(char16_t(digits[i]));
+        for (int i = nd; i < point; ++i)
+            put(u'0');
+        if (nd > point) {
+            put(dec);
+            for (int i = point; i < nd; ++i)
+                put(char16_t(digits[i]));
         }
     }
-    return out;
+    return QString(reinterpret_cast<const QChar*>(out), n);
 }
 
 bool TryStrToFloat(const QString& text, double& result, const TFormatSettings& fs) {
