@@ -4,6 +4,7 @@
 #include "rtl/Csv.h"
 
 #include <QFileInfo>
+#include <charconv>
 
 namespace journal {
 
@@ -21,7 +22,9 @@ QString FormatLine(long long lineNum, const MovementLine& m, const QString& acco
     QString line;
     line.reserve(96);
     line += QStringLiteral("1,");
-    line += QString::number(lineNum);
+    char number[24];
+    const auto end = std::to_chars(number, number + sizeof number, lineNum).ptr;
+    line += QLatin1StringView(number, end - number);
     line += u',';
     if (!thirdParty)
         line += cuenta;
@@ -46,8 +49,12 @@ QString FormatLine(long long lineNum, const MovementLine& m, const QString& acco
     line += u',';
     if (m.tipCont == QLatin1String("O"))
         line += QStringLiteral("INTERFAZ NOMINA");
-    else
+    else if (rtl::NeedsCsvQuotes(m.nomIpro))
         line += CsvValue(QStringLiteral("INTERFAZ ") + m.nomIpro);
+    else {
+        line += QLatin1StringView("INTERFAZ "); // nothing to quote in the prefix
+        line += m.nomIpro;
+    }
     return line;
 }
 

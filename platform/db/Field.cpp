@@ -42,10 +42,12 @@ rtl::TDateTime TextToDateTime(const QString& text) {
 }
 
 QString TrimRight(QString text) {
+    // Read through at(): the non-const operator[] would copy the shared text on every read.
     qsizetype n = text.size();
-    while (n > 0 && text[n - 1] == u' ')
+    while (n > 0 && text.at(n - 1) == u' ')
         --n;
-    text.truncate(n);
+    if (n < text.size())
+        text.truncate(n);
     return text;
 }
 

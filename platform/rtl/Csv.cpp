@@ -2,15 +2,15 @@
 
 namespace rtl {
 
+bool NeedsCsvQuotes(QStringView value) {
+    for (QChar c : value)
+        if (c == u',' || c == u'"' || c == u'\r' || c == u'\n')
+            return true;
+    return false;
+}
+
 QString CsvValue(const QString& value) {
-    bool needsQuotes = false;
-    for (QChar c : value) {
-        if (c == u',' || c == u'"' || c == u'\r' || c == u'\n') {
-            needsQuotes = true;
-            break;
-        }
-    }
-    if (!needsQuotes)
+    if (!NeedsCsvQuotes(value))
         return value;
     QString out;
     out.reserve(value.size() + 2);

@@ -8,6 +8,8 @@
 namespace rtl {
 
 QString CsvValue(const QString& value);
+// True when CsvValue would put the value in quotes.
+bool NeedsCsvQuotes(QStringView value);
 
 // The values as one line, each through CsvValue, separated by commas.
 QString CsvLine(const QStringList& values);
