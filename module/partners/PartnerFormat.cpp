@@ -3,6 +3,8 @@
 #include "rtl/Convert.h"
 #include "rtl/Csv.h"
 
+#include <charconv>
+
 namespace partners {
 
 QString ColumnRow() {
@@ -27,32 +29,55 @@ void SplitSurnames(const QString& apeEmpl, QString& first, QString& second) {
 
 QString FormatRow(const PartnerRow& r) {
     using rtl::CsvValue;
-    const QString code = CsvValue(rtl::FloatToStr(r.codEmpl));
+    QString row;
+    row.reserve(256);
+    auto column = [&row](const QString& value) {
+        row += CsvValue(value);
+        row += u',';
+    };
+    // A value joined from two goes in quotes as a whole when either part needs them.
+    auto joined = [&row](QStringView a, QStringView separator, QStringView b) {
+        if (rtl::NeedsCsvQuotes(a) || rtl::NeedsCsvQuotes(b)) {
+            QString whole = a.toString();
+            whole += separator;
+            whole += b;
+            row += CsvValue(whole);
+        } else {
+            row += a;
+            row += separator;
+            row += b;
+        }
+        row += u',';
+    };
+    const QString codeText = rtl::FloatToStr(r.codEmpl);
+    const QString code = CsvValue(codeText);
     const QString address = CsvValue(r.dirResi);
     QString first, second;
     SplitSurnames(r.apeEmpl, first, second);
-    QString row;
-    row.reserve(256);
-    row += QString::number(r.recordKey) + u',';
-    row += CsvValue(QStringLiteral("EMP") + rtl::FloatToStr(r.codEmpl)) + u',';
-    row += CsvValue(r.apeEmpl + u' ' + r.nomEmpl) + u',';
-    row += QStringLiteral("cSupplier,");
-    row += address + u',';
-    row += QStringLiteral("tNO,");
-    row += code + u',';
-    row += CsvValue(r.city) + u',';
-    row += QStringLiteral("CO,");
-    row += CsvValue(r.county) + u',';
-    row += QStringLiteral(",##,22050505,tNO,tNO,tNO,");
-    row += code + u',';
-    row += QStringLiteral("tNO,");
-    row += address + u',';
-    row += QStringLiteral(",,,tNO,01,13,");
-    row += CsvValue(r.dtoRela) + u',';
-    row += CsvValue(r.nomEmpl) + u',';
-    row += CsvValue(first) + u',';
-    row += CsvValue(second) + u',';
-    row += QStringLiteral("01,01,");
+    char number[16];
+    const auto end = std::to_chars(number, number + sizeof number, r.recordKey).ptr;
+    row += QLatin1StringView(number, end - number);
+    row += u',';
+    joined(u"EMP", {}, codeText);
+    joined(r.apeEmpl, u" ", r.nomEmpl);
+    row += QLatin1StringView("cSupplier,");
+    row += address;
+    row += QLatin1StringView(",tNO,");
+    row += code;
+    row += u',';
+    column(r.city);
+    row += QLatin1StringView("CO,");
+    column(r.county);
+    row += QLatin1StringView(",##,22050505,tNO,tNO,tNO,");
+    row += code;
+    row += QLatin1StringView(",tNO,");
+    row += address;
+    row += QLatin1StringView(",,,,tNO,01,13,");
+    column(r.dtoRela);
+    column(r.nomEmpl);
+    column(first);
+    column(second);
+    row += QLatin1StringView("01,01,");
     row += address;
     return row;
 }

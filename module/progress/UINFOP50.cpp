@@ -101,6 +101,10 @@ vcl::TSpeedButton* SpeedButton(QWidget* parent, const QString& name, int left, i
 QString TextoIdentificacion(long double pIdentificacion) {
     // Half away from zero, as the number format rounds; + 0 keeps a rounded -0 from showing a sign.
     const long double rounded = std::roundl(pIdentificacion) + 0.0L;
+    // Codes are whole numbers well within 64 bits: their digits without the slow long double
+    // formatting, which a partner run did once per employee.
+    if (std::fabs(rounded) < 9.0e18L)
+        return QString::number(static_cast<long long>(rounded));
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.0Lf", rounded);
     return QString::fromLatin1(buffer);
