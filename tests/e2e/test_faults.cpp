@@ -433,6 +433,23 @@ TEST_P(SqliteRunFault, DamagedOrLockedDatabaseBeforeTheRun) {
     ExpectNextRunSucceeds(false);
 }
 
+// The partner run reads one state of the file from its first employee to its last: a writer that
+// comes in between is kept out until the run ends, and then gets in.
+TEST_P(SqliteRunFault, AWriterWaitsForThePartnerRun) {
+    LoadWith(QStringLiteral("coverage.sql"));
+    std::shared_ptr<WriterLock> lock;
+    testenv::AtItem writer(2, [&](QWidget&) { lock = std::make_shared<WriterLock>(database); });
+    Partners();
+    host.Accept(Out("terceros.csv"));
+    ASSERT_TRUE(writer.Done());
+    EXPECT_FALSE(lock->Held());
+    lock.reset();
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+    EXPECT_EQ(Messages(), QStringList{QString::fromUtf8(kPartnersDone)});
+    EXPECT_TRUE(testenv::SameBytes(Out("terceros.csv"), "cov_partners.csv"));
+    EXPECT_TRUE(WriterLock(database).Held());
+}
+
 INSTANTIATE_TEST_SUITE_P(Sqlite, SqliteRunFault, testing::Values(Backend::Sqlite), BackendName);
 
 // Between two items the server goes: PostgreSQL ends the session's backend; for the SQLite
@@ -493,25 +510,6 @@ TEST_P(FaultTest, ServerLostBetweenTwoItems) {
         host.Unload();
         pg.reset();
     }
-}
-
-// The partner run reads one state of the file from its first employee to its last: a writer that
-// comes in between is kept out until the run ends, and then gets in.
-TEST_P(FaultTest, AWriterWaitsForThePartnerRun) {
-    if (IsPg())
-        GTEST_SKIP() << "PostgreSQL runs each request in a transaction of its own";
-    LoadWith(QStringLiteral("coverage.sql"));
-    std::shared_ptr<WriterLock> lock;
-    testenv::AtItem writer(2, [&](QWidget&) { lock = std::make_shared<WriterLock>(database); });
-    Partners();
-    host.Accept(Out("terceros.csv"));
-    ASSERT_TRUE(writer.Done());
-    EXPECT_FALSE(lock->Held());
-    lock.reset();
-    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
-    EXPECT_EQ(Messages(), QStringList{QString::fromUtf8(kPartnersDone)});
-    EXPECT_TRUE(testenv::SameBytes(Out("terceros.csv"), "cov_partners.csv"));
-    EXPECT_TRUE(WriterLock(database).Held());
 }
 
 TEST_P(FaultTest, SavesThatFail) {
