@@ -7,6 +7,7 @@
 #include "appserver/RemoteServer.h"
 #include "db/DataSet.h"
 #include "rtl/Errors.h"
+#include "support/Backends.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 
@@ -17,18 +18,9 @@
 
 namespace fixture {
 
-enum class Backend { Sqlite, Postgres };
-
-inline std::vector<Backend> Backends() {
-    std::vector<Backend> backends{Backend::Sqlite};
-    if (testdb::PgAvailable())
-        backends.push_back(Backend::Postgres);
-    return backends;
-}
-
-inline std::string BackendName(const testing::TestParamInfo<Backend>& info) {
-    return info.param == Backend::Sqlite ? "sqlite" : "postgresql";
-}
+using testdb::Backend;
+using testdb::BackendName;
+using testdb::Backends;
 
 inline const QString kServerName = QStringLiteral("VNmIRbto.VNmIRbtoDmr");
 

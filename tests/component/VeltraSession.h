@@ -3,6 +3,7 @@
 // command's PostgreSQL server when VELTRA_TEST_PG_HOST is set) with a few companies and movements,
 // named to the session globals as the load entry names it, and the scripted dialogs installed.
 #include "rtl/Errors.h"
+#include "support/Backends.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 #include "vcl/Application.h"
@@ -20,18 +21,9 @@
 
 namespace veltratest {
 
-enum class Backend { Sqlite, Postgres };
-
-inline std::vector<Backend> Backends() {
-    std::vector<Backend> b{Backend::Sqlite};
-    if (testdb::PgAvailable())
-        b.push_back(Backend::Postgres);
-    return b;
-}
-
-inline std::string BackendName(const testing::TestParamInfo<Backend>& info) {
-    return info.param == Backend::Sqlite ? "sqlite" : "postgresql";
-}
+using testdb::Backend;
+using testdb::BackendName;
+using testdb::Backends;
 
 // Three companies; movements of January 2021 for companies 1 and 2, one of February for 1.
 inline const QString kRows = QStringLiteral(

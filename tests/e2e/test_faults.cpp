@@ -3,6 +3,7 @@
 // saves that fail for each file; stops at the first and the last item and a second stop click.
 // Each case leaves every existing file of the chosen names as it was, shows one clear message,
 // and leaves the window ready for the next run, which then succeeds.
+#include "support/Backends.h"
 #include "support/FileCompare.h"
 #include "support/ItemHook.h"
 #include "support/ModuleHost.h"
@@ -29,22 +30,9 @@
 
 namespace {
 
-enum class Backend { Sqlite, Postgres };
-
-std::vector<Backend> Backends() {
-    std::vector<Backend> b{Backend::Sqlite};
-    if (testdb::PgAvailable())
-        b.push_back(Backend::Postgres);
-    return b;
-}
-
-std::string BackendName(const testing::TestParamInfo<Backend>& info) {
-    return info.param == Backend::Sqlite ? "sqlite" : "postgresql";
-}
-
-QString ReadText(const QString& path) {
-    return QString::fromUtf8(testenv::ReadFile(path));
-}
+using testdb::Backend;
+using testdb::BackendName;
+using testdb::Backends;
 
 QStringList Entries(const QString& dir) {
     return QDir(dir).entryList(
@@ -167,7 +155,7 @@ public:
 
     // The database of the fixture on the backend, loaded and shown.
     void LoadWith(const QString& fixture) {
-        const QString sql = ReadText(testenv::ReferencePath(fixture));
+        const QString sql = testenv::ReadText(testenv::ReferencePath(fixture));
         dir = testenv::NewTempDir();
         if (IsPg()) {
             pg.emplace(testdb::PostgresFromSchema(sql));
@@ -265,7 +253,7 @@ QString LoadError(testenv::ModuleHost& host, const testenv::Session& session) {
 TEST(DatabaseAtLoad, MissingUnreadableCorruptOrLockedFile) {
     const auto dir = testenv::NewTempDir();
     const QString good = testdb::SqliteFromSchema(
-        dir->path(), ReadText(testenv::ReferencePath("worked_examples.sql")));
+        dir->path(), testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
     const QByteArray goodBytes = testenv::ReadFile(good);
     struct Case {
         const char* name;
@@ -326,7 +314,7 @@ TEST(DatabaseAtLoad, MissingUnreadableCorruptOrLockedFile) {
 TEST(DatabaseAtLoad, LockedByAWriter) {
     const auto dir = testenv::NewTempDir();
     const QString path = testdb::SqliteFromSchema(
-        dir->path(), ReadText(testenv::ReferencePath("worked_examples.sql")));
+        dir->path(), testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
     const QByteArray before = testenv::ReadFile(path);
     testenv::ModuleHost host;
     {
@@ -344,8 +332,8 @@ TEST(DatabaseAtLoad, LockedByAWriter) {
 TEST(ServerAtLoad, WrongPasswordMissingDatabaseOrNoServer) {
     if (!testdb::PgAvailable())
         GTEST_SKIP() << "no PostgreSQL server in this run";
-    testdb::PgDatabase db =
-        testdb::PostgresFromSchema(ReadText(testenv::ReferencePath("worked_examples.sql")));
+    testdb::PgDatabase db = testdb::PostgresFromSchema(
+        testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
     const testenv::Session right = testenv::PgSession(db);
     // A port where nothing listens: one that a socket of ours held and let go.
     const QString wrongPassword = QStringLiteral("Clave-Errónea-7Kx2");
@@ -496,8 +484,8 @@ TEST_P(FaultTest, ServerLostBetweenTwoItems) {
         }
         EXPECT_TRUE(cut.Done());
         ASSERT_EQ(Errors().size(), 1);
-        EXPECT_TRUE(Errors()[0].contains(IsPg() ? "Se perdió la conexión con el servidor"
-                                                : c.sqliteCause))
+        EXPECT_TRUE(
+            Errors()[0].contains(IsPg() ? "Se perdió la conexión con el servidor" : c.sqliteCause))
             << Errors()[0].toStdString();
         EXPECT_TRUE(Messages().isEmpty());
         EXPECT_EQ(testenv::ReadFile(Out("corte.csv")), kOld);

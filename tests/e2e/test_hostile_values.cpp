@@ -5,6 +5,7 @@
 // in Windows-1252, with every row's columns in place; the query-by-example takes the values as
 // literals and refuses one that does not fit its field; a 100,000-character extra-parameter
 // string loads.
+#include "support/Backends.h"
 #include "support/FileCompare.h"
 #include "support/ModuleHost.h"
 #include "support/TestDatabase.h"
@@ -28,14 +29,9 @@
 
 namespace {
 
-enum class Backend { Sqlite, Postgres };
-
-std::vector<Backend> Backends() {
-    std::vector<Backend> b{Backend::Sqlite};
-    if (testdb::PgAvailable())
-        b.push_back(Backend::Postgres);
-    return b;
-}
+using testdb::Backend;
+using testdb::BackendName;
+using testdb::Backends;
 
 using Rows = QList<QStringList>;
 
@@ -427,10 +423,7 @@ TEST_P(HostileTest, QueryByExampleTakesValuesAsLiteralsAndRefusesMisfits) {
         << host.Dialogs().Failures().join('\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, HostileTest, testing::ValuesIn(Backends()),
-                         [](const testing::TestParamInfo<Backend>& info) {
-                             return info.param == Backend::Sqlite ? "sqlite" : "postgresql";
-                         });
+INSTANTIATE_TEST_SUITE_P(Backends, HostileTest, testing::ValuesIn(Backends()), BackendName);
 
 TEST(LongExtraParameters, HundredThousandCharactersLoad) {
     const auto dir = testenv::NewTempDir();

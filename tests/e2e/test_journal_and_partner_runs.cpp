@@ -1,5 +1,6 @@
 // Whole runs through the module's entry points, as a person drives the main window, on SQLite and
 // on the test command's PostgreSQL server; the written files against committed references.
+#include "support/Backends.h"
 #include "support/FileCompare.h"
 #include "support/ModuleHost.h"
 #include "support/TestDatabase.h"
@@ -14,21 +15,14 @@
 
 namespace {
 
-enum class Backend { Sqlite, Postgres };
-
-std::vector<Backend> Backends() {
-    std::vector<Backend> b{Backend::Sqlite};
-    if (testdb::PgAvailable())
-        b.push_back(Backend::Postgres);
-    return b;
-}
-
-QString ReadText(const QString& path) { return QString::fromUtf8(testenv::ReadFile(path)); }
+using testdb::Backend;
+using testdb::BackendName;
+using testdb::Backends;
 
 class RunTest : public testing::TestWithParam<Backend> {
 protected:
     void LoadWith(const QString& fixture, int company = 1) {
-        const QString sql = ReadText(testenv::ReferencePath(fixture));
+        const QString sql = testenv::ReadText(testenv::ReferencePath(fixture));
         dir = testenv::NewTempDir();
         if (GetParam() == Backend::Postgres) {
             pg.emplace(testdb::PostgresFromSchema(sql));
@@ -87,7 +81,7 @@ TEST_P(RunTest, TercerosKeepsOnlyThePrototypesConcepts) {
     host.OpenPreview();
     host.Accept(Out("terceros.csv"));
     ASSERT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
-    const QStringList lines = ReadText(Out("terceros.csv")).split("\r\n");
+    const QStringList lines = testenv::ReadText(Out("terceros.csv")).split("\r\n");
     ASSERT_EQ(lines.size(), 4); // two column rows, one line, the empty text after the last CR LF
     EXPECT_EQ(lines[2], "1,1,,23809501,777,0,900123456,,900123456,INTERFAZ LIQUIDACION MENSUAL");
     EXPECT_EQ(Messages(), QStringList{"Interfaz Terceros generada exitosamente"});
@@ -117,22 +111,55 @@ TEST_P(RunTest, EveryReportTypeKeepsItsMovements) {
         const char* message;
     };
     const Case cases[] = {
-        {"nomina leaves the prototype's concepts out", 0, "7", {}, "cov_nomina_lines.csv",
-         "cov_header_liquidacion.csv", "Interfaz Nómina generada exitosamente"},
-        {"nomina with a prototype without concepts keeps every N", 0, "8", {},
-         "cov_nomina_empty_proto_lines.csv", "cov_header_liquidacion.csv",
+        {"nomina leaves the prototype's concepts out",
+         0,
+         "7",
+         {},
+         "cov_nomina_lines.csv",
+         "cov_header_liquidacion.csv",
          "Interfaz Nómina generada exitosamente"},
-        {"query-by-example condition carried over", 0, "7", {{"COD_CUEN", "Empieza por", "5105"}},
-         "cov_nomina_filtered_lines.csv", "cov_header_liquidacion.csv",
+        {"nomina with a prototype without concepts keeps every N",
+         0,
+         "8",
+         {},
+         "cov_nomina_empty_proto_lines.csv",
+         "cov_header_liquidacion.csv",
          "Interfaz Nómina generada exitosamente"},
-        {"terceros keeps the prototype's concepts", 1, "7", {}, "cov_terceros_lines.csv",
-         "cov_header_liquidacion.csv", "Interfaz Terceros generada exitosamente"},
-        {"parafiscales", 2, "", {}, "cov_parafiscales_lines.csv", "cov_header_prima.csv",
+        {"query-by-example condition carried over",
+         0,
+         "7",
+         {{"COD_CUEN", "Empieza por", "5105"}},
+         "cov_nomina_filtered_lines.csv",
+         "cov_header_liquidacion.csv",
+         "Interfaz Nómina generada exitosamente"},
+        {"terceros keeps the prototype's concepts",
+         1,
+         "7",
+         {},
+         "cov_terceros_lines.csv",
+         "cov_header_liquidacion.csv",
+         "Interfaz Terceros generada exitosamente"},
+        {"parafiscales",
+         2,
+         "",
+         {},
+         "cov_parafiscales_lines.csv",
+         "cov_header_prima.csv",
          "Interfaz Parafiscales generada exitosamente"},
-        {"seguridad social, no process name", 3, "", {}, "cov_seguridad_lines.csv",
-         "cov_header_sin_proceso.csv", "Interfaz Seguridad Social generada exitosamente"},
-        {"provisiones, key 99", 4, "", {}, "cov_provisiones_lines.csv",
-         "cov_header_liquidacion.csv", "Interfaz Provisiones generada exitosamente"},
+        {"seguridad social, no process name",
+         3,
+         "",
+         {},
+         "cov_seguridad_lines.csv",
+         "cov_header_sin_proceso.csv",
+         "Interfaz Seguridad Social generada exitosamente"},
+        {"provisiones, key 99",
+         4,
+         "",
+         {},
+         "cov_provisiones_lines.csv",
+         "cov_header_liquidacion.csv",
+         "Interfaz Provisiones generada exitosamente"},
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -194,9 +221,6 @@ TEST_P(RunTest, PartnerRowsOnlyForOneContract) {
                                        "Registro de terceros SAP creado exitosamente"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RunTest, testing::ValuesIn(Backends()),
-                         [](const testing::TestParamInfo<Backend>& info) {
-                             return info.param == Backend::Sqlite ? "sqlite" : "postgresql";
-                         });
+INSTANTIATE_TEST_SUITE_P(Backends, RunTest, testing::ValuesIn(Backends()), BackendName);
 
 } // namespace

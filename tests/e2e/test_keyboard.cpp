@@ -23,10 +23,6 @@
 
 namespace {
 
-QString ReadText(const QString& path) {
-    return QString::fromUtf8(testenv::ReadFile(path));
-}
-
 // The component that holds the focus: a radio button answers for its group.
 QString Focused() {
     for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
@@ -39,7 +35,7 @@ struct Keyboard : testing::Test {
     void SetUp() override {
         dir = testenv::NewTempDir();
         const QString db = testdb::SqliteFromSchema(
-            dir->path(), ReadText(testenv::ReferencePath("worked_examples.sql")));
+            dir->path(), testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
         ASSERT_NE(host.Load(testenv::SqliteSession(db)), nullptr);
         host.ShowMainForm();
     }

@@ -3,6 +3,7 @@
 // dialogs among them. Every run ends as it should, and at the end the process holds no more
 // memory or open files than it did once the module had warmed up. And the module may be loaded
 // and freed again and again in one process.
+#include "support/Backends.h"
 #include "support/FileCompare.h"
 #include "support/ItemHook.h"
 #include "support/ModuleHost.h"
@@ -24,18 +25,9 @@
 
 namespace {
 
-enum class Backend { Sqlite, Postgres };
-
-std::vector<Backend> Backends() {
-    std::vector<Backend> b{Backend::Sqlite};
-    if (testdb::PgAvailable())
-        b.push_back(Backend::Postgres);
-    return b;
-}
-
-QString ReadText(const QString& path) {
-    return QString::fromUtf8(testenv::ReadFile(path));
-}
+using testdb::Backend;
+using testdb::BackendName;
+using testdb::Backends;
 
 // What the process holds: resident memory and the heap in use, in KiB, open file descriptors and
 // top-level windows. Qt's pixmap cache keeps up to 10 MB of the pictures of icons long gone (the
@@ -66,7 +58,8 @@ Holdings Measure() {
 // fixture's employees of February (three hired), for company 1 of one database.
 QString Fixture() {
     QString coverage;
-    for (const QString& line : ReadText(testenv::ReferencePath("coverage.sql")).split(u'\n'))
+    for (const QString& line :
+         testenv::ReadText(testenv::ReferencePath("coverage.sql")).split(u'\n'))
         if (!line.startsWith(QLatin1String("--")))
             coverage += line + u'\n';
     // Only the coverage fixture's employees, contracts and third parties, moved to February 2028.
@@ -79,7 +72,7 @@ QString Fixture() {
             employees += QString(s).replace(QLatin1String("2024-02"), QLatin1String("2028-02")) +
                          QStringLiteral(";\n");
     }
-    return ReadText(testenv::ReferencePath("worked_examples.sql")) + employees;
+    return testenv::ReadText(testenv::ReferencePath("worked_examples.sql")) + employees;
 }
 
 class LoadTest : public testing::TestWithParam<Backend> {
@@ -201,7 +194,7 @@ TEST_P(LoadTest, HundredRunsInOneLoadedModule) {
             EXPECT_EQ(newErrors, 0) << dialogs.ErrorTexts().join('\n').toStdString();
             EXPECT_EQ(newMessages, 1);
             if (partners) {
-                EXPECT_EQ(ReadText(file).count(QStringLiteral("\r\n")), 4);
+                EXPECT_EQ(testenv::ReadText(file).count(QStringLiteral("\r\n")), 4);
             } else {
                 EXPECT_TRUE(testenv::SameJournalLines(file, "worked_lines.csv"));
             }
@@ -267,17 +260,14 @@ TEST_P(LoadTest, HundredRunsInOneLoadedModule) {
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, LoadTest, testing::ValuesIn(Backends()),
-                         [](const testing::TestParamInfo<Backend>& info) {
-                             return info.param == Backend::Sqlite ? "sqlite" : "postgresql";
-                         });
+INSTANTIATE_TEST_SUITE_P(Backends, LoadTest, testing::ValuesIn(Backends()), BackendName);
 
 // A host that frees the library and loads it again: the library stays mapped, since its texts
 // live on in process-wide state, and each new load runs as the first did.
 TEST(Reload, FreedAndLoadedAgainInOneProcess) {
     const auto dir = testenv::NewTempDir();
     const QString database = testdb::SqliteFromSchema(
-        dir->path(), ReadText(testenv::ReferencePath("worked_examples.sql")));
+        dir->path(), testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
     const QByteArray path = QFile::encodeName(QDir(testenv::BinDir()).filePath("CNmIRbto.odvl"));
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);

@@ -25,8 +25,6 @@
 
 namespace {
 
-QString ReadText(const QString& path) { return QString::fromUtf8(testenv::ReadFile(path)); }
-
 class MainWindowTest : public testing::Test {
 protected:
     void TearDown() override { rtl::ResetClock(); }
@@ -34,7 +32,8 @@ protected:
     void Load(const QString& extraSql = {}) {
         dir = testenv::NewTempDir();
         database = testdb::SqliteFromSchema(
-            dir->path(), ReadText(testenv::ReferencePath("worked_examples.sql")) + extraSql);
+            dir->path(),
+            testenv::ReadText(testenv::ReferencePath("worked_examples.sql")) + extraSql);
         ASSERT_NE(host.Load(testenv::SqliteSession(database)), nullptr);
         host.ShowMainForm();
     }
@@ -44,7 +43,9 @@ protected:
     QString Label(const char* name) {
         return host.Find<vcl::TLabel>(QString::fromLatin1(name))->Caption();
     }
-    bool Enabled(const char* name) { return host.Find<QWidget>(QString::fromLatin1(name))->isEnabled(); }
+    bool Enabled(const char* name) {
+        return host.Find<QWidget>(QString::fromLatin1(name))->isEnabled();
+    }
     int PreviewRows() {
         return host.Find<vcl::TDBGrid>(QStringLiteral("DBGrid1"))->model()->rowCount();
     }
@@ -131,10 +132,10 @@ TEST_F(MainWindowTest, ReportTypeStates) {
         bool lookup;
         bool qbe;
     };
-    for (const State& s : {State{-1, false, false, true}, State{0, true, true, true},
-                           State{1, true, true, true}, State{2, false, false, true},
-                           State{3, false, false, true}, State{4, false, false, true},
-                           State{5, false, false, false}}) {
+    for (const State& s :
+         {State{-1, false, false, true}, State{0, true, true, true}, State{1, true, true, true},
+          State{2, false, false, true}, State{3, false, false, true}, State{4, false, false, true},
+          State{5, false, false, false}}) {
         if (s.report >= 0) {
             if (s.report != 5) {
                 host.OpenPreview();
@@ -147,7 +148,8 @@ TEST_F(MainWindowTest, ReportTypeStates) {
         EXPECT_EQ(Enabled("VPFieldCodProt"), s.lookup) << s.report;
         EXPECT_EQ(Enabled("VLDBQbe1"), s.qbe) << s.report;
         EXPECT_EQ(PreviewRows(), 0) << s.report; // every change closes the preview
-        EXPECT_EQ(Label("LblNroRegistros"), s.report < 0 ? "Nro. Registros: 0" : "Nro. Registros: 4")
+        EXPECT_EQ(Label("LblNroRegistros"),
+                  s.report < 0 ? "Nro. Registros: 0" : "Nro. Registros: 4")
             << s.report; // closing the preview leaves the count
     }
     // "Terceros" after "Nómina" clears the code and the name although both use a prototype.
@@ -280,7 +282,7 @@ TEST_F(MainWindowTest, StopDuringAnItem) {
         testenv::AtItem stop(k, testenv::ClickStop);
         host.Accept(Out("enero.csv"));
         EXPECT_TRUE(stop.Done()) << k;
-        EXPECT_EQ(testenv::ReadFile(Out("enero.csv")), old) << k;         // not saved
+        EXPECT_EQ(testenv::ReadFile(Out("enero.csv")), old) << k; // not saved
         EXPECT_TRUE(testenv::SameBytes(Out("ENCABEZADO_enero.csv"), "worked_header.csv")) << k;
         EXPECT_EQ(Messages().last(), "Interfaz Nómina generada exitosamente") << k;
         EXPECT_EQ(Label("LblNroRegistros"), "Nro. Registros: 0") << k;
@@ -313,7 +315,8 @@ TEST_F(MainWindowTest, FailedSaveKeepsTheOldFile) {
     host.OpenPreview();
     host.Accept(Out("enero.csv"));
     ASSERT_EQ(Errors().size(), 1);
-    EXPECT_TRUE(Errors()[0].startsWith("No se puede crear el archivo")) << Errors()[0].toStdString();
+    EXPECT_TRUE(Errors()[0].startsWith("No se puede crear el archivo"))
+        << Errors()[0].toStdString();
     EXPECT_TRUE(QFileInfo(Out("enero.csv")).isDir());
     EXPECT_TRUE(testenv::SameBytes(Out("ENCABEZADO_enero.csv"), "worked_header.csv"));
     EXPECT_TRUE(Messages().isEmpty());

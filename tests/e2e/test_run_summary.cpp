@@ -14,15 +14,11 @@
 
 namespace {
 
-QString ReadText(const QString& path) {
-    return QString::fromUtf8(testenv::ReadFile(path));
-}
-
 struct RunSummary : testing::Test {
     void SetUp() override {
         dir = testenv::NewTempDir();
         const QString db = testdb::SqliteFromSchema(
-            dir->path(), ReadText(testenv::ReferencePath("worked_examples.sql")));
+            dir->path(), testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
         ASSERT_NE(host.Load(testenv::SqliteSession(db)), nullptr);
         host.ShowMainForm();
         form = qobject_cast<veltra::TFrmFormaProcesos*>(host.MainForm());

@@ -2,6 +2,7 @@
 // file, no message, no error text, not in the host's command line nor in the environment that a
 // child of the host inherits; and a run for one company writes nothing of another, whichever
 // company is chosen.
+#include "support/Backends.h"
 #include "support/FileCompare.h"
 #include "support/ItemHook.h"
 #include "support/ModuleHost.h"
@@ -26,22 +27,9 @@
 
 namespace {
 
-enum class Backend { Sqlite, Postgres };
-
-std::vector<Backend> Backends() {
-    std::vector<Backend> b{Backend::Sqlite};
-    if (testdb::PgAvailable())
-        b.push_back(Backend::Postgres);
-    return b;
-}
-
-std::string BackendName(const testing::TestParamInfo<Backend>& info) {
-    return info.param == Backend::Sqlite ? "sqlite" : "postgresql";
-}
-
-QString ReadText(const QString& path) {
-    return QString::fromUtf8(testenv::ReadFile(path));
-}
+using testdb::Backend;
+using testdb::BackendName;
+using testdb::Backends;
 
 // A login of its own on the test server, whose password is nowhere in this process's
 // environment (the test command's own password is), so that finding it anywhere means a leak.
@@ -127,7 +115,7 @@ protected:
 };
 
 TEST_P(SecurityTest, ThePasswordGoesNowhere) {
-    LoadWith(ReadText(testenv::ReferencePath("worked_examples.sql")));
+    LoadWith(testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
     QString secret = QStringLiteral("Clave-Única-Sqlite-4Hb8");
     if (IsPg()) {
         login.emplace();

@@ -30,13 +30,21 @@ QByteArray ReadFile(const QString& path) {
     return f.readAll();
 }
 
+QString ReadText(const QString& path) {
+    return QString::fromUtf8(ReadFile(path));
+}
+
 void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
         throw std::runtime_error(("cannot write " + path).toStdString());
 }
 
-QString SourceDir() { return QStringLiteral(NMIRBTO_SOURCE_DIR); }
-QString BinDir() { return QStringLiteral(NMIRBTO_BIN_DIR); }
+QString SourceDir() {
+    return QStringLiteral(NMIRBTO_SOURCE_DIR);
+}
+QString BinDir() {
+    return QStringLiteral(NMIRBTO_BIN_DIR);
+}
 
 } // namespace testenv

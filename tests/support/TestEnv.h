@@ -9,7 +9,9 @@
 #include <ostream>
 
 // Readable values in test failures.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 inline void PrintTo(const QStringList& list, std::ostream* os) {
     *os << '[' << list.join(QStringLiteral("; ")).toStdString() << ']';
 }
@@ -23,6 +25,8 @@ void PinFormatSettings();
 std::unique_ptr<QTemporaryDir> NewTempDir();
 
 QByteArray ReadFile(const QString& path);
+// The file's bytes as UTF-8 text.
+QString ReadText(const QString& path);
 void WriteFile(const QString& path, const QByteArray& bytes);
 
 QString SourceDir(); // the project's root
