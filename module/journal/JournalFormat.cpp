@@ -49,12 +49,8 @@ QString FormatLine(long long lineNum, const MovementLine& m, const QString& acco
     line += u',';
     if (m.tipCont == QLatin1String("O"))
         line += QStringLiteral("INTERFAZ NOMINA");
-    else if (rtl::NeedsCsvQuotes(m.nomIpro))
-        line += CsvValue(QStringLiteral("INTERFAZ ") + m.nomIpro);
-    else {
-        line += QLatin1StringView("INTERFAZ "); // nothing to quote in the prefix
-        line += m.nomIpro;
-    }
+    else
+        rtl::AppendCsvValue(line, {u"INTERFAZ ", m.nomIpro});
     return line;
 }
 
@@ -69,10 +65,11 @@ QString HeaderFileName(const QString& chosenFile) {
 QStringList HeaderLines(rtl::TDateTime fecProc, const QString& nomIpro) {
     const QString d = rtl::FormatDateTime(QStringLiteral("YYYYMMDD"), fecProc);
     const QString m = rtl::CsvValue(QStringLiteral("INTERFAZ ") + nomIpro);
-    return {QStringLiteral("RecordKey,Jdtnum,Duedate,ReferenceDate,TaxDate,Memo,Reference,Reference2"),
-            QStringLiteral("Consecutivo,Jdtnum,Fecha contabilizacion,ReferenceDate,TaxDate,Memo,"
-                           "comentario,comentario"),
-            QStringLiteral("1,,") + d + u',' + d + u',' + d + u',' + m + u',' + m + u',' + m};
+    return {
+        QStringLiteral("RecordKey,Jdtnum,Duedate,ReferenceDate,TaxDate,Memo,Reference,Reference2"),
+        QStringLiteral("Consecutivo,Jdtnum,Fecha contabilizacion,ReferenceDate,TaxDate,Memo,"
+                       "comentario,comentario"),
+        QStringLiteral("1,,") + d + u',' + d + u',' + d + u',' + m + u',' + m + u',' + m};
 }
 
 } // namespace journal

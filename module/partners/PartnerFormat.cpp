@@ -31,22 +31,8 @@ QString FormatRow(const PartnerRow& r) {
     using rtl::CsvValue;
     QString row;
     row.reserve(256);
-    auto column = [&row](const QString& value) {
-        row += CsvValue(value);
-        row += u',';
-    };
-    // A value joined from two goes in quotes as a whole when either part needs them.
-    auto joined = [&row](QStringView a, QStringView separator, QStringView b) {
-        if (rtl::NeedsCsvQuotes(a) || rtl::NeedsCsvQuotes(b)) {
-            QString whole = a.toString();
-            whole += separator;
-            whole += b;
-            row += CsvValue(whole);
-        } else {
-            row += a;
-            row += separator;
-            row += b;
-        }
+    auto column = [&row](std::initializer_list<QStringView> parts) {
+        rtl::AppendCsvValue(row, parts);
         row += u',';
     };
     const QString codeText = rtl::FloatToStr(r.codEmpl);
@@ -58,25 +44,25 @@ QString FormatRow(const PartnerRow& r) {
     const auto end = std::to_chars(number, number + sizeof number, r.recordKey).ptr;
     row += QLatin1StringView(number, end - number);
     row += u',';
-    joined(u"EMP", {}, codeText);
-    joined(r.apeEmpl, u" ", r.nomEmpl);
+    column({u"EMP", codeText});
+    column({r.apeEmpl, u" ", r.nomEmpl});
     row += QLatin1StringView("cSupplier,");
     row += address;
     row += QLatin1StringView(",tNO,");
     row += code;
     row += u',';
-    column(r.city);
+    column({r.city});
     row += QLatin1StringView("CO,");
-    column(r.county);
+    column({r.county});
     row += QLatin1StringView(",##,22050505,tNO,tNO,tNO,");
     row += code;
     row += QLatin1StringView(",tNO,");
     row += address;
     row += QLatin1StringView(",,,,tNO,01,13,");
-    column(r.dtoRela);
-    column(r.nomEmpl);
-    column(first);
-    column(second);
+    column({r.dtoRela});
+    column({r.nomEmpl});
+    column({first});
+    column({second});
     row += QLatin1StringView("01,01,");
     row += address;
     return row;

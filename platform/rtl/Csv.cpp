@@ -1,6 +1,7 @@
 #include "rtl/Csv.h"
 
 namespace rtl {
+namespace {
 
 bool NeedsCsvQuotes(QStringView value) {
     for (QChar c : value)
@@ -8,6 +9,8 @@ bool NeedsCsvQuotes(QStringView value) {
             return true;
     return false;
 }
+
+} // namespace
 
 QString CsvValue(const QString& value) {
     if (!NeedsCsvQuotes(value))
@@ -22,6 +25,25 @@ QString CsvValue(const QString& value) {
     }
     out += u'"';
     return out;
+}
+
+void AppendCsvValue(QString& out, std::initializer_list<QStringView> parts) {
+    bool quoted = false;
+    for (QStringView part : parts)
+        quoted = quoted || NeedsCsvQuotes(part);
+    if (!quoted) {
+        for (QStringView part : parts)
+            out += part;
+        return;
+    }
+    out += u'"';
+    for (QStringView part : parts)
+        for (QChar c : part) {
+            if (c == u'"')
+                out += u'"';
+            out += c;
+        }
+    out += u'"';
 }
 
 QString CsvLine(const QStringList& values) {

@@ -4,12 +4,15 @@
 // quotes with inner quotes doubled; every other value is written exactly as it is.
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <initializer_list>
 
 namespace rtl {
 
 QString CsvValue(const QString& value);
-// True when CsvValue would put the value in quotes.
-bool NeedsCsvQuotes(QStringView value);
+// Appends the value made of the parts as CsvValue writes it (quoted as a whole when any part
+// needs it), without building the joined value first.
+void AppendCsvValue(QString& out, std::initializer_list<QStringView> parts);
 
 // The values as one line, each through CsvValue, separated by commas.
 QString CsvLine(const QStringList& values);

@@ -118,3 +118,31 @@ TEST(PartnerRow, AddressWithCommaKeepsThirtyTwoColumns) {
     EXPECT_TRUE(text.endsWith(",01,01,\"CRA 7, APTO \"\"3\"\"\""));
     EXPECT_TRUE(text.startsWith("2,EMP12,RUIZ ANA,cSupplier,\"CRA 7, APTO \"\"3\"\"\",tNO,12,,CO,,"));
 }
+
+// A value written from parts is quoted as a whole when any part needs it, exactly as the joined
+// value would be.
+TEST(CsvValue, PartsAreQuotedAsTheWholeValue) {
+    const QList<QStringList> cases = {
+        {"INTERFAZ ", "LIQUIDACION MENSUAL"},
+        {"INTERFAZ ", "PRIMA, DICIEMBRE"},
+        {"TORRES \"LA\"", " ", "LUCIA"},
+        {"EMP", "507"},
+        {"", "a\r\nb"},
+        {"sin nada"},
+        {""},
+    };
+    for (const QStringList& parts : cases) {
+        QString written = QStringLiteral("x,");
+        if (parts.size() == 1)
+            rtl::AppendCsvValue(written, {parts[0]});
+        else if (parts.size() == 2)
+            rtl::AppendCsvValue(written, {parts[0], parts[1]});
+        else
+            rtl::AppendCsvValue(written, {parts[0], parts[1], parts[2]});
+        EXPECT_EQ(written, QStringLiteral("x,") + rtl::CsvValue(parts.join(QString())))
+            << parts.join(u'|').toStdString();
+    }
+    QString quoted;
+    rtl::AppendCsvValue(quoted, {u"INTERFAZ ", u"PRIMA \"A\", B"});
+    EXPECT_EQ(quoted, QStringLiteral("\"INTERFAZ PRIMA \"\"A\"\", B\""));
+}
