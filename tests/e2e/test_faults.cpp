@@ -5,6 +5,7 @@
 // and leaves the window ready for the next run, which then succeeds.
 #include "support/Backends.h"
 #include "support/FileCompare.h"
+#include "support/FileSizeLimit.h"
 #include "support/ItemHook.h"
 #include "support/ModuleHost.h"
 #include "support/TestDatabase.h"
@@ -20,7 +21,6 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -115,26 +115,6 @@ private:
     QString m_path;
     qint64 m_offset = 0;
     QByteArray m_saved;
-};
-
-// Files this process writes may not grow past a few hundred bytes: a disk that is full.
-class DiskFull {
-public:
-    explicit DiskFull(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lim = m_old;
-        lim.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~DiskFull() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
 };
 
 // A character device like /dev/full in the test's own folder (root may make one), else a link to
@@ -574,7 +554,7 @@ TEST_P(FaultTest, SavesThatFail) {
         else
             Journal();
         {
-            std::optional<DiskFull> full;
+            std::optional<testenv::FileSizeLimit> full;
             if (c.diskLimit)
                 full.emplace(c.diskLimit);
             host.Accept(target);

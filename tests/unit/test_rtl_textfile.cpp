@@ -1,13 +1,13 @@
 // Text lines saved as Windows-1252 with CR LF, and the atomic save that never damages a file.
 #include "rtl/Errors.h"
 #include "rtl/TextFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -25,26 +25,6 @@ mode_t FileType(const QString& path) {
         return 0;
     return st.st_mode & S_IFMT;
 }
-
-// Files written by this process may not grow past a few bytes; root is bound by it too.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lim = m_old;
-        lim.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 } // namespace
 
@@ -140,9 +120,9 @@ TEST(SaveLinesToFile, FailedSaveLeavesTargetWhole) {
     const QStringList before = FolderEntries(dir->path());
     for (const Case& c : cases) {
         {
-            std::unique_ptr<FileSizeLimit> limit;
+            std::unique_ptr<testenv::FileSizeLimit> limit;
             if (c.sizeLimit)
-                limit = std::make_unique<FileSizeLimit>(c.sizeLimit);
+                limit = std::make_unique<testenv::FileSizeLimit>(c.sizeLimit);
             EXPECT_THROW(rtl::SaveLinesToFile(c.lines, c.target), rtl::Exception) << c.name;
         }
         if (!c.witness.isEmpty()) {
