@@ -8,6 +8,7 @@
 #include "db/DataSet.h"
 #include "rtl/Errors.h"
 #include "support/Backends.h"
+#include "support/ErrorOf.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 
@@ -85,15 +86,6 @@ private:
     QString m_provider;
 };
 
-// The message of the rtl::Exception that f raises; fails the test when it raises none.
-template <class F> QString ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const rtl::Exception& e) {
-        return e.Message();
-    }
-    ADD_FAILURE() << "no rtl::Exception raised";
-    return QString();
-}
+using testenv::ErrorOf;
 
 } // namespace fixture

@@ -4,6 +4,7 @@
 // named to the session globals as the load entry names it, and the scripted dialogs installed.
 #include "rtl/Errors.h"
 #include "support/Backends.h"
+#include "support/ErrorOf.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 #include "vcl/Application.h"
@@ -74,15 +75,6 @@ protected:
     std::optional<testdb::PgDatabase> pg;
 };
 
-// The message of the rtl::Exception that f raises; fails the test when it raises none.
-template <class F> QString ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const rtl::Exception& e) {
-        return e.Message();
-    }
-    ADD_FAILURE() << "no rtl::Exception raised";
-    return QString();
-}
+using testenv::ErrorOf;
 
 } // namespace veltratest
