@@ -296,8 +296,17 @@ TEST_F(MainWindowTest, StopDuringAnItem) {
 // The progress window is not modal: what the person can reach during a run must not change what
 // the run reads. A company picked as item 2 begins would give the other company's process names.
 TEST_F(MainWindowTest, NothingThePersonTouchesChangesARun) {
-    Load();
-    January(0);
+    // Five "Parafiscales" lines of company 1's process 1, which company 2 names otherwise.
+    QString parafiscales;
+    for (int i = 1; i <= 5; ++i)
+        parafiscales += QStringLiteral(
+                            "INSERT INTO NM_NCMOV (COD_EMPR, COD_CONT, FEC_PROC, COD_IPRO, "
+                            "COD_CONC, COD_CUEN, TIP_CONT, VAL_TRAN, NAT_TRAN, COD_TERC, COD_TREL, "
+                            "CCO_RELA, CAM_RELA) VALUES (1, 4, '2024-01-31 00:00:00', 1, 300, "
+                            "'2370050%1', 'A', 1000, 'C', 860007336, '860007336', '', 'APORTE');\n")
+                            .arg(i);
+    Load(parafiscales);
+    January(2);
     host.OpenPreview();
     const char* controls[] = {"cmbEmpresa", "RdgTipRepo", "EdtFecInic",   "EdtFecFina",
                               "VlFecInic",  "VlFecFina",  "EdtCodProt",   "VPFieldCodProt",
@@ -318,7 +327,7 @@ TEST_F(MainWindowTest, NothingThePersonTouchesChangesARun) {
     EXPECT_EQ(vcl::Application().Tag(), 1);
     EXPECT_EQ(companies->ItemIndex(), 0);
     const QString lines = QString::fromLatin1(testenv::ReadFile(Out("enero.csv")));
-    EXPECT_EQ(lines.count("LIQUIDACION MENSUAL"), 2) << lines.toStdString();
+    EXPECT_EQ(lines.count("LIQUIDACION MENSUAL"), 5) << lines.toStdString();
     EXPECT_FALSE(lines.contains("OTRA EMPRESA")) << lines.toStdString();
     // However the run ends, the controls come back.
     for (const char* name : controls)
