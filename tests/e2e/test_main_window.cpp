@@ -311,12 +311,19 @@ TEST_F(MainWindowTest, NothingThePersonTouchesChangesARun) {
     const char* controls[] = {"cmbEmpresa", "RdgTipRepo", "EdtFecInic",   "EdtFecFina",
                               "VlFecInic",  "VlFecFina",  "EdtCodProt",   "VPFieldCodProt",
                               "VLDBQbe1",   "BitBtnAcepta"};
+    auto enabledNow = [&] {
+        QStringList enabled;
+        for (const char* name : controls)
+            if (Enabled(name))
+                enabled << QString::fromLatin1(name);
+        return enabled;
+    };
+    const QStringList before = enabledNow(); // all but the prototype's lookup for this report
+    ASSERT_TRUE(before.contains("cmbEmpresa"));
     QStringList enabledMidRun;
     auto* companies = host.Find<vcl::TComboBox>("cmbEmpresa");
     testenv::AtItem change(2, [&](QWidget&) {
-        for (const char* name : controls)
-            if (Enabled(name))
-                enabledMidRun << QString::fromLatin1(name);
+        enabledMidRun = enabledNow();
         // The person's pick of the other company, by the mouse and by the keyboard.
         QTest::mouseClick(companies, Qt::LeftButton);
         QTest::keyClick(companies, Qt::Key_Down);
@@ -329,9 +336,8 @@ TEST_F(MainWindowTest, NothingThePersonTouchesChangesARun) {
     const QString lines = QString::fromLatin1(testenv::ReadFile(Out("enero.csv")));
     EXPECT_EQ(lines.count("LIQUIDACION MENSUAL"), 5) << lines.toStdString();
     EXPECT_FALSE(lines.contains("OTRA EMPRESA")) << lines.toStdString();
-    // However the run ends, the controls come back.
-    for (const char* name : controls)
-        EXPECT_TRUE(Enabled(name)) << name;
+    // The run over, the controls are as they were.
+    EXPECT_EQ(enabledNow(), before);
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
 }
 
