@@ -274,7 +274,8 @@ void TFrmNmIRbto::EdtCodProtChange(QObject*) {
     }
     proto->Close();
     proto->ParamByName(QStringLiteral("P_COD_EMPR")).SetAsInteger(vcl::Application().Tag());
-    proto->ParamByName(QStringLiteral("P_COD_PROT")).SetAsInteger(rtl::StrToInt(EdtCodProt->Text()));
+    proto->ParamByName(QStringLiteral("P_COD_PROT"))
+        .SetAsInteger(rtl::StrToInt(EdtCodProt->Text()));
     proto->Open();
     if (!proto->IsEmpty())
         EdtNomProt->SetText(DtmNmIRbto->QryNmProtoNOM_PROT->AsString());

@@ -81,7 +81,8 @@ TEST_P(FormaProcesos, CreationFillsTheCompaniesAndAnnouncesTheSessionCompanyOnce
 // A company that the base does not hold never runs as another one: the start is refused with the
 // codes there are, and nothing is announced.
 TEST_P(FormaProcesos, ACompanyThatIsNotThereIsRefusedAtStart) {
-    const QString hay = QStringLiteral("hay: 1 Brivanta S.A.S., 2 Servicios Andinos, 7 Séptima Ltda");
+    const QString hay =
+        QStringLiteral("hay: 1 Brivanta S.A.S., 2 Servicios Andinos, 7 Séptima Ltda");
     for (const char* company : {"3", "0", "-1", "65537", "abc"}) {
         SCOPED_TRACE(company);
         gStParEmp = QString::fromLatin1(company);
@@ -94,7 +95,8 @@ TEST_P(FormaProcesos, ACompanyThatIsNotThereIsRefusedAtStart) {
         } catch (const veltra::EEmpresaInexistente& e) {
             message = e.Message();
         }
-        EXPECT_EQ(message, QStringLiteral("La empresa %1 no existe en la base; ").arg(company) + hay);
+        EXPECT_EQ(message,
+                  QStringLiteral("La empresa %1 no existe en la base; ").arg(company) + hay);
         ASSERT_NE(form, nullptr);
         EXPECT_TRUE(form->announced.isEmpty());
         EXPECT_EQ(vcl::Application().Tag(), -5);

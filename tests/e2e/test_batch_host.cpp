@@ -231,8 +231,7 @@ TEST_F(BatchHost, ADecimalSeparatorTheFilesCannotHoldIsAPoint) {
         env.insert("LC_ALL", locale);
         const QString out = Path(QStringLiteral("arabe-%1.csv").arg(locale));
         const Result result =
-            Run(Session() + January() + QStringList{"--report", "parafiscales", "--out", out},
-                env);
+            Run(Session() + January() + QStringList{"--report", "parafiscales", "--out", out}, env);
         ASSERT_EQ(result.status, 3) << Show(result); // the fixture's entry does not balance
         EXPECT_TRUE(result.out.contains("Débito 99999.5 · Crédito 100000 · NO CUADRA\n"))
             << Show(result);
@@ -259,14 +258,14 @@ TEST_F(BatchHost, ACompanyThatIsNotThereIsAUsageError) {
         {"Empresa=9 in the settings file", {}, "9"},
     };
     QDir().mkpath(QFileInfo(settings).path());
-    testenv::WriteFile(settings, QStringLiteral("[Conexion]\nMotor=sqlite\nArchivo=%1\nEmpresa=9\n")
-                                     .arg(db)
-                                     .toUtf8());
+    testenv::WriteFile(
+        settings,
+        QStringLiteral("[Conexion]\nMotor=sqlite\nArchivo=%1\nEmpresa=9\n").arg(db).toUtf8());
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         const QString out = Path("empresa.csv");
-        const Result result = Run(r.session + January() +
-                                  QStringList{"--report", "parafiscales", "--out", out});
+        const Result result =
+            Run(r.session + January() + QStringList{"--report", "parafiscales", "--out", out});
         EXPECT_EQ(result.status, 2) << Show(result);
         EXPECT_EQ(result.err, QStringLiteral("nmirbto-export: La empresa %1 no existe en la base; "
                                              "hay: 1 BRIVANTA S.A.S.\n")

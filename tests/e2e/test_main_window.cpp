@@ -299,17 +299,17 @@ TEST_F(MainWindowTest, NothingThePersonTouchesChangesARun) {
     // Five "Parafiscales" lines of company 1's process 1, which company 2 names otherwise.
     QString parafiscales;
     for (int i = 1; i <= 5; ++i)
-        parafiscales += QStringLiteral(
-                            "INSERT INTO NM_NCMOV (COD_EMPR, COD_CONT, FEC_PROC, COD_IPRO, "
-                            "COD_CONC, COD_CUEN, TIP_CONT, VAL_TRAN, NAT_TRAN, COD_TERC, COD_TREL, "
-                            "CCO_RELA, CAM_RELA) VALUES (1, 4, '2024-01-31 00:00:00', 1, 300, "
-                            "'2370050%1', 'A', 1000, 'C', 860007336, '860007336', '', 'APORTE');\n")
-                            .arg(i);
+        parafiscales +=
+            QStringLiteral("INSERT INTO NM_NCMOV (COD_EMPR, COD_CONT, FEC_PROC, COD_IPRO, "
+                           "COD_CONC, COD_CUEN, TIP_CONT, VAL_TRAN, NAT_TRAN, COD_TERC, COD_TREL, "
+                           "CCO_RELA, CAM_RELA) VALUES (1, 4, '2024-01-31 00:00:00', 1, 300, "
+                           "'2370050%1', 'A', 1000, 'C', 860007336, '860007336', '', 'APORTE');\n")
+                .arg(i);
     Load(parafiscales);
     January(2);
     host.OpenPreview();
-    const char* controls[] = {"cmbEmpresa", "RdgTipRepo", "EdtFecInic",   "EdtFecFina",
-                              "VlFecInic",  "VlFecFina",  "EdtCodProt",   "VPFieldCodProt",
+    const char* controls[] = {"cmbEmpresa", "RdgTipRepo",  "EdtFecInic", "EdtFecFina",
+                              "VlFecInic",  "VlFecFina",   "EdtCodProt", "VPFieldCodProt",
                               "VLDBQbe1",   "BitBtnAcepta"};
     auto enabledNow = [&] {
         QStringList enabled;

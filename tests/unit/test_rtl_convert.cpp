@@ -316,7 +316,7 @@ TEST_F(Convert, SettingsFromLocale) {
         const char* december1924; // 1 Dec 1924 as a short date
     };
     const Case cases[] = {
-        {"C", "dd/MM/yyyy", u'/', u'.', "01/12/1924"},  // d MMM yyyy: names cannot be typed
+        {"C", "dd/MM/yyyy", u'/', u'.', "01/12/1924"},   // d MMM yyyy: names cannot be typed
         {"es_CO", "d/MM/yyyy", u'/', u',', "1/12/1924"}, // d/MM/yy
         {"en_US", "M/d/yyyy", u'/', u'.', "12/1/1924"},  // M/d/yy
         {"de_DE", "dd/MM/yyyy", u'.', u',', "01.12.1924"},

@@ -165,9 +165,8 @@ TEST(UGnLibre, UnitsAndTimeOfDay) {
 
     // Only the letters of the table: not those that case folding maps onto them (U+017F long s
     // folds to S), nor their full-width forms.
-    const char16_t invalid[] = {u'x',      u'X',      u'w',      u'W',      u'h', u'B', u' ',
-                                u'1',      u'\0',     u'é',      u'\u017f', u'\uff33',
-                                u'\uff41', u'\u0131'};
+    const char16_t invalid[] = {u'x', u'X',  u'w', u'W',      u'h',      u'B',      u' ',
+                                u'1', u'\0', u'é', u'\u017f', u'\uff33', u'\uff41', u'\u0131'};
     for (char16_t u : invalid)
         for (bool extraDay : {false, true}) {
             try {

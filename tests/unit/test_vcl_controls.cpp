@@ -117,7 +117,7 @@ TEST_F(Controls, KeysThatTypeNoCharacterAreNotOfferedToTheFilter) {
         const char* name;
         int key;
         Qt::KeyboardModifiers mods;
-        QString text; // as the platform gives it
+        QString text;      // as the platform gives it
         const char* after; // from "123" with the cursor after the 1
         QList<int> offered;
     };
@@ -127,8 +127,7 @@ TEST_F(Controls, KeysThatTypeNoCharacterAreNotOfferedToTheFilter) {
         {"Delete without text", Qt::Key_Delete, Qt::NoModifier, QString(), "13", {}},
         {"keypad Delete", Qt::Key_Delete, Qt::KeypadModifier, del, "13", {}},
         {"Ctrl+A stays discarded", Qt::Key_A, Qt::ControlModifier, QString(QChar(1)), "123", {1}},
-        {"Ctrl+V stays discarded", Qt::Key_V, Qt::ControlModifier, QString(QChar(22)), "123",
-         {22}},
+        {"Ctrl+V stays discarded", Qt::Key_V, Qt::ControlModifier, QString(QChar(22)), "123", {22}},
         {"a letter", Qt::Key_X, Qt::NoModifier, QStringLiteral("x"), "123", {'x'}},
     };
     for (const Case& c : cases) {
