@@ -191,6 +191,11 @@ int main(int argc, char** argv) {
     try {
         module.LoadLibrary(modulePath);
         form = module.Open(options.session, password, hosts::VersionAndDate());
+    } catch (const veltra::EEmpresaInexistente& e) {
+        // The session names what is not there, as a wrong option would.
+        Complain(e.Message());
+        module.Close();
+        return 2;
     } catch (const std::exception& e) {
         Complain(rtl::ExceptionMessage(e));
         module.Close();

@@ -13,6 +13,7 @@
 #include "rtl/Errors.h"
 #include "rtl/FormatSettings.h"
 #include "vcl/Application.h"
+#include "veltra/FrmFormaProcesos.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -195,10 +196,12 @@ int main(int argc, char** argv) {
         } catch (const std::exception& e) {
             module.Close();
             const QString message = rtl::ExceptionMessage(e);
+            // A company that is not there is the person's to correct, wherever it came from.
+            const bool company = dynamic_cast<const veltra::EEmpresaInexistente*>(&e) != nullptr;
             // A person who gave the connection may correct it; a command line may not.
-            if (unattended || source == Source::CommandLine) {
+            if (unattended || (source == Source::CommandLine && !company)) {
                 fail(message);
-                return 1;
+                return company ? 2 : 1;
             }
             vcl::Application().HandleException(e);
             password.fill(u'\0');

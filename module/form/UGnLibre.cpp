@@ -22,7 +22,9 @@ rtl::TDateTime SumaAFecha(rtl::TDateTime pFecha, int16_t pCantidad, QChar pUnida
     if (pSumarDia)
         pFecha += 1;
     uint16_t anio, mes, dia;
-    switch (pUnidad.toUpper().unicode()) {
+    // Only the ASCII letters of the table: case folding maps other letters (U+017F long s) onto S.
+    const char16_t unidad = pUnidad.unicode() < 128 ? pUnidad.toUpper().unicode() : u'\0';
+    switch (unidad) {
     case u'A':
     case u'Y':
         rtl::DecodeDate(pFecha, anio, mes, dia);

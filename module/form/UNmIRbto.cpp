@@ -23,14 +23,6 @@ constexpr vcl::TColor kLightGrey = 15329769; // E9E9E9: a code that cannot be ty
 
 const QString kCaption = QStringLiteral("Interfaz Contable Brivanta - SAP");
 
-// The prototype code is a 16-bit number; a longer code must not wrap into another prototype.
-int16_t StrToSmallInt(const QString& text) {
-    const int32_t value = rtl::StrToInt(text);
-    if (value < INT16_MIN || value > INT16_MAX)
-        throw rtl::EConvertError(QStringLiteral("'%1' no es un valor entero válido").arg(text));
-    return int16_t(value);
-}
-
 // The two-state glyphs of the flat buttons: normal, then disabled (grey).
 QPixmap Glyph(bool calendar) {
     QPixmap strip(32, 16);
@@ -282,7 +274,8 @@ void TFrmNmIRbto::EdtCodProtChange(QObject*) {
     }
     proto->Close();
     proto->ParamByName(QStringLiteral("P_COD_EMPR")).SetAsInteger(vcl::Application().Tag());
-    proto->ParamByName(QStringLiteral("P_COD_PROT")).SetAsInteger(StrToSmallInt(EdtCodProt->Text()));
+    proto->ParamByName(QStringLiteral("P_COD_PROT"))
+        .SetAsInteger(rtl::StrToInt(EdtCodProt->Text()));
     proto->Open();
     if (!proto->IsEmpty())
         EdtNomProt->SetText(DtmNmIRbto->QryNmProtoNOM_PROT->AsString());
@@ -350,6 +343,8 @@ void TFrmNmIRbto::ValidarParametros() {
 
 void TFrmNmIRbto::SetRunControlsEnabled(bool enabled) {
     BitBtnAcepta->SetEnabled(enabled);
+    // A company chosen mid-run would reopen the process names that the run's lines read.
+    cmbEmpresa->SetEnabled(enabled);
     RdgTipRepo->SetEnabled(enabled);
     EdtFecInic->SetEnabled(enabled);
     EdtFecFina->SetEnabled(enabled);

@@ -375,12 +375,12 @@ void TCaptura::DBGrid1DblClick(QObject* Sender) {
     if (!CdsTmp->Active() || CdsTmp->RecordCount() == 0)
         return;
     // No button click sets a result here; the flag tells the lookup that this was an acceptance.
-    // As with Aceptar, an error while gathering still closes the dialog as accepted.
+    // An error while gathering leaves the dialog open and nothing gathered, so that a later
+    // cancel returns nothing either.
     try {
         BitBtnAceptarClick(Sender);
     } catch (...) {
-        Close();
-        gBoDobleClick = true;
+        FValores.clear();
         throw;
     }
     Close();

@@ -105,7 +105,8 @@ TDateTime StrToDate(const QString& text, const TFormatSettings& fs) {
 }
 
 QString DateToStr(TDateTime value, const TFormatSettings& fs) {
-    return FormatDateTime(fs.ShortDateFormat, value, fs);
+    // Whatever the pattern says, the text must read back as the same date.
+    return FormatDateTime(WithFourDigitYear(fs.ShortDateFormat), value, fs);
 }
 
 QString FormatDateTime(const QString& pattern, TDateTime value, const TFormatSettings& fs) {

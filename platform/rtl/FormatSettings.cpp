@@ -1,5 +1,7 @@
 #include "rtl/FormatSettings.h"
 
+#include "rtl/TextFile.h"
+
 namespace rtl {
 namespace {
 
@@ -37,7 +39,27 @@ bool ConvertQtDatePattern(const QString& qt, QString& pattern, QChar& separator)
     return true;
 }
 
+// A separator goes into the interface files: it must come back from Windows-1252 unchanged.
+bool Windows1252Holds(QChar c) {
+    return FromWindows1252(ToWindows1252(QString(c))) == QString(c);
+}
+
 } // namespace
+
+QString WithFourDigitYear(const QString& pattern) {
+    QString out;
+    for (int i = 0; i < pattern.size();) {
+        if (pattern[i].toLower() != u'y') {
+            out += pattern[i++];
+            continue;
+        }
+        const QChar letter = pattern[i];
+        while (i < pattern.size() && pattern[i].toLower() == u'y')
+            ++i;
+        out += QString(4, letter);
+    }
+    return out;
+}
 
 TFormatSettings& FormatSettings() {
     static TFormatSettings settings;
@@ -49,18 +71,20 @@ void LoadFormatSettings(const QLocale& locale) {
     QString pattern;
     QChar sep;
     if (ConvertQtDatePattern(locale.dateFormat(QLocale::ShortFormat), pattern, sep)) {
-        s.ShortDateFormat = pattern;
-        s.DateSeparator = sep;
+        s.ShortDateFormat = WithFourDigitYear(pattern);
+        if (Windows1252Holds(sep))
+            s.DateSeparator = sep;
     }
     const QString time = locale.timeFormat(QLocale::ShortFormat);
     for (QChar c : time) {
         if (!c.isLetter() && !c.isSpace() && c != u'\'') {
-            s.TimeSeparator = c;
+            if (Windows1252Holds(c))
+                s.TimeSeparator = c;
             break;
         }
     }
     const QString dec = locale.decimalPoint();
-    if (dec.size() == 1)
+    if (dec.size() == 1 && Windows1252Holds(dec[0]))
         s.DecimalSeparator = dec[0];
     FormatSettings() = s;
 }

@@ -20,7 +20,13 @@ struct TFormatSettings {
 TFormatSettings& FormatSettings();
 
 // Reads the settings from a locale (the user's locale at start). A locale whose short date form
-// cannot be typed as digits and separators keeps the day-month-year form with its separator.
+// cannot be typed as digits and separators keeps the day-month-year form with its separator; a
+// two-digit year becomes four. A separator that the files' code page (Windows-1252) cannot hold
+// keeps the default ('.', '/', ':'), which it can.
 void LoadFormatSettings(const QLocale& locale = QLocale::system());
+
+// The date pattern with every year written with four digits (yy becomes yyyy): a short date read
+// back must not land in another century.
+QString WithFourDigitYear(const QString& pattern);
 
 } // namespace rtl

@@ -14,6 +14,9 @@ QChar KeyCharOf(const QKeyEvent* event) {
     if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && key >= Qt::Key_A &&
         key <= Qt::Key_Z)
         return QChar(char16_t(key - Qt::Key_A + 1));
+    // Delete types no character, though X11 gives it the text U+007F.
+    if (key == Qt::Key_Delete)
+        return QChar();
     const QString text = event->text();
     if (!text.isEmpty())
         return text.front();

@@ -1,6 +1,7 @@
 #include "veltra/FrmFormaProcesos.h"
 
 #include "db/DataSource.h"
+#include "db/RowSet.h"
 #include "rtl/Convert.h"
 #include "vcl/Application.h"
 #include "veltra/SessionGlobals.h"
@@ -8,6 +9,25 @@
 #include <algorithm>
 
 namespace veltra {
+
+EEmpresaInexistente::~EEmpresaInexistente() = default;
+
+namespace {
+
+// "1 BRIVANTA S.A.S., 2 SERVICIOS": what a refused company code may be changed to.
+QString CompanyList(const db::RowSet& rows) {
+    QStringList items;
+    for (int r = 0; r < rows.RowCount(); ++r) {
+        if (rows.IsNull(0, r))
+            continue;
+        const QString code = QString::number(rows.Integer64(0, r));
+        const QString name = rows.IsNull(1, r) ? QString() : rtl::Trim(rows.Text(1, r));
+        items << (name.isEmpty() ? code : code + u' ' + name);
+    }
+    return items.join(QStringLiteral(", "));
+}
+
+} // namespace
 
 TFrmFormaProcesos::TFrmFormaProcesos(QWidget* owner) : vcl::TForm(owner) {
     SetClientSize(680, 475);
@@ -109,15 +129,18 @@ void TFrmFormaProcesos::LlenarEmpresas() {
         cmbEmpresa->Add(name.isEmpty() ? code : code + QStringLiteral(" - ") + name, code);
     }
 
+    // Every run reads the company's rows: without one there is nothing a session could do.
+    if (cmbEmpresa->Codigos().isEmpty())
+        throw EEmpresaInexistente(
+            QStringLiteral("La base no tiene ninguna empresa (la tabla GN_EMPRE está vacía)"));
+    // Only a blank company means the first; any other that is not there would run as another.
+    const QString named = rtl::Trim(gStParEmp);
     int32_t wanted = 0;
-    const bool named = rtl::TryStrToInt(rtl::Trim(gStParEmp), wanted);
-    if (cmbEmpresa->Codigos().isEmpty()) {
-        if (named)
-            vcl::Application().SetTag(wanted);
-        return;
-    }
-    if (!named || !cmbEmpresa->SetCodigo(QString::number(wanted)))
+    if (named.isEmpty())
         cmbEmpresa->SetItemIndex(0);
+    else if (!rtl::TryStrToInt(named, wanted) || !cmbEmpresa->SetCodigo(QString::number(wanted)))
+        throw EEmpresaInexistente(QStringLiteral("La empresa %1 no existe en la base; hay: %2")
+                                      .arg(named, CompanyList(*rows)));
     cmbEmpresaChange(cmbEmpresa);
 }
 

@@ -13,6 +13,7 @@
 //       PnlStatus  0, 382, 678 x 28: "Empresa", cmbEmpresa 64, 3, 200 x 21, and LblResultado
 //                  272, 1, 402 x 26 (two lines: the last run's files and figures)
 #include "db/DataSource.h"
+#include "rtl/Errors.h"
 #include "vcl/Buttons.h"
 #include "vcl/Containers.h"
 #include "vcl/Form.h"
@@ -23,6 +24,14 @@
 #include "veltra/VlCmbCodigo.h"
 
 namespace veltra {
+
+// A session whose company the database does not hold (or a database with no company at all):
+// refused at session start, so that a host may ask for another.
+class EEmpresaInexistente : public rtl::Exception {
+public:
+    using rtl::Exception::Exception;
+    ~EEmpresaInexistente() override;
+};
 
 class TFrmFormaProcesos : public vcl::TForm {
     Q_OBJECT
@@ -46,7 +55,8 @@ public:
 
     // The creation handler (OnCreate runs it). A derived form's override calls this one: it
     // connects DCOMCnction, fills cmbEmpresa and raises cmbEmpresaChange once for the company that
-    // gStParEmp names (else the first). Without companies the tag takes gStParEmp as a number.
+    // gStParEmp names (the first when it is blank). A company that is not there, or no company
+    // at all, raises EEmpresaInexistente naming the companies there are.
     virtual void FormCreate(QObject* Sender);
     // Stores the selected company's code in the application object's tag. Raised also by the
     // person's choice in cmbEmpresa.

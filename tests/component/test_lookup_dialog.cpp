@@ -318,6 +318,44 @@ TEST_F(LookupDialog, VariablesAreTrimmedUpperCasedAndReplaceValores) {
     }
 }
 
+// A double click whose gathering of values fails (a column the statement does not return) shows
+// the error and leaves the dialog open, not accepted: Esc then returns nothing. A blank Variables
+// line is a message, not an error, and the double click still closes the dialog as accepted.
+TEST_F(LookupDialog, DoubleClickThatCannotGatherItsValuesStaysOpen) {
+    struct Row {
+        const char* name;
+        QStringList variables;
+        bool open; // after the double click
+        bool result;
+        QStringList valores;
+        int errors, messages;
+    };
+    const Row rows[] = {
+        {"a column that is not there", {"COD_PROT", "NO_HAY"}, true, false, {"previo"}, 1, 0},
+        {"a blank line", {"COD_PROT", " "}, false, true, {"12"}, 0, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const qsizetype errors = dialogs->ErrorBoxes().size();
+        const qsizetype messages = dialogs->MessageBoxes().size();
+        boton->SetVariables(row.variables);
+        boton->SetValores({QStringLiteral("previo")});
+        bool open = false;
+        const bool result = Lookup({[&](vcl::TForm&) {
+            DobleClicEnFila(FilaDe(12));
+            // A closing dialog has a modal result; one that stays open has none yet.
+            open = Captura->ModalResult() == vcl::mrNone;
+            if (open)
+                Escape();
+        }});
+        EXPECT_EQ(open, row.open);
+        EXPECT_EQ(result, row.result);
+        EXPECT_EQ(boton->Valores(), row.valores);
+        EXPECT_EQ(dialogs->ErrorBoxes().size() - errors, row.errors);
+        EXPECT_EQ(dialogs->MessageBoxes().size() - messages, row.messages);
+    }
+}
+
 TEST_F(LookupDialog, TitlesNameHeadersAndChooserOrAreReportedAtEachOpening) {
     struct Row {
         const char* name;

@@ -54,9 +54,8 @@ TEST_P(FormaProcesos, CreationFillsTheCompaniesAndAnnouncesTheSessionCompanyOnce
     const Case cases[] = {
         {"named company", "2", 2},
         {"named with blanks and zeros", " 07 ", 7},
-        {"unknown company: the first", "99", 1},
         {"no company: the first", "", 1},
-        {"not a number: the first", "abc", 1},
+        {"blanks only: the first", "  ", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,6 +76,49 @@ TEST_P(FormaProcesos, CreationFillsTheCompaniesAndAnnouncesTheSessionCompanyOnce
         EXPECT_EQ(form->senders, QList<QObject*>{form->cmbEmpresa});
         EXPECT_EQ(vcl::Application().Tag(), c.expected);
     }
+}
+
+// A company that the base does not hold never runs as another one: the start is refused with the
+// codes there are, and nothing is announced.
+TEST_P(FormaProcesos, ACompanyThatIsNotThereIsRefusedAtStart) {
+    const QString hay =
+        QStringLiteral("hay: 1 Brivanta S.A.S., 2 Servicios Andinos, 7 Séptima Ltda");
+    for (const char* company : {"3", "0", "-1", "65537", "abc"}) {
+        SCOPED_TRACE(company);
+        gStParEmp = QString::fromLatin1(company);
+        vcl::Application().SetTag(-5);
+        delete form;
+        form = nullptr;
+        QString message;
+        try {
+            vcl::Application().CreateForm(form);
+        } catch (const veltra::EEmpresaInexistente& e) {
+            message = e.Message();
+        }
+        EXPECT_EQ(message,
+                  QStringLiteral("La empresa %1 no existe en la base; ").arg(company) + hay);
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(form->announced.isEmpty());
+        EXPECT_EQ(vcl::Application().Tag(), -5);
+    }
+}
+
+TEST_P(FormaProcesos, AnEmptyCompanyTableIsSaidAtStart) {
+    const QString clear = QStringLiteral("DELETE FROM GN_EMPRE");
+    if (IsPg())
+        pg->Exec(clear);
+    else
+        testdb::SqliteExec(sqlitePath, clear);
+    gStParEmp = QStringLiteral("1");
+    QString message;
+    try {
+        vcl::Application().CreateForm(form);
+    } catch (const veltra::EEmpresaInexistente& e) {
+        message = e.Message();
+    }
+    EXPECT_EQ(message, "La base no tiene ninguna empresa (la tabla GN_EMPRE está vacía)");
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->announced.isEmpty());
 }
 
 TEST_P(FormaProcesos, PersonsChoiceAnnouncesTheNewCompany) {

@@ -203,6 +203,79 @@ TEST_F(BatchHost, TheRegionalSettingsOfTheUsersLocale) {
     EXPECT_TRUE(testenv::ReadFile(Path("co.csv")).contains(",\"99999,5\",0,"));
 }
 
+// Under es_CO (d/MM/yy) and en_US (M/d/yy) a date of 1924 was typed with two year digits and
+// read back as 2024, writing January 2024's file for a January 1924 run. Each locale is named.
+TEST_F(BatchHost, ADateKeepsItsCenturyUnderEveryLocale) {
+    for (const char* locale : {"C.UTF-8", "es_CO.UTF-8", "en_US.UTF-8", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        QProcessEnvironment env = Environment();
+        env.insert("LC_ALL", locale);
+        const QString out = Path(QStringLiteral("siglo-%1.csv").arg(locale));
+        const Result result =
+            Run(Session() + QStringList{"--from", "1924-01-01", "--to", "1924-01-31", "--report",
+                                        "parafiscales", "--out", out},
+                env);
+        EXPECT_EQ(result.status, 1) << Show(result);
+        EXPECT_TRUE(result.err.contains("No ha seleccionado ningún registro para procesar"))
+            << Show(result);
+        EXPECT_FALSE(QFileInfo::exists(out)) << Show(result);
+    }
+}
+
+// The Arabic decimal separator U+066B has no place in Windows-1252: amounts are written with '.'
+// instead of "?".
+TEST_F(BatchHost, ADecimalSeparatorTheFilesCannotHoldIsAPoint) {
+    for (const char* locale : {"ar_EG.UTF-8", "fa_IR.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        QProcessEnvironment env = Environment();
+        env.insert("LC_ALL", locale);
+        const QString out = Path(QStringLiteral("arabe-%1.csv").arg(locale));
+        const Result result =
+            Run(Session() + January() + QStringList{"--report", "parafiscales", "--out", out}, env);
+        ASSERT_EQ(result.status, 3) << Show(result); // the fixture's entry does not balance
+        EXPECT_TRUE(result.out.contains("Débito 99999.5 · Crédito 100000 · NO CUADRA\n"))
+            << Show(result);
+        const QByteArray lines = testenv::ReadFile(out);
+        EXPECT_TRUE(lines.contains(",99999.5,0,")) << lines.toStdString();
+        EXPECT_FALSE(lines.contains('?')) << lines.toStdString();
+    }
+}
+
+// A company the database does not hold is refused at start, naming the ones there are, as a
+// wrong option is: status 2 and nothing written.
+TEST_F(BatchHost, ACompanyThatIsNotThereIsAUsageError) {
+    const QString settings = Path("config/veltra/conexion.ini");
+    struct Row {
+        const char* name;
+        QStringList session;
+        const char* code;
+    };
+    const Row rows[] = {
+        {"--company 3", {"--db", db, "--company", "3"}, "3"},
+        {"--company 0", {"--db", db, "--company", "0"}, "0"},
+        {"--company -1", {"--db", db, "--company", "-1"}, "-1"},
+        {"--company 65537", {"--db", db, "--company", "65537"}, "65537"},
+        {"Empresa=9 in the settings file", {}, "9"},
+    };
+    QDir().mkpath(QFileInfo(settings).path());
+    testenv::WriteFile(
+        settings,
+        QStringLiteral("[Conexion]\nMotor=sqlite\nArchivo=%1\nEmpresa=9\n").arg(db).toUtf8());
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString out = Path("empresa.csv");
+        const Result result =
+            Run(r.session + January() + QStringList{"--report", "parafiscales", "--out", out});
+        EXPECT_EQ(result.status, 2) << Show(result);
+        EXPECT_EQ(result.err, QStringLiteral("nmirbto-export: La empresa %1 no existe en la base; "
+                                             "hay: 1 BRIVANTA S.A.S.\n")
+                                  .arg(r.code))
+            << Show(result);
+        EXPECT_FALSE(QFileInfo::exists(out));
+        EXPECT_FALSE(QFileInfo::exists(Path("ENCABEZADO_empresa.csv")));
+    }
+}
+
 TEST_F(BatchHost, TheModulesErrorsEndTheRunWithStatusOne) {
     struct Row {
         const char* name;

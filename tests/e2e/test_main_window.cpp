@@ -169,13 +169,15 @@ TEST_F(MainWindowTest, PrototypeNameFollowsTheCode) {
         const char* typed;
         const char* name;
     };
-    for (const Case& c : {Case{"5", "TERCEROS DE NOMINA"}, Case{"55", ""}, Case{"", ""}}) {
+    // A code past 16 bits is a plain integer that names no prototype: no name, no error.
+    for (const Case& c : {Case{"5", "TERCEROS DE NOMINA"}, Case{"55", ""}, Case{"32768", ""},
+                          Case{"40000", ""}, Case{"", ""}}) {
         host.Type("EdtCodProt", c.typed);
         EXPECT_EQ(Text("EdtNomProt"), c.name) << c.typed;
     }
-    EXPECT_TRUE(Errors().isEmpty());
-    // Pasted text that is no 16-bit number: the conversion error, and no name.
-    for (const char* pasted : {"12a", "40000", "99999999999"}) {
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join(u'\n').toStdString();
+    // Pasted text that is no integer: the conversion error, and no name.
+    for (const char* pasted : {"12a", "99999999999"}) {
         Edit("EdtCodProt")->SetText("5");
         ASSERT_EQ(Text("EdtNomProt"), "TERCEROS DE NOMINA");
         Edit("EdtCodProt")->selectAll();
@@ -291,6 +293,54 @@ TEST_F(MainWindowTest, StopDuringAnItem) {
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
 }
 
+// The progress window is not modal: what the person can reach during a run must not change what
+// the run reads. A company picked as item 2 begins would give the other company's process names.
+TEST_F(MainWindowTest, NothingThePersonTouchesChangesARun) {
+    // Five "Parafiscales" lines of company 1's process 1, which company 2 names otherwise.
+    QString parafiscales;
+    for (int i = 1; i <= 5; ++i)
+        parafiscales +=
+            QStringLiteral("INSERT INTO NM_NCMOV (COD_EMPR, COD_CONT, FEC_PROC, COD_IPRO, "
+                           "COD_CONC, COD_CUEN, TIP_CONT, VAL_TRAN, NAT_TRAN, COD_TERC, COD_TREL, "
+                           "CCO_RELA, CAM_RELA) VALUES (1, 4, '2024-01-31 00:00:00', 1, 300, "
+                           "'2370050%1', 'A', 1000, 'C', 860007336, '860007336', '', 'APORTE');\n")
+                .arg(i);
+    Load(parafiscales);
+    January(2);
+    host.OpenPreview();
+    const char* controls[] = {"cmbEmpresa", "RdgTipRepo",  "EdtFecInic", "EdtFecFina",
+                              "VlFecInic",  "VlFecFina",   "EdtCodProt", "VPFieldCodProt",
+                              "VLDBQbe1",   "BitBtnAcepta"};
+    auto enabledNow = [&] {
+        QStringList enabled;
+        for (const char* name : controls)
+            if (Enabled(name))
+                enabled << QString::fromLatin1(name);
+        return enabled;
+    };
+    const QStringList before = enabledNow(); // all but the prototype's lookup for this report
+    ASSERT_TRUE(before.contains("cmbEmpresa"));
+    QStringList enabledMidRun;
+    auto* companies = host.Find<vcl::TComboBox>("cmbEmpresa");
+    testenv::AtItem change(2, [&](QWidget&) {
+        enabledMidRun = enabledNow();
+        // The person's pick of the other company, by the mouse and by the keyboard.
+        QTest::mouseClick(companies, Qt::LeftButton);
+        QTest::keyClick(companies, Qt::Key_Down);
+    });
+    host.Accept(Out("enero.csv"));
+    ASSERT_TRUE(change.Done());
+    EXPECT_EQ(enabledMidRun, QStringList());
+    EXPECT_EQ(vcl::Application().Tag(), 1);
+    EXPECT_EQ(companies->ItemIndex(), 0);
+    const QString lines = QString::fromLatin1(testenv::ReadFile(Out("enero.csv")));
+    EXPECT_EQ(lines.count("LIQUIDACION MENSUAL"), 5) << lines.toStdString();
+    EXPECT_FALSE(lines.contains("OTRA EMPRESA")) << lines.toStdString();
+    // The run over, the controls are as they were.
+    EXPECT_EQ(enabledNow(), before);
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+}
+
 TEST_F(MainWindowTest, ServerErrorMidRunSavesNothing) {
     Load();
     const QByteArray old = "contenido anterior\r\n";
@@ -305,6 +355,7 @@ TEST_F(MainWindowTest, ServerErrorMidRunSavesNothing) {
     EXPECT_EQ(testenv::ReadFile(Out("enero.csv")), old);
     EXPECT_EQ(Label("LblNroRegistros"), "Nro. Registros: 0"); // the closing steps ran
     EXPECT_TRUE(Enabled("BitBtnAcepta"));
+    EXPECT_TRUE(Enabled("cmbEmpresa"));
 }
 
 TEST_F(MainWindowTest, FailedSaveKeepsTheOldFile) {

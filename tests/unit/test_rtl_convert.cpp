@@ -288,14 +288,15 @@ TEST_F(Convert, DateTextRoundTrip) {
                                     rtl::EncodeDate(9999, 12, 31)};
     for (const auto& fs : all)
         for (rtl::TDateTime d : dates) {
-            const bool twoDigit = !fs.ShortDateFormat.contains(QLatin1String("yyyy"));
-            uint16_t y, m, dd;
-            rtl::DecodeDate(d, y, m, dd);
-            if (twoDigit && (y < 1974 || y > 2073))
-                continue; // outside the window a two-digit year cannot say which century
+            // A two-digit pattern too: the short date is written with all four digits.
             EXPECT_EQ(rtl::StrToDate(rtl::DateToStr(d, fs), fs), d)
-                << fs.ShortDateFormat.toStdString() << " " << y;
+                << fs.ShortDateFormat.toStdString() << " " << rtl::DateToStr(d, fs).toStdString();
         }
+    // A date typed with two digits still takes the century of the window around today (2024).
+    const rtl::TFormatSettings twoDigit = Settings("d/M/yy", u'/', u':', u'.');
+    EXPECT_EQ(rtl::StrToDate(QStringLiteral("1/12/24"), twoDigit), rtl::EncodeDate(2024, 12, 1));
+    EXPECT_EQ(rtl::StrToDate(QStringLiteral("1/12/75"), twoDigit), rtl::EncodeDate(1975, 12, 1));
+    EXPECT_EQ(rtl::StrToDate(QStringLiteral("1/12/1924"), twoDigit), rtl::EncodeDate(1924, 12, 1));
 }
 
 TEST(Trim, BlanksAndControlCharacters) {
@@ -304,25 +305,35 @@ TEST(Trim, BlanksAndControlCharacters) {
     EXPECT_EQ(rtl::Trim("   "), "");
 }
 
+// The regional settings of the desktops the module meets, each locale pinned by name. A short
+// date keeps four year digits, and a separator that Windows-1252 cannot hold (the Arabic decimal
+// separator U+066B) falls back to the default, which it can.
 TEST_F(Convert, SettingsFromLocale) {
     struct Case {
         const char* name;
-        QLocale locale;
         const char* shortDate;
         char16_t dateSep, decimal;
+        const char* december1924; // 1 Dec 1924 as a short date
     };
     const Case cases[] = {
-        {"German: dots and decimal comma", QLocale(QLocale::German, QLocale::Germany), "dd/MM/yy",
-         u'.', u','},
-        {"US: month first", QLocale(QLocale::English, QLocale::UnitedStates), "M/d/yy", u'/', u'.'},
-        {"ISO-like Swedish", QLocale(QLocale::Swedish, QLocale::Sweden), "yyyy/MM/dd", u'-', u','},
+        {"C", "dd/MM/yyyy", u'/', u'.', "01/12/1924"},   // d MMM yyyy: names cannot be typed
+        {"es_CO", "d/MM/yyyy", u'/', u',', "1/12/1924"}, // d/MM/yy
+        {"en_US", "M/d/yyyy", u'/', u'.', "12/1/1924"},  // M/d/yy
+        {"de_DE", "dd/MM/yyyy", u'.', u',', "01.12.1924"},
+        {"sv_SE", "yyyy/MM/dd", u'-', u',', "1924-12-01"},
+        {"ar_EG", "dd/MM/yyyy", u'/', u'.', "01/12/1924"}, // marks in the pattern, U+066B
+        {"fa_IR", "yyyy/M/d", u'/', u'.', "1924/12/1"},    // U+066B
     };
+    const rtl::TDateTime december1924 = rtl::EncodeDate(1924, 12, 1);
     for (const Case& c : cases) {
-        rtl::LoadFormatSettings(c.locale);
+        SCOPED_TRACE(c.name);
+        rtl::LoadFormatSettings(QLocale(QString::fromLatin1(c.name)));
         const rtl::TFormatSettings& fs = rtl::FormatSettings();
-        EXPECT_EQ(fs.ShortDateFormat, QString::fromLatin1(c.shortDate)) << c.name;
-        EXPECT_EQ(fs.DateSeparator, QChar(c.dateSep)) << c.name;
-        EXPECT_EQ(fs.DecimalSeparator, QChar(c.decimal)) << c.name;
-        EXPECT_EQ(fs.TimeSeparator, QChar(u':')) << c.name;
+        EXPECT_EQ(fs.ShortDateFormat, QString::fromLatin1(c.shortDate));
+        EXPECT_EQ(fs.DateSeparator, QChar(c.dateSep));
+        EXPECT_EQ(fs.DecimalSeparator, QChar(c.decimal));
+        EXPECT_EQ(fs.TimeSeparator, QChar(u':'));
+        EXPECT_EQ(rtl::DateToStr(december1924), QString::fromLatin1(c.december1924));
+        EXPECT_EQ(rtl::StrToDate(rtl::DateToStr(december1924)), december1924);
     }
 }

@@ -163,7 +163,10 @@ TEST(UGnLibre, UnitsAndTimeOfDay) {
     EXPECT_EQ(SumaAFecha(from, -32768, u's', false), from - 7.0 * 32768);
     EXPECT_EQ(PrimerDiaMes(-1.25), D(1899, 12, 1));
 
-    const char16_t invalid[] = {u'x', u'X', u'w', u'W', u'h', u'B', u' ', u'1', u'\0', u'é'};
+    // Only the letters of the table: not those that case folding maps onto them (U+017F long s
+    // folds to S), nor their full-width forms.
+    const char16_t invalid[] = {u'x', u'X',  u'w', u'W',      u'h',      u'B',      u' ',
+                                u'1', u'\0', u'é', u'\u017f', u'\uff33', u'\uff41', u'\u0131'};
     for (char16_t u : invalid)
         for (bool extraDay : {false, true}) {
             try {

@@ -15,6 +15,7 @@
 #include "vcl/ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QRadioButton>
@@ -98,6 +99,48 @@ TEST_F(Controls, KeyPressMayDiscardTheKeyBeforeItIsApplied) {
     };
     QTest::keyClicks(edit, QStringLiteral("-5"));
     EXPECT_EQ(edit->Text(), QStringLiteral("01//5"));
+}
+
+// Delete types no character, though X11 gives it the text U+007F: a filter that discards control
+// characters must not make it do nothing. Control characters themselves are still offered.
+TEST_F(Controls, KeysThatTypeNoCharacterAreNotOfferedToTheFilter) {
+    auto* edit = new vcl::TEdit(&form, QStringLiteral("EdtCodProt"));
+    edit->SetBounds(10, 10, 100, 22);
+    QList<int> offered;
+    edit->OnKeyPress = [&](QObject*, QChar& key) {
+        offered << key.unicode();
+        if (key < u'0' || key > u'9')
+            key = QChar(0);
+    };
+    ShowActive();
+    struct Case {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers mods;
+        QString text;      // as the platform gives it
+        const char* after; // from "123" with the cursor after the 1
+        QList<int> offered;
+    };
+    const QString del(QChar(0x7f));
+    const Case cases[] = {
+        {"Delete on X11", Qt::Key_Delete, Qt::NoModifier, del, "13", {}},
+        {"Delete without text", Qt::Key_Delete, Qt::NoModifier, QString(), "13", {}},
+        {"keypad Delete", Qt::Key_Delete, Qt::KeypadModifier, del, "13", {}},
+        {"Ctrl+A stays discarded", Qt::Key_A, Qt::ControlModifier, QString(QChar(1)), "123", {1}},
+        {"Ctrl+V stays discarded", Qt::Key_V, Qt::ControlModifier, QString(QChar(22)), "123", {22}},
+        {"a letter", Qt::Key_X, Qt::NoModifier, QStringLiteral("x"), "123", {'x'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QApplication::clipboard()->setText(QStringLiteral("9"));
+        edit->SetText(QStringLiteral("123"));
+        edit->setCursorPosition(1);
+        offered.clear();
+        QKeyEvent press(QEvent::KeyPress, c.key, c.mods, c.text);
+        QApplication::sendEvent(edit, &press);
+        EXPECT_EQ(edit->Text(), QString::fromLatin1(c.after));
+        EXPECT_EQ(offered, c.offered);
+    }
 }
 
 TEST_F(Controls, ExitComesWhenTheFocusLeavesAndAnExitMayTakeItBack) {
