@@ -39,7 +39,7 @@ extract() {
       return t
     }
     function code(t) {
-      if (pending != "") { t = pending " " t; pending = "" } else start = NR
+      if (pending != "") { sub(/^[ \t]+/, "", t); t = pending t; pending = "" } else start = NR
       if (t ~ /\\$/) { pending = substr(t, 1, length(t) - 1); return }
       n++; cmd[n] = t; at[n] = start
     }
@@ -93,7 +93,7 @@ demo="$work/demo.sqlite"
 "$build/bin/nmirbto-demo-db" --sqlite "$demo" --employees 300 --months 12 --seed 7 --quiet
 
 pg_password=""
-if [ -n "${VELTRA_TEST_PG_HOST:-}" ] && command -v psql >/dev/null; then
+if [ -n "${VELTRA_TEST_PG_HOST:-}" ] && [ -n "${VELTRA_TEST_PG_ADMIN:-}" ] && command -v psql >/dev/null; then
   pg_password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
   pg_ready=true
 fi
