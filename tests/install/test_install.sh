@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # The README's installation from source, checked: installs the build into a temporary prefix and
 # runs the installed programs from there, away from the build folder, with no display: the places
-# of every file, the library paths, the demo generator on the installed schema, veltra-host's
-# deployment check, a batch run named on the command line and one that takes the stored
-# connection, and the manual page against the program's own help.
-# Usage: test_install.sh BUILD_DIR [CMAKE]
+# of every file, the links of the installed documents, the library paths, the demo generator on
+# the installed schema, veltra-host's deployment check, a batch run named on the command line and
+# one that takes the stored connection, and the manual pages against the programs' own help.
+# Then the Debian package, built as the README says: no maintainer scripts, its dependencies
+# against what dpkg-shlibdeps finds in its programs, and Debian's checker, lintian, when it is
+# installed, with nothing to report at its most exacting level.
+# Usage: test_install.sh BUILD_DIR [CMAKE [CPACK]]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 cmake=${2:-cmake}
+cpack=${3:-cpack}
 work=$(mktemp -d /tmp/nmirbto-install.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
@@ -24,15 +28,20 @@ for f in "$bin/veltra-host" "$bin/nmirbto-export" "$bin/nmirbto-demo-db" "$libdi
          "$prefix/share/nmirbto/schema/sqlite.sql" "$prefix/share/nmirbto/schema/postgresql.sql" \
          "$prefix/share/applications/veltra-host.desktop" \
          "$prefix/share/icons/hicolor/scalable/apps/veltra-host.svg" \
-         "$prefix/share/man/man1/nmirbto-export.1.gz" \
-         "$prefix/share/doc/cnmirbto/guia-usuario.md" "$prefix/share/doc/cnmirbto/README.md"; do
+         "$prefix/share/man/man1/veltra-host.1.gz" "$prefix/share/man/man1/nmirbto-export.1.gz" \
+         "$prefix/share/man/man1/nmirbto-demo-db.1.gz" "$prefix/share/doc/cnmirbto/copyright" \
+         "$prefix/share/doc/cnmirbto/changelog.gz" "$prefix/share/doc/cnmirbto/README.md" \
+         "$prefix/share/doc/cnmirbto/docs/guia-usuario.md"; do
   [ -e "$f" ] || fail "falta ${f#"$prefix"/}"
 done
 case "$libdir" in "$prefix"/lib*/nmirbto) ;; *) fail "el módulo quedó en ${libdir#"$prefix"/}";; esac
-# Every picture the guide shows is installed beside it.
-for img in $(grep -o 'images/[A-Za-z0-9_.-]*\.png' "$prefix/share/doc/cnmirbto/guia-usuario.md" | sort -u); do
-  [ -f "$prefix/share/doc/cnmirbto/$img" ] || fail "la guía muestra $img, que no se instaló"
-done
+# Every link of an installed document, pictures too, leads to an installed file.
+while IFS= read -r doc; do
+  for target in $(grep -o '](\([^)#]*\)' "$doc" | sed 's/^](//' | grep -v -E '^[a-z]+:' | sort -u); do
+    [ -e "$(dirname "$doc")/$target" ] ||
+      fail "${doc#"$prefix"/} enlaza $target, que no se instaló"
+  done
+done < <(find "$prefix/share/doc/cnmirbto" -name '*.md')
 
 # The installed programs find libveltra in the prefix, never in the build.
 for f in "$bin/veltra-host" "$bin/nmirbto-export" "$bin/nmirbto-demo-db" "$module"; do
@@ -80,15 +89,20 @@ run "$bin/nmirbto-export" --report registro-terceros --from 2024-12-01 --to 2024
 grep -q '^Archivo: terceros.csv$' "$work/partners.out" ||
   fail "sin el archivo de terceros: $(cat "$work/partners.out")"
 
-# The manual page is the installed program's: its version and every option of its help.
-# Read as roff text, so that no man reader needs to be installed.
-man=$(gzip -dc "$prefix/share/man/man1/nmirbto-export.1.gz" | sed 's/\\-/-/g')
+# Each manual page is its installed program's: the version and every option of its help.
+# Read as roff text, so that no man reader needs to be installed. The changelog's last entry is
+# the same version.
 version=$(run "$bin/nmirbto-export" --version | cut -d' ' -f2)
-grep -q "^\.TH NMIRBTO-EXPORT 1 .*\"cnmirbto $version\"" <<<"$man" ||
-  fail "el manual no es de la versión $version"
-for option in $(run "$bin/nmirbto-export" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
-  grep -q -- "$option" <<<"$man" || fail "el manual no trae $option"
+for program in veltra-host nmirbto-export nmirbto-demo-db; do
+  man=$(gzip -dc "$prefix/share/man/man1/$program.1.gz" | sed 's/\\-/-/g')
+  grep -q "^\.TH ${program^^} 1 .*\"cnmirbto $version\"" <<<"$man" ||
+    fail "el manual de $program no es de la versión $version"
+  for option in $(run "$bin/$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+    grep -q -- "$option" <<<"$man" || fail "el manual de $program no trae $option"
+  done
 done
+gzip -dc "$prefix/share/doc/cnmirbto/changelog.gz" | head -1 | grep -q "^cnmirbto ($version) " ||
+  fail "el changelog no empieza por la versión $version"
 
 # The desktop entry starts the installed program with its icon.
 entry="$prefix/share/applications/veltra-host.desktop"
@@ -96,3 +110,37 @@ grep -qx 'Exec=veltra-host' "$entry" && grep -qx 'Icon=veltra-host' "$entry" ||
   fail "la entrada de escritorio no llama a veltra-host con su icono"
 if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$entry"; fi
 echo "test_install: instalado y probado en $prefix"
+
+# The Debian package, written away from the build folder's own.
+"$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1 || {
+  cat "$work/cpack.log" >&2; fail "cpack -G DEB falló"; }
+deb=$(find "$work/deb" -maxdepth 1 -name 'cnmirbto_*.deb')
+[ -n "$deb" ] || fail "cpack no escribió el paquete"
+# Private libraries found through RUNPATH need no ldconfig, nor any script to run it; a postrm
+# would keep the package in dpkg's "rc" state after apt-get remove.
+scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -v -x -E 'control|md5sums|' || true)
+[ -z "$scripts" ] || fail "el paquete trae guiones: $scripts"
+# Every dependency dpkg-shlibdeps finds in the programs is declared, as it writes it.
+root="$work/deb/root"
+dpkg-deb -R "$deb" "$root"
+mkdir -p "$root/debian" && : >"$root/debian/control"
+elves=()
+while IFS= read -r f; do
+  [ "$(head -c 4 "$f" | od -An -c | tr -d ' ')" = '177ELF' ] && elves+=("$f")
+done < <(find "$root/usr" -type f)
+found=$(cd "$root" && dpkg-shlibdeps --ignore-missing-info -O -l"$root/usr/lib/nmirbto" "${elves[@]}" \
+        2>"$work/shlibdeps.log" | sed -n 's/^shlibs:Depends=//p') ||
+  { cat "$work/shlibdeps.log" >&2; fail "dpkg-shlibdeps falló"; }
+[ -n "$found" ] || { cat "$work/shlibdeps.log" >&2; fail "dpkg-shlibdeps no encontró dependencias"; }
+declared=$(dpkg-deb -f "$deb" Depends)
+while IFS= read -r dependency; do
+  grep -q -F -x -- "$dependency" < <(sed 's/, /\n/g' <<<"$declared") ||
+    fail "el paquete no declara $dependency (Depends: $declared)"
+done < <(sed 's/, /\n/g' <<<"$found")
+if command -v lintian >/dev/null; then
+  tags=$(lintian --pedantic --display-info --display-experimental "$deb" 2>/dev/null) ||
+    fail "lintian falló: $tags"
+  [ -z "$tags" ] || fail "lintian informa:
+$tags"
+  echo "test_install: lintian --pedantic sin observaciones en $(basename "$deb")"
+fi
