@@ -2,6 +2,9 @@
 // files, links planted in a shared folder, one file under two names, names that are no file name,
 // full and read-only disks, two runs into one name at once, and termination signals mid-run. A
 // refused or failed save says why in Spanish, exits non-zero and leaves every file byte for byte.
+#include "support/FileCompare.h"
+#include "support/ItemHook.h"
+#include "support/ModuleHost.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 
@@ -371,24 +374,42 @@ struct LongRun : SaveTargets {
     }
 };
 
-// SIGTERM or SIGINT while the run reads: the old pair stays byte for byte, no temporary file.
+// SIGTERM or SIGINT while the run goes on: the old pair stays byte for byte, no temporary file.
+// The signal comes at several points of the run, the late ones while the lines are built; a run
+// that ends before its signal must have replaced the pair whole.
 TEST_F(LongRun, ATerminationSignalMidRunLeavesTheOldPair) {
+    ASSERT_EQ(Run(Year(Path("nuevo.csv"))).status, 0);
+    const QByteArray newLines = testenv::ReadFile(Path("nuevo.csv"));
+    const QByteArray newHeader = testenv::ReadFile(Path("ENCABEZADO_nuevo.csv"));
     QElapsedTimer clock;
     clock.start();
     ASSERT_EQ(Run(Year(Path("medida.csv"))).status, 0);
     const qint64 whole = clock.elapsed();
     for (int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal);
-        testenv::WriteFile(Path("ano.csv"), kOld);
-        testenv::WriteFile(Path("ENCABEZADO_ano.csv"), kOld);
-        Environment();
-        const QMap<QString, QString> before = Snapshot(dir->path());
-        auto p = Start(Year(Path("ano.csv")));
-        QThread::msleep(std::max<qint64>(whole / 2, 50));
-        ASSERT_EQ(kill(pid_t(p->processId()), signal), 0);
-        const Result r = Finish(*p);
-        EXPECT_EQ(r.status, -1) << "the run ended before the signal: " << Show(r);
-        EXPECT_EQ(Snapshot(dir->path()), before);
+        int killed = 0;
+        for (int percent : {60, 80, 90, 95}) {
+            SCOPED_TRACE(testing::Message() << "signal " << signal << " at " << percent << "%");
+            testenv::WriteFile(Path("ano.csv"), kOld);
+            testenv::WriteFile(Path("ENCABEZADO_ano.csv"), kOld);
+            Environment();
+            const QMap<QString, QString> before = Snapshot(dir->path());
+            auto p = Start(Year(Path("ano.csv")));
+            QThread::msleep(whole * percent / 100);
+            kill(pid_t(p->processId()), signal);
+            const Result r = Finish(*p);
+            if (r.status == -1) {
+                ++killed;
+                EXPECT_EQ(Snapshot(dir->path()), before);
+            } else {
+                EXPECT_EQ(r.status, 0) << Show(r);
+                EXPECT_EQ(testenv::ReadFile(Path("ano.csv")), newLines);
+                EXPECT_EQ(testenv::ReadFile(Path("ENCABEZADO_ano.csv")), newHeader);
+            }
+            const QStringList stray =
+                QDir(dir->path()).entryList({".nmirbto-*"}, QDir::Hidden | QDir::Files);
+            EXPECT_TRUE(stray.isEmpty()) << stray.join(' ').toStdString();
+        }
+        EXPECT_GT(killed, 0) << "every run ended before its signal";
     }
 }
 
@@ -416,6 +437,53 @@ TEST_F(LongRun, TwoRunsIntoOneNameLeaveOneRunsPair) {
                                                                               QDir::Files);
         EXPECT_TRUE(stray.isEmpty()) << stray.join(' ').toStdString();
     }
+}
+
+// Another run saves the same name while a run builds its lines (a batch job into the folder the
+// person writes to): the run's own commit at its end replaces that pair whole, header and lines.
+TEST(SaveTargetsInProcess, AnotherRunCommitsWhileARunBuildsItsLines) {
+    auto dir = testenv::NewTempDir();
+    const QString database = testdb::SqliteFromSchema(
+        dir->path(), testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
+    // The other job's database: the same two movements, a day earlier, so its header differs.
+    auto otherDir = testenv::NewTempDir();
+    QString other = QString::fromUtf8(kFixture);
+    other.replace("2024-01-31 00:00:00", "2024-01-30 00:00:00");
+    const QString otherDb = testdb::SqliteFromSchema(otherDir->path(), other);
+    const QString target = QDir(dir->path()).filePath("enero.csv");
+
+    testenv::ModuleHost host;
+    ASSERT_NE(host.Load(testenv::SqliteSession(database)), nullptr);
+    host.ShowMainForm();
+    host.ChooseReport(0);
+    host.Type("EdtFecInic", "01/01/2024");
+    host.Type("EdtFecFina", "31/01/2024");
+    host.Type("EdtCodProt", "5");
+    host.OpenPreview();
+    int otherStatus = -2;
+    QByteArray otherHeader;
+    testenv::AtItem between(2, [&](QWidget&) {
+        QProcess job;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", QDir(otherDir->path()).filePath("config"));
+        job.setProcessEnvironment(env);
+        job.start(QDir(testenv::BinDir()).filePath("nmirbto-export"),
+                  SaveTargets::Journal(otherDb, target));
+        job.waitForFinished(300000);
+        otherStatus = job.exitCode();
+        otherHeader = testenv::ReadFile(QDir(dir->path()).filePath("ENCABEZADO_enero.csv"));
+    });
+    host.Accept(target);
+    ASSERT_TRUE(between.Done());
+    EXPECT_EQ(otherStatus, 0);
+    EXPECT_TRUE(otherHeader.contains("20240130")) << otherHeader.toStdString();
+    EXPECT_TRUE(host.Dialogs().ErrorTexts().isEmpty())
+        << host.Dialogs().ErrorTexts().join('\n').toStdString();
+    EXPECT_TRUE(testenv::SameBytes(QDir(dir->path()).filePath("ENCABEZADO_enero.csv"),
+                                   "worked_header.csv"));
+    EXPECT_TRUE(testenv::SameJournalLines(target, "worked_lines.csv"));
+    host.Unload();
 }
 
 } // namespace
