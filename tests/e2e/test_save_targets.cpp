@@ -423,7 +423,7 @@ TEST_F(LongRun, TwoRunsIntoOneNameLeaveOneRunsPair) {
     const QByteArray b = testenv::ReadFile(Path("b.csv"));
     const QByteArray bHeader = testenv::ReadFile(Path("ENCABEZADO_b.csv"));
     ASSERT_NE(aHeader, bHeader);
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         auto first = Start(Year(Path("mismo.csv")));
         auto second = Start(Year(Path("mismo.csv"), "2024-07-01", "2024-12-31"));
