@@ -486,4 +486,54 @@ TEST(SaveTargetsInProcess, AnotherRunCommitsWhileARunBuildsItsLines) {
     host.Unload();
 }
 
+// The desktop refuses the same names right after its save dialog, before any window: one error box
+// with the cause, the database byte for byte, and the window ready for the next run.
+TEST(SaveTargetsInProcess, TheDesktopRefusesTheSessionsFiles) {
+    auto dir = testenv::NewTempDir();
+    const QString database = testdb::SqliteFromSchema(
+        dir->path(), testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
+    const QString link = QDir(dir->path()).filePath("base.csv");
+    ASSERT_TRUE(QFile::link(database, link));
+    const QMap<QString, QString> before = Snapshot(dir->path());
+    testenv::ModuleHost host;
+    ASSERT_NE(host.Load(testenv::SqliteSession(database)), nullptr);
+    host.ShowMainForm();
+    struct Case {
+        const char* name;
+        bool partners;
+        QString target;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"journal over the database", false, database, "Es la base de datos de la sesión."},
+        {"partners over the database", true, database, "Es la base de datos de la sesión."},
+        {"journal over a link to the database", false, link, "Es la base de datos de la sesión."},
+        {"partners over the write-ahead log", true, database + "-wal",
+         "Es un archivo de trabajo de la base de datos de la sesión."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int errors = int(host.Dialogs().ErrorTexts().size());
+        if (c.partners) {
+            host.ChooseReport(5);
+            host.Type("EdtFecInic", "01/02/2024");
+            host.Type("EdtFecFina", "29/02/2024");
+        } else {
+            host.ChooseReport(0);
+            host.Type("EdtFecInic", "01/01/2024");
+            host.Type("EdtFecFina", "31/01/2024");
+            host.Type("EdtCodProt", "5");
+            host.OpenPreview();
+        }
+        host.Accept(c.target);
+        ASSERT_EQ(host.Dialogs().ErrorTexts().size(), errors + 1);
+        EXPECT_EQ(host.Dialogs().ErrorTexts().last(),
+                  "No se puede crear el archivo \"" + c.target + "\". " + QString::fromUtf8(c.cause));
+        EXPECT_EQ(testenv::ModuleHost::FindTopLevel<QWidget>("FrmInfoP50"), nullptr);
+        EXPECT_EQ(Snapshot(dir->path()), before);
+        EXPECT_TRUE(host.Find<QWidget>(QStringLiteral("BitBtnAcepta"))->isEnabled());
+    }
+    host.Unload();
+}
+
 } // namespace
