@@ -142,9 +142,8 @@ void PartnerRun::Run() {
     progress->Finalizar();
     // With no employee the window never started and its flag is false: not a stop.
     m_result.stopped = !error && m_result.employees > 0 && !progress->ContinuarProceso();
-    m_result.saved =
-        SaveRunFiles(*progress, error != nullptr, {rtl::SaveTarget{fileName, list}},
-                     [this] { ShowResult(); });
+    m_result.saved = SaveRunFiles(*progress, error != nullptr, {rtl::SaveTarget{fileName, list}},
+                                  [this] { ShowResult(); });
     progress->Liberar();
     list.clear();
     ShowResult();

@@ -7,7 +7,8 @@ namespace {
 // The session's database file is known only here, through the session; the hosts add the files
 // they own (the connection settings).
 void ProtectSessionDatabase() {
-    if (gStProtocolo.isEmpty() || gStProtocolo.compare(QStringLiteral("sqlite"), Qt::CaseInsensitive) == 0)
+    if (gStProtocolo.isEmpty() ||
+        gStProtocolo.compare(QStringLiteral("sqlite"), Qt::CaseInsensitive) == 0)
         rtl::ProtectFromSaves(gStParSrv, true);
 }
 

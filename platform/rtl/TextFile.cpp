@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <pthread.h>
-#include <tuple>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace rtl {
@@ -258,8 +258,8 @@ bool NoFileName(const QString& name) {
 }
 
 Fd OpenFolder(int at, const QByteArray& path, const QString& shown) {
-    const int fd = ::openat(at, path.isEmpty() ? "." : path.constData(),
-                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::openat(at, path.isEmpty() ? "." : path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         Refuse(shown, SystemErrorText(errno));
     return Fd(fd);
@@ -303,14 +303,13 @@ Resolved Resolve(const QString& fileName) {
             break;
         if (hops >= 40)
             Refuse(fileName, SystemErrorText(ELOOP));
-        const bool shared =
-            (r.dirStat.st_mode & S_ISVTX) && (r.dirStat.st_mode & S_IWOTH);
+        const bool shared = (r.dirStat.st_mode & S_ISVTX) && (r.dirStat.st_mode & S_IWOTH);
         if (shared && r.fileStat.st_uid != ::geteuid() && r.fileStat.st_uid != r.dirStat.st_uid)
             Refuse(fileName, QStringLiteral("Es un enlace simbólico de otro usuario en una carpeta "
                                             "compartida; no se sigue."));
         QByteArray target(4096, Qt::Uninitialized);
-        const ssize_t n = ::readlinkat(r.dir.Get(), r.name.constData(), target.data(),
-                                       size_t(target.size()));
+        const ssize_t n =
+            ::readlinkat(r.dir.Get(), r.name.constData(), target.data(), size_t(target.size()));
         if (n < 0 || n >= target.size())
             Refuse(fileName, SystemErrorText(n < 0 ? errno : ENAMETOOLONG));
         target.truncate(n);
@@ -405,7 +404,7 @@ private:
 // A file being saved: its temporary name beside the target, and how to undo its rename.
 struct Pending {
     Resolved* target = nullptr;
-    QByteArray temp;     // holds the new bytes, then (after an exchange) the old ones
+    QByteArray temp; // holds the new bytes, then (after an exchange) the old ones
     bool tempLive = false;
     enum class Undo { None, Exchange, Remove, Backup } undo = Undo::None;
     QByteArray backup; // the old file's second name, when the exchange is not available
@@ -413,9 +412,9 @@ struct Pending {
 
 QByteArray TempName(int dir, const char* kind) {
     for (;;) {
-        const QByteArray name =
-            QByteArray(".nmirbto-") + kind + '-' +
-            QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".tmp";
+        const QByteArray name = QByteArray(".nmirbto-") + kind + '-' +
+                                QByteArray::number(QRandomGenerator::system()->generate64(), 36) +
+                                ".tmp";
         struct stat st {};
         if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
             return name;
@@ -465,9 +464,8 @@ void SaveFilesTogether(const std::vector<SaveTarget>& files) {
     // and then replaces the whole pair. flock on the folder itself leaves no lock file behind.
     std::vector<const Resolved*> folders;
     for (const Resolved& t : targets)
-        if (std::none_of(folders.begin(), folders.end(), [&](const Resolved* f) {
-                return SameInode(f->dirStat, t.dirStat);
-            }))
+        if (std::none_of(folders.begin(), folders.end(),
+                         [&](const Resolved* f) { return SameInode(f->dirStat, t.dirStat); }))
             folders.push_back(&t);
     std::sort(folders.begin(), folders.end(), [](const Resolved* a, const Resolved* b) {
         return std::tie(a->dirStat.st_dev, a->dirStat.st_ino) <
@@ -519,7 +517,8 @@ void SaveFilesTogether(const std::vector<SaveTarget>& files) {
         Resolved& t = targets[i];
         p.target = &t;
         // Refreshed under the lock: another save may have created or replaced the file meanwhile.
-        t.exists = ::fstatat(t.dir.Get(), t.name.constData(), &t.fileStat, AT_SYMLINK_NOFOLLOW) == 0;
+        t.exists =
+            ::fstatat(t.dir.Get(), t.name.constData(), &t.fileStat, AT_SYMLINK_NOFOLLOW) == 0;
         if (t.exists && S_ISDIR(t.fileStat.st_mode)) {
             cleanUp();
             Refuse(t.shown, SystemErrorText(EISDIR));

@@ -488,7 +488,8 @@ TEST_P(FaultTest, ServerLostBetweenTwoItems) {
 bool SetImmutable(const QString& path, bool on) {
     QProcess chattr;
     chattr.setProcessChannelMode(QProcess::MergedChannels);
-    chattr.start(QStringLiteral("chattr"), {on ? QStringLiteral("+i") : QStringLiteral("-i"), path});
+    chattr.start(QStringLiteral("chattr"),
+                 {on ? QStringLiteral("+i") : QStringLiteral("-i"), path});
     return chattr.waitForFinished() && chattr.exitStatus() == QProcess::NormalExit &&
            chattr.exitCode() == 0;
 }

@@ -283,7 +283,7 @@ TEST_F(MainWindowTest, StopDuringAnItem) {
         testenv::AtItem stop(k, testenv::ClickStop);
         host.Accept(Out("enero.csv"));
         EXPECT_TRUE(stop.Done()) << k;
-        EXPECT_EQ(testenv::ReadFile(Out("enero.csv")), old) << k; // not saved
+        EXPECT_EQ(testenv::ReadFile(Out("enero.csv")), old) << k;      // not saved
         EXPECT_FALSE(QFile::exists(Out("ENCABEZADO_enero.csv"))) << k; // nor its header
         EXPECT_EQ(Messages().last(), "Interfaz Nómina detenida: no se guardó ningún archivo") << k;
         EXPECT_EQ(Label("LblNroRegistros"), "Nro. Registros: 0") << k;

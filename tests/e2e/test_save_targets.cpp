@@ -133,13 +133,12 @@ struct SaveTargets : testing::Test {
 
     // A journal run (report nomina) or the partner run of January into out.
     static QStringList Journal(const QString& database, const QString& out) {
-        return {"--db",   database,     "--company", "1",  "--report", "nomina", "--prototype",
-                "5",      "--from",     "2024-01-01", "--to", "2024-01-31", "--out", out};
+        return {"--db", database, "--company",  "1",    "--report",   "nomina", "--prototype",
+                "5",    "--from", "2024-01-01", "--to", "2024-01-31", "--out",  out};
     }
     static QStringList Partners(const QString& database, const QString& out) {
-        return {"--db", database,     "--company", "1",          "--report",
-                "registro-terceros", "--from",    "2024-01-01", "--to", "2024-01-31",
-                "--out", out};
+        return {"--db",   database,     "--company", "1",          "--report", "registro-terceros",
+                "--from", "2024-01-01", "--to",      "2024-01-31", "--out",    out};
     }
 
     void WriteSettings() const {
@@ -369,8 +368,8 @@ struct LongRun : SaveTargets {
     }
     QStringList Year(const QString& out, const char* from = "2024-01-01",
                      const char* to = "2024-12-31") const {
-        return {"--db", big, "--company", "1", "--report", "nomina", "--prototype", "1",
-                "--from", from, "--to", to, "--out", out, "--quiet"};
+        return {"--db",   big,  "--company", "1", "--report", "nomina", "--prototype", "1",
+                "--from", from, "--to",      to,  "--out",    out,      "--quiet"};
     }
 };
 
@@ -433,8 +432,8 @@ TEST_F(LongRun, TwoRunsIntoOneNameLeaveOneRunsPair) {
         const QByteArray header = testenv::ReadFile(Path("ENCABEZADO_mismo.csv"));
         EXPECT_TRUE((lines == a && header == aHeader) || (lines == b && header == bHeader))
             << "a mixed pair";
-        const QStringList stray = QDir(dir->path()).entryList({".nmirbto-*"}, QDir::Hidden |
-                                                                              QDir::Files);
+        const QStringList stray =
+            QDir(dir->path()).entryList({".nmirbto-*"}, QDir::Hidden | QDir::Files);
         EXPECT_TRUE(stray.isEmpty()) << stray.join(' ').toStdString();
     }
 }
@@ -527,8 +526,8 @@ TEST(SaveTargetsInProcess, TheDesktopRefusesTheSessionsFiles) {
         }
         host.Accept(c.target);
         ASSERT_EQ(host.Dialogs().ErrorTexts().size(), errors + 1);
-        EXPECT_EQ(host.Dialogs().ErrorTexts().last(),
-                  "No se puede crear el archivo \"" + c.target + "\". " + QString::fromUtf8(c.cause));
+        EXPECT_EQ(host.Dialogs().ErrorTexts().last(), "No se puede crear el archivo \"" + c.target +
+                                                          "\". " + QString::fromUtf8(c.cause));
         EXPECT_EQ(testenv::ModuleHost::FindTopLevel<QWidget>("FrmInfoP50"), nullptr);
         EXPECT_EQ(Snapshot(dir->path()), before);
         EXPECT_TRUE(host.Find<QWidget>(QStringLiteral("BitBtnAcepta"))->isEnabled());
