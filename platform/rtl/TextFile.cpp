@@ -327,6 +327,10 @@ Resolved Resolve(const QString& fileName) {
     // A device or pipe must never be replaced by a regular file through the rename.
     if (!S_ISREG(r.fileStat.st_mode))
         Refuse(fileName, QStringLiteral("No es un archivo normal."));
+    // A file the person may not write is left alone, although the folder would let the rename
+    // replace it.
+    if (::faccessat(r.dir.Get(), r.name.constData(), W_OK, AT_EACCESS) != 0 && errno == EACCES)
+        Refuse(fileName, QStringLiteral("El archivo existente no tiene permiso de escritura."));
     return r;
 }
 

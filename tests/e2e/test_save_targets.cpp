@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QThread>
 #include <csignal>
 #include <functional>
@@ -303,6 +304,51 @@ TEST_F(SaveTargets, AReplacedFileKeepsItsOwnerAndMode) {
         EXPECT_EQ(st.st_uid, owner);
         EXPECT_EQ(st.st_mode & 07777, mode_t(0640));
         EXPECT_NE(testenv::ReadFile(f), kOld);
+    }
+}
+
+// A run of another user (12345, through setpriv) into a file it may not write, or a folder it may
+// not write: refused with the Spanish cause, the files as they were.
+TEST_F(SaveTargets, NoPermissionToWrite) {
+    if (!IsRoot() || QStandardPaths::findExecutable("setpriv").isEmpty())
+        GTEST_SKIP() << "running as another user needs root and setpriv";
+    ASSERT_EQ(chmod(QFile::encodeName(dir->path()).constData(), 0755), 0);
+    const QString mine = Path("suya");
+    const QString closed = Path("ajena");
+    QDir().mkpath(mine);
+    QDir().mkpath(closed);
+    Chown(mine, kOther);
+    testenv::WriteFile(mine + "/nomina.csv", kOld);
+    Chown(mine + "/nomina.csv", kOther);
+    ASSERT_EQ(chmod(QFile::encodeName(mine + "/nomina.csv").constData(), 0444), 0);
+    struct Case {
+        const char* name;
+        QString target;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"a read-only file of the user's", mine + "/nomina.csv",
+         "El archivo existente no tiene permiso de escritura."},
+        {"a folder of another user", closed + "/nomina.csv", "Permiso denegado."},
+    };
+    Environment();
+    const QMap<QString, QString> before = Snapshot(dir->path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess p;
+        QProcessEnvironment env = Environment();
+        env.insert("XDG_RUNTIME_DIR", mine);
+        p.setProcessEnvironment(env);
+        p.start("setpriv", QStringList{"--reuid=12345", "--regid=12345", "--clear-groups",
+                                       QDir(testenv::BinDir()).filePath("nmirbto-export")} +
+                               Journal(db, c.target));
+        const Result r = Finish(p);
+        EXPECT_EQ(r.status, 1) << Show(r);
+        EXPECT_TRUE(r.err.contains("No se puede crear el archivo \"" + c.target + "\". " +
+                                   QString::fromUtf8(c.cause)))
+            << Show(r);
+        EXPECT_FALSE(r.err.contains("not writable")) << Show(r);
+        EXPECT_EQ(Snapshot(dir->path()), before);
     }
 }
 
