@@ -13,7 +13,6 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <tuple>
@@ -390,19 +389,37 @@ std::vector<Resolved> ResolveAll(const QStringList& fileNames) {
 // all, and no temporary file is left behind.
 class HeldSignals {
 public:
+    // A process-wide handler, not a signal mask: any thread of the process may be the one that a
+    // signal sent to the process reaches.
     HeldSignals() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-            sigaddset(&set, s);
-        pthread_sigmask(SIG_BLOCK, &set, &m_old);
+        gArrived = 0;
+        struct sigaction hold {};
+        hold.sa_handler = &HeldSignals::Note;
+        sigemptyset(&hold.sa_mask);
+        hold.sa_flags = SA_RESTART;
+        for (size_t i = 0; i < kCount; ++i)
+            sigaction(kSignals[i], &hold, &m_old[i]);
     }
-    ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &m_old, nullptr); }
+    ~HeldSignals() {
+        for (size_t i = 0; i < kCount; ++i)
+            sigaction(kSignals[i], &m_old[i], nullptr);
+        for (size_t i = 0; i < kCount; ++i)
+            if (gArrived & (1u << i))
+                ::raise(kSignals[i]); // as if it came now, to whatever the process had set up
+    }
     HeldSignals(const HeldSignals&) = delete;
     HeldSignals& operator=(const HeldSignals&) = delete;
 
 private:
-    sigset_t m_old;
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    static constexpr size_t kCount = sizeof(kSignals) / sizeof(kSignals[0]);
+    static inline volatile std::sig_atomic_t gArrived = 0;
+    static void Note(int signal) {
+        for (size_t i = 0; i < kCount; ++i)
+            if (kSignals[i] == signal)
+                gArrived = gArrived | int(1u << i);
+    }
+    struct sigaction m_old[kCount] {};
 };
 
 // A file being saved: its temporary name beside the target, and how to undo its rename.
@@ -604,8 +621,6 @@ void SaveFilesTogether(const std::vector<SaveTarget>& files) {
             ::unlinkat(p.target->dir.Get(), p.backup.constData(), 0);
     }
     cleanUp();
-    for (const Resolved* f : folders)
-        ::fsync(f->dir.Get());
 }
 
 void SaveLinesToFile(const QStringList& lines, const QString& fileName) {
