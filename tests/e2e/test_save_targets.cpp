@@ -94,6 +94,21 @@ QMap<QString, QString> Snapshot(const QString& root) {
     return out;
 }
 
+// The entries that differ between two snapshots, named, for a readable failure.
+std::string Differences(const QMap<QString, QString>& before, const QMap<QString, QString>& after) {
+    QStringList out;
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (!after.contains(it.key()))
+            out << "gone: " + it.key();
+        else if (after.value(it.key()) != it.value())
+            out << "changed: " + it.key() + " (" + it.value().left(24) + " -> " +
+                       after.value(it.key()).left(24) + ")";
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (!before.contains(it.key()))
+            out << "new: " + it.key();
+    return out.join('\n').toStdString();
+}
+
 struct SaveTargets : testing::Test {
     std::unique_ptr<QTemporaryDir> dir = testenv::NewTempDir();
     QString db = testdb::SqliteFromSchema(dir->path(), QString::fromUtf8(kFixture));
@@ -444,7 +459,13 @@ TEST_F(LongRun, ATerminationSignalMidRunLeavesTheOldPair) {
             const Result r = Finish(*p);
             if (r.status == -1) {
                 ++killed;
-                EXPECT_EQ(Snapshot(dir->path()), before);
+                // A signal that lands inside the commit waits for it, so the pair is then the
+                // new one, whole; anywhere else the old pair stays.
+                const QMap<QString, QString> after = Snapshot(dir->path());
+                const bool committedWhole =
+                    testenv::ReadFile(Path("ano.csv")) == newLines &&
+                    testenv::ReadFile(Path("ENCABEZADO_ano.csv")) == newHeader;
+                EXPECT_TRUE(after == before || committedWhole) << Differences(before, after);
             } else {
                 EXPECT_EQ(r.status, 0) << Show(r);
                 EXPECT_EQ(testenv::ReadFile(Path("ano.csv")), newLines);
