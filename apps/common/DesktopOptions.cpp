@@ -77,7 +77,7 @@ QString DesktopUsage() {
                "  veltra-host --db nomina.sqlite --company 1\n"
                "  VELTRA_PG_PASSWORD=... veltra-host --pg-host db.ejemplo:5432 --pg-db nomina \\\n"
                "      --pg-user contab --company 1\n"
-               "  veltra-host --check\n"
+               "  veltra-host --check --db nomina.sqlite --company 1\n"
                "\n"
                "Estado de salida:\n"
                "  0  terminado (también si se cancela el diálogo de conexión)\n"

@@ -71,8 +71,8 @@ const char* HelpText() {
            "  nmirbto-demo-db --sqlite demo.sqlite --employees 300 --months 12 --seed 7\n"
            "  nmirbto-demo-db --sqlite mes.sqlite --employees 40000 --months 1   (1.000.000 "
            "movimientos)\n"
-           "  PGPASSWORD=... nmirbto-demo-db --postgresql --pg-host /tmp/pg --pg-port 5432 \\\n"
-           "      --pg-db nomina --pg-user veltra --employees 300\n";
+           "  PGPASSWORD=... nmirbto-demo-db --postgresql --pg-host /run/postgresql \\\n"
+           "      --pg-db nomina --pg-user contab --employees 300\n";
 }
 
 QString DefaultSchemaDir() {

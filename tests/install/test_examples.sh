@@ -1,25 +1,31 @@
 #!/usr/bin/env bash
-# The examples of the README and of the manual pages, run as they are written: a documented
-# command that stops working fails the test command. Each document gets a folder of its own,
-# with no display, no stored connection and no password, and what its reader has: the README's
-# reader makes the demo database with the README's own lines; a manual page's reader has a
-# payroll database called nomina.sqlite, here the demo database, and a PostgreSQL database
-# called nomina (the demo generator's page starts from an empty one).
+# The examples of the READMEs, of the manual pages and of the programs' own --help, run as they
+# are written: a documented command that stops working fails the test command. Each document gets
+# a folder of its own, with no display, no stored connection and no password, and what its reader
+# has: a README's reader makes the demo database with the README's own lines; the reader of a
+# manual page or of a --help has a payroll database called nomina.sqlite, here the demo database,
+# and a PostgreSQL database called nomina (the demo generator's starts from an empty one).
 #
-# An example is a code block of the README or a .nf block of a manual page in which a command
-# runs nmirbto-export, nmirbto-demo-db or veltra-host --check; every command of it runs, in order,
-# and must end with status 0, except lines that install (sudo) and lines that open a window
-# (veltra-host without --check). A block that starts with #! is a script for a scheduler, and is
-# left out. An example with no session options gets the connection that veltra-host would have
-# saved only when it says it uses one: a README line in its comment ("# saved connection"), a
-# manual page in the sentence before the example ("conexión guardada"). In PostgreSQL examples
-# the password "..." and the socket folder /run/postgresql stand for the test server's.
-# Usage: test_examples.sh BUILD_DIR [DOCUMENT...]   (default: README.md and docs/*.1)
+# An example is a code block of a README, a .nf block of a manual page or the "Ejemplos:" of a
+# --help in which a command runs nmirbto-export, nmirbto-demo-db or veltra-host --check; every
+# command of it runs, in order, and must end with status 0, except lines that install (sudo),
+# lines that open a window (veltra-host without --check) and synopsis lines, which show options
+# in brackets ("[options]", "[--pg-host H]"). A block that starts with #! is a script for a
+# scheduler, and is left out. An example with no session options gets the connection that
+# veltra-host would have saved only when it says it uses one: a README line in its comment
+# ("# saved connection"), a manual page in the sentence before the example and a --help in the
+# remark in parentheses after it ("conexión guardada"). In PostgreSQL examples the password "..."
+# and the socket folder /run/postgresql stand for the test server's.
+# Usage: test_examples.sh BUILD_DIR [DOCUMENT...]   (a DOCUMENT is a file or "PROGRAM --help";
+# default: README.md, db/README.md, docs/*.1 and the --help of the three programs)
 set -euo pipefail
 build=$(cd "$1" && pwd)
 shift
 root=$(cd "$(dirname "$0")/../.." && pwd)
-if (($# == 0)); then set -- "$root/README.md" "$root"/docs/*.1; fi
+if (($# == 0)); then
+  set -- "$root/README.md" "$root/db/README.md" "$root"/docs/*.1 \
+    "nmirbto-export --help" "veltra-host --help" "nmirbto-demo-db --help"
+fi
 work=$(mktemp -d /tmp/nmirbto-examples.XXXXXX)
 pg_ready=false
 cleanup() {
@@ -30,9 +36,10 @@ trap cleanup EXIT
 mkdir -m 700 "$work/run"
 
 # Prints LINE<TAB>SAVED<TAB>COMMAND for every command of every example of a document, a command
-# continued with a backslash joined into one line.
+# continued with a backslash joined into one line. KIND is md, roff or help.
 extract() {
-  awk -v roff="$([[ $1 == *.1 ]] && echo 1 || echo 0)" '
+  awk -v roff="$([[ $1 == roff ]] && echo 1 || echo 0)" \
+    -v help="$([[ $1 == help ]] && echo 1 || echo 0)" '
     function unroff(t) {
       gsub(/\\-/, "-", t); gsub(/\\\(dq/, "\"", t); gsub(/\\\(aq/, "\047", t)
       gsub(/\\&/, "", t); gsub(/\\e/, "\\\\", t)
@@ -52,11 +59,24 @@ extract() {
       example = n > 0 && cmd[1] !~ /^#!/
       if (example) { example = 0; for (i = 1; i <= n; i++) if (runs(cmd[i])) example = 1 }
       for (i = 1; example && i <= n; i++) {
-        saved = roff ? (leadin ~ /conexi(ó|o)n guardada/) : (cmd[i] ~ /#[ ]*saved connection/)
+        if (help) saved = remark[i] ~ /conexi(ó|o)n guardada/
+        else saved = roff ? (leadin ~ /conexi(ó|o)n guardada/) : (cmd[i] ~ /#[ ]*saved connection/)
         printf "%d\t%d\t%s\n", at[i], saved, cmd[i]
       }
-      n = 0; pending = ""; leadin = ""
+      n = 0; pending = ""; leadin = ""; split("", remark)
     }
+    # A --help example: two spaces in, its continuations and its remarks in parentheses further
+    # in, on their own line or after the command.
+    help && /^Ejemplos:/ { flush(); inblock = 1; next }
+    help && inblock && /^  / {
+      t = $0; sub(/^[ ]+/, "", t)
+      if (pending == "" && t ~ /^\(.*\)$/) { if (n > 0) remark[n] = remark[n] " " t; next }
+      r = ""
+      if (match(t, /[ ][ ]+\(.*\)$/)) { r = substr(t, RSTART); t = substr(t, 1, RSTART - 1) }
+      code(t); if (r != "" && pending == "") remark[n] = r
+      next
+    }
+    help { if (inblock) flush(); inblock = 0; next }
     roff && /^\.nf/ { inblock = 1; next }
     roff && /^\.fi/ { inblock = 0; flush(); next }
     roff && inblock { if ($0 !~ /^[.\047]/) code(unroff($0)); next }
@@ -68,7 +88,7 @@ extract() {
     /^[ \t]*$/ { blank = 1; next }
     { if (inblock) flush(); inblock = 0; blank = 0 }
     END { flush() }
-  ' "$1"
+  ' "$2"
 }
 
 admin_sql() {
@@ -117,15 +137,27 @@ for doc in "$@"; do
   name=${doc#"$root"/}
   dir="$work/$number"
   mkdir -p "$dir/home"
-  case "$(basename "$doc")" in
-    README.md) database="$dir/out/demo.sqlite" pg=none ;;
-    nmirbto-demo-db.1) database="" pg=empty ;;
+  case "$doc" in
+    *" --help")
+      kind=help source="$dir/help.txt"
+      if ! run "$dir" "${doc% --help}" --help >"$source" 2>"$work/output"; then
+        echo "test_examples: $name falló: $(cat "$work/output")" >&2
+        failures=$((failures + 1))
+        continue
+      fi
+      ;;
+    *.1) kind=roff source=$doc ;;
+    *) kind=md source=$doc ;;
+  esac
+  case "$name" in
+    README.md | db/README.md) database="$dir/out/demo.sqlite" pg=none ;;
+    docs/nmirbto-demo-db.1 | "nmirbto-demo-db --help") database="" pg=empty ;;
     *) database="$dir/nomina.sqlite" pg=demo; cp "$demo" "$database" ;;
   esac
   if $pg_ready && [ "$pg" != none ]; then pg_database "$pg"; fi
   examples=0
   while IFS=$'\t' read -r line saved command; do
-    case "$command" in sudo\ *) continue ;; esac
+    case "$command" in sudo\ * | *" [options]"* | *" [--"*) continue ;; esac
     if [[ $command =~ $desktop && ! $command =~ $check ]]; then continue; fi
     examples=$((examples + 1))
     written=$command
@@ -156,7 +188,7 @@ for doc in "$@"; do
         sed -n '1,20s/^/    /p' "$work/output"
       } >&2
     fi
-  done < <(extract "$doc")
+  done < <(extract "$kind" "$source")
   ((examples > 0)) || { echo "test_examples: $name no trae ningún ejemplo" >&2; failures=$((failures + 1)); }
 done
 echo "test_examples: $ran ejemplos ejecutados, $skipped omitidos, $failures fallaron"
