@@ -25,10 +25,10 @@ QString PrototypePieces(const char* head, int indent) {
 // The first "ORDER BY" (one blank between the words) of upper that stands outside string
 // literals and quoted names, or -1. A condition of the query-by-example may hold the words in a
 // value ('x ORDER BY y'); cutting there would leave an open literal.
-qsizetype OrderingClause(const QString& upper, qsizetype from) {
+qsizetype OrderingClause(const QString& upper) {
     static const QLatin1String kOrderBy("ORDER BY");
     QChar quote;
-    for (qsizetype i = from; i < upper.size(); ++i) {
+    for (qsizetype i = 0; i < upper.size(); ++i) {
         const QChar c = upper[i];
         if (!quote.isNull()) {
             // A doubled quote inside a literal closes and reopens it: same state either way.
@@ -50,9 +50,9 @@ QString CarriedOverCondition(const QString& previewText) {
     const qsizetype where = upper.indexOf(QLatin1String("WHERE"));
     if (where < 0)
         return QString();
-    const qsizetype order = OrderingClause(upper, where);
+    const qsizetype order = OrderingClause(upper);
     if (order >= 0)
-        return previewText.mid(where, order - where);
+        return order > where ? previewText.mid(where, order - where) : QString();
     return previewText.mid(where);
 }
 
