@@ -222,8 +222,8 @@ TEST(AccountKeys, SqliteGivesEveryReferenceLineTheKeyOfTheOrderedLookup) {
 }
 
 // Many groups on four process dates, the earliest inserted last. With a small work_mem the
-// server used to aggregate otherwise than with a large one, and the header took the date of
-// whichever group came first.
+// server sorts the groups, with a large one it hashes them; without an ordering the header took
+// the date of whichever group came first (20240331 at 4MB).
 TEST(WorkMem, PostgresOrdersTheLinesAsSqliteWhateverItsMemory) {
     if (!testdb::PgAvailable())
         GTEST_SKIP() << "needs the test command's PostgreSQL server";
@@ -241,6 +241,8 @@ TEST(WorkMem, PostgresOrdersTheLinesAsSqliteWhateverItsMemory) {
                    .arg(QLatin1String(day));
     auto dir = testenv::NewTempDir();
     testdb::PgDatabase pg = testdb::PostgresFromSchema(sql);
+    // With the table's statistics the planner hashes the groups when work_mem allows it.
+    pg.Exec(QStringLiteral("ANALYZE NM_NCMOV"));
     struct Run {
         const char* name;
         std::optional<testenv::Session> session;
