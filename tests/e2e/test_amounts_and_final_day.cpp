@@ -165,7 +165,8 @@ TEST_P(EngineValues, TheFinalDayWholeAndNotTheNext) {
                reference)
                   .toUtf8());
     EXPECT_EQ(form->Resultado().value(1), "3 líneas · Débito 30 · Crédito 30 · cuadra");
-    EXPECT_EQ(testenv::ReadFile(Out("ENCABEZADO_provisiones.csv")).split('\n').value(2).left(29),
+    EXPECT_EQ(QString::fromLatin1(
+                  testenv::ReadFile(Out("ENCABEZADO_provisiones.csv")).split('\n').value(2).left(29)),
               "1,,20241201,20241201,20241201");
 
     // The partner statement: hired at 23:59:59 of the final day, not at the next midnight.
@@ -273,7 +274,8 @@ TEST(WorkMem, PostgresOrdersTheLinesAsSqliteWhateverItsMemory) {
             << host.Dialogs().ErrorTexts().join('\n').toStdString();
         const QByteArray header =
             testenv::ReadFile(QDir(dir->path()).filePath("ENCABEZADO_" + QString::fromLatin1(r.name) + ".csv"));
-        EXPECT_EQ(header.split('\n').value(2).left(29), "1,,20240131,20240131,20240131");
+        EXPECT_EQ(QString::fromLatin1(header.split('\n').value(2).left(29)),
+                  "1,,20240131,20240131,20240131");
         const QByteArray lines = testenv::ReadFile(file);
         EXPECT_EQ(lines.count('\n'), 2 + 4 * 700);
         if (first.isEmpty())
