@@ -17,7 +17,8 @@ QString NameOf(const QString& path) {
 void RunResult::AddAmount(const QString& amountText, QChar decimalSeparator, bool underDebit) {
     if (!totalsAvailable)
         return;
-    const std::optional<rtl::TDecimal> amount = rtl::TDecimal::TryParse(amountText, decimalSeparator);
+    const std::optional<rtl::TDecimal> amount =
+        rtl::TDecimal::TryParse(amountText, decimalSeparator);
     totalsAvailable = amount && (underDebit ? debit : credit).TryAdd(*amount);
 }
 

@@ -148,8 +148,7 @@ qsizetype TrailingOrderItems(const QString& sql) {
             while (i < n && IsWordChar(sql[i]))
                 ++i;
             const QString word = sql.mid(start, i - start).toUpper();
-            if (depth == 0 && word == QLatin1String("BY") &&
-                previousWord == QLatin1String("ORDER"))
+            if (depth == 0 && word == QLatin1String("BY") && previousWord == QLatin1String("ORDER"))
                 found = i;
             previousWord = word;
         } else {
@@ -197,8 +196,8 @@ QString InSqliteOrder(const QString& sql, const PGresult* described) {
         const int field = PQfnumber(described, column.toLower().toUtf8().constData());
         if (field >= 0 && IsTextType(PQftype(described, field)))
             text += QStringLiteral(" COLLATE \"C\"");
-        const bool descending = m.captured(3).compare(QLatin1String("DESC"),
-                                                      Qt::CaseInsensitive) == 0;
+        const bool descending =
+            m.captured(3).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
         text += descending ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" NULLS FIRST");
         rewritten << text;
     }

@@ -41,14 +41,17 @@ TEST_P(ByteOrder, TrailingOrderByOfColumnNames) {
         QStringList expected;
     };
     const Case cases[] = {
-        {"text going up", "SELECT COD_TREL FROM NM_NCMOV ORDER BY COD_TREL",
+        {"text going up",
+         "SELECT COD_TREL FROM NM_NCMOV ORDER BY COD_TREL",
          {"NULL", "B", "_x", "a", "b", "Á"}},
-        {"text going down, nulls last", "SELECT COD_TREL FROM NM_NCMOV ORDER BY COD_TREL DESC",
+        {"text going down, nulls last",
+         "SELECT COD_TREL FROM NM_NCMOV ORDER BY COD_TREL DESC",
          {"Á", "b", "a", "_x", "B", "NULL"}},
         {"a qualified name and a closing semicolon",
          "SELECT M.COD_TREL FROM NM_NCMOV M ORDER BY M.COD_TREL asc;",
          {"NULL", "B", "_x", "a", "b", "Á"}},
-        {"numbers with a null", "SELECT COD_IPRO FROM NM_NCMOV ORDER BY COD_IPRO",
+        {"numbers with a null",
+         "SELECT COD_IPRO FROM NM_NCMOV ORDER BY COD_IPRO",
          {"NULL", "1", "2", "3", "4", "5"}},
         {"two columns, the first one grouped",
          "SELECT COD_EMPR FROM NM_NCMOV GROUP BY COD_EMPR, COD_TREL ORDER BY COD_EMPR, COD_TREL",
@@ -75,7 +78,8 @@ TEST_P(ByteOrder, WhatTakesNoSuchOrderRunsAsWritten) {
         {"expression", "SELECT COD_TREL FROM NM_NCMOV ORDER BY lower(COD_TREL)", 6},
         {"position", "SELECT COD_TREL FROM NM_NCMOV ORDER BY 1", 6},
         {"limit", "SELECT COD_TREL FROM NM_NCMOV ORDER BY COD_TREL LIMIT 2", 2},
-        {"'order by' in a literal", "SELECT COD_TREL FROM NM_NCMOV WHERE COD_TREL <> 'order by x'", 5},
+        {"'order by' in a literal", "SELECT COD_TREL FROM NM_NCMOV WHERE COD_TREL <> 'order by x'",
+         5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

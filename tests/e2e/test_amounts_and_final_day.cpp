@@ -111,14 +111,14 @@ TEST_P(EngineValues, SumsWrittenWithoutFloatNoiseAndTotalsThatNeverStopARun) {
     const QString reference = QStringLiteral(",CC,T,INTERFAZ LIQUIDACION MENSUAL\r\n");
     const Case cases[] = {
         {"Parafiscales: noise beside 2e10, and seven places", 2, "parafiscales.csv",
-         "1,1,23700501,23700501,20000000000,0," + reference +
-             "1,2,23700601,23700601,0.123457,0," + reference +
+         "1,1,23700501,23700501,20000000000,0," + reference + "1,2,23700601,23700601,0.123457,0," +
+             reference +
              // The groups whose sums are float noise keep their lines, 0 and 0.
              "1,3,51050101,51050101,0,0," + reference + "1,4,51050201,51050201,0,0," + reference +
              "1,5,51050301,51050301,0,20000000000," + reference +
              "1,6,51050401,51050401,0,0.123457," + reference,
-         QStringLiteral("6 líneas · Débito 20000000000.12 · Crédito 20000000000.12 · cuadra"), false,
-         "Interfaz Parafiscales generada exitosamente"},
+         QStringLiteral("6 líneas · Débito 20000000000.12 · Crédito 20000000000.12 · cuadra"),
+         false, "Interfaz Parafiscales generada exitosamente"},
         {"Seguridad Social: 1E308 is written and not summed", 3, "seguridad.csv",
          "1,1,23701001,23701001,1E308,0," + reference + "1,2,51051001,51051001,0,1E308," +
              reference,
@@ -165,9 +165,10 @@ TEST_P(EngineValues, TheFinalDayWholeAndNotTheNext) {
                reference)
                   .toUtf8());
     EXPECT_EQ(form->Resultado().value(1), "3 líneas · Débito 30 · Crédito 30 · cuadra");
-    EXPECT_EQ(QString::fromLatin1(
-                  testenv::ReadFile(Out("ENCABEZADO_provisiones.csv")).split('\n').value(2).left(29)),
-              "1,,20241201,20241201,20241201");
+    EXPECT_EQ(
+        QString::fromLatin1(
+            testenv::ReadFile(Out("ENCABEZADO_provisiones.csv")).split('\n').value(2).left(29)),
+        "1,,20241201,20241201,20241201");
 
     // The partner statement: hired at 23:59:59 of the final day, not at the next midnight.
     Dates(5, "01/12/2024", "31/12/2024");
@@ -189,7 +190,8 @@ TEST_P(EngineValues, AValueThatReadsOrderByStaysInItsLiteral) {
     EXPECT_EQ(form->Resultado().value(1), "3 líneas · Débito 30 · Crédito 30 · cuadra");
 
     // The conditions after it are carried over too.
-    host.OpenPreview({{"CAM_RELA", "Diferente de", "order by"}, {"COD_CUEN", "Empieza por", "5105"}});
+    host.OpenPreview(
+        {{"CAM_RELA", "Diferente de", "order by"}, {"COD_CUEN", "Empieza por", "5105"}});
     EXPECT_EQ(Label(), "Nro. Registros: 2");
     host.Accept(Out("sin-noche.csv"));
     ASSERT_TRUE(host.Dialogs().ErrorTexts().isEmpty())
@@ -207,16 +209,16 @@ TEST(AccountKeys, SqliteGivesEveryReferenceLineTheKeyOfTheOrderedLookup) {
         auto dir = testenv::NewTempDir();
         const QString db = testdb::SqliteFromSchema(
             dir->path(), testenv::ReadText(testenv::ReferencePath(QString::fromLatin1(fixture))));
-        const testdb::Rows accounts = testdb::SqliteQuery(
-            db, "SELECT DISTINCT COD_EMPR, COD_CONT, COD_CUEN FROM NM_NCMCO");
+        const testdb::Rows accounts =
+            testdb::SqliteQuery(db, "SELECT DISTINCT COD_EMPR, COD_CONT, COD_CUEN FROM NM_NCMCO");
         ASSERT_FALSE(accounts.isEmpty());
         for (const QStringList& a : accounts) {
             const QString where = QStringLiteral(" FROM NM_NCMCO WHERE (COD_EMPR = %1) AND "
                                                  "(COD_CONT = %2) AND (COD_CUEN = '%3')")
                                       .arg(a[0], a[1], a[2]);
-            EXPECT_EQ(testdb::SqliteQuery(db, "SELECT COD_CLAV" + where).value(0),
-                      testdb::SqliteQuery(db, "SELECT COD_CLAV" + where + " ORDER BY COD_CLAV")
-                          .value(0))
+            EXPECT_EQ(
+                testdb::SqliteQuery(db, "SELECT COD_CLAV" + where).value(0),
+                testdb::SqliteQuery(db, "SELECT COD_CLAV" + where + " ORDER BY COD_CLAV").value(0))
                 << a.join(' ').toStdString();
         }
     }
@@ -272,8 +274,8 @@ TEST(WorkMem, PostgresOrdersTheLinesAsSqliteWhateverItsMemory) {
         host.Accept(file);
         ASSERT_TRUE(host.Dialogs().ErrorTexts().isEmpty())
             << host.Dialogs().ErrorTexts().join('\n').toStdString();
-        const QByteArray header =
-            testenv::ReadFile(QDir(dir->path()).filePath("ENCABEZADO_" + QString::fromLatin1(r.name) + ".csv"));
+        const QByteArray header = testenv::ReadFile(
+            QDir(dir->path()).filePath("ENCABEZADO_" + QString::fromLatin1(r.name) + ".csv"));
         EXPECT_EQ(QString::fromLatin1(header.split('\n').value(2).left(29)),
                   "1,,20240131,20240131,20240131");
         const QByteArray lines = testenv::ReadFile(file);

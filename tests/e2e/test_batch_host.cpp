@@ -232,8 +232,8 @@ TEST_F(BatchHost, TheExitTellsTheBalanceAtThePrecision) {
         QDir().mkpath(Path("config/veltra"));
         QFile f(Path("config/veltra/conexion.ini"));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(("[Conexion]\nMotor=sqlite\nArchivo=" + amounts + "\nEmpresa=1\n" + decimals)
-                    .toUtf8());
+        f.write(
+            ("[Conexion]\nMotor=sqlite\nArchivo=" + amounts + "\nEmpresa=1\n" + decimals).toUtf8());
     };
     struct Row {
         const char* name;
@@ -244,21 +244,43 @@ TEST_F(BatchHost, TheExitTellsTheBalanceAtThePrecision) {
         const char* stderrPart; // empty: nothing on standard error
     };
     const Row rows[] = {
-        {"noise beside 2e10 balances", nullptr, {"--report", "parafiscales"}, 0,
-         "4 líneas · Débito 20000000000 · Crédito 20000000000 · cuadra", ""},
-        {"1E308: written, totals not available", nullptr, {"--report", "seguridad-social"}, 3,
+        {"noise beside 2e10 balances",
+         nullptr,
+         {"--report", "parafiscales"},
+         0,
+         "4 líneas · Débito 20000000000 · Crédito 20000000000 · cuadra",
+         ""},
+        {"1E308: written, totals not available",
+         nullptr,
+         {"--report", "seguridad-social"},
+         3,
          "2 líneas · Débito y Crédito: totales no disponibles (un importe pasa de lo que se suma "
          "con exactitud)",
          "los totales Débito y Crédito no se pudieron sumar"},
-        {"0.004 apart balances at 2 places", nullptr, {"--report", "provisiones"}, 0,
-         "2 líneas · Débito 1000 · Crédito 1000 · cuadra", ""},
-        {"not at 3", nullptr, {"--report", "provisiones", "--decimals", "3"}, 3,
-         "2 líneas · Débito 1000 · Crédito 1000.004 · NO CUADRA", "no cuadran"},
-        {"the settings file's precision", "Decimales=3\n", {"--report", "provisiones"}, 3,
-         "2 líneas · Débito 1000 · Crédito 1000.004 · NO CUADRA", "no cuadran"},
-        {"the command line's over the settings file's", "Decimales=3\n",
-         {"--report", "provisiones", "--decimals", "2"}, 0,
-         "2 líneas · Débito 1000 · Crédito 1000 · cuadra", ""},
+        {"0.004 apart balances at 2 places",
+         nullptr,
+         {"--report", "provisiones"},
+         0,
+         "2 líneas · Débito 1000 · Crédito 1000 · cuadra",
+         ""},
+        {"not at 3",
+         nullptr,
+         {"--report", "provisiones", "--decimals", "3"},
+         3,
+         "2 líneas · Débito 1000 · Crédito 1000.004 · NO CUADRA",
+         "no cuadran"},
+        {"the settings file's precision",
+         "Decimales=3\n",
+         {"--report", "provisiones"},
+         3,
+         "2 líneas · Débito 1000 · Crédito 1000.004 · NO CUADRA",
+         "no cuadran"},
+        {"the command line's over the settings file's",
+         "Decimales=3\n",
+         {"--report", "provisiones", "--decimals", "2"},
+         0,
+         "2 líneas · Débito 1000 · Crédito 1000 · cuadra",
+         ""},
     };
     int n = 0;
     for (const Row& r : rows) {
@@ -290,8 +312,8 @@ TEST_F(BatchHost, TheExitTellsTheBalanceAtThePrecision) {
             << Show(result);
     }
     settings("Decimales=siete\n");
-    const Result badFile = Run(January() + QStringList{"--report", "provisiones", "--out",
-                                                       Path("no.csv")});
+    const Result badFile =
+        Run(January() + QStringList{"--report", "provisiones", "--out", Path("no.csv")});
     EXPECT_EQ(badFile.status, 2) << Show(badFile);
     EXPECT_TRUE(badFile.err.contains("Decimales lleva un número de decimales de 0 a 6, no "
                                      "'siete'"))

@@ -26,14 +26,16 @@ TEST(MovementQuery, CarriedOverCondition) {
         {"stored preview", kPreview,
          "WHERE (FEC_PROC >= :P_FEC_INIC) AND\r\n(FEC_PROC <= :P_FEC_FINA)\r\n"},
         {"query-by-example condition kept", kPreview + " AND (COD_CUEN LIKE '51%')",
-         "WHERE (FEC_PROC >= :P_FEC_INIC) AND\r\n(FEC_PROC <= :P_FEC_FINA)\r\n AND (COD_CUEN LIKE '51%')"},
+         "WHERE (FEC_PROC >= :P_FEC_INIC) AND\r\n(FEC_PROC <= :P_FEC_FINA)\r\n AND (COD_CUEN LIKE "
+         "'51%')"},
         {"ordering clause cut", "select a from t where (a > 1) order by a", "where (a > 1) "},
         // A value of the query-by-example may hold the words; the ordering clause is only
         // looked for outside literals and quoted names.
         {"ORDER BY inside a literal is kept", "SELECT a FROM t WHERE (b = 'x ORDER BY y')",
          "WHERE (b = 'x ORDER BY y')"},
         {"inside a literal with a doubled quote, then the clause",
-         "SELECT a FROM t WHERE (b <> 'it''s order by') ORDER BY a", "WHERE (b <> 'it''s order by') "},
+         "SELECT a FROM t WHERE (b <> 'it''s order by') ORDER BY a",
+         "WHERE (b <> 'it''s order by') "},
         {"inside a quoted name", "SELECT a FROM t WHERE (\"x order by\" = 1) order by 1",
          "WHERE (\"x order by\" = 1) "},
         {"two blanks are no ordering clause", "SELECT a FROM t WHERE a ORDER  BY a",
