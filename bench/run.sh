@@ -224,40 +224,63 @@ TIP_CONT, VAL_TRAN, NAT_TRAN, COD_TREL, CCO_RELA,
 CAM_RELA
 FROM NM_NCMOV
 WHERE (FEC_PROC >= '$3 00:00:00') AND
-(FEC_PROC <= '$4 00:00:00')
+(FEC_PROC <= '$4 23:59:59')
 SQL
 }
 
 # The lines of the journal lines file for report type 0 ("Nómina") with a prototype: the
-# summarized statement, the account key of each line (first row, as the per-line lookup takes
-# it), the process name, and the line's text. NUMBER formats a double in the general format with
-# 15 significant digits, as the file does.
+# summarized statement in its order, the account key of each line (the lowest, as the per-line
+# lookup orders them), the process name, and the line's text. NUMBER writes a sum as the file
+# does: its general format with 15 significant digits, rounded half away from zero to at most six
+# places on that decimal text (an exponent form, below 5E-7, is 0). ORDER is the grouping columns
+# in SQLite's order (byte-order text, nulls first), and LAST the final date's last stored instant.
 journal_sql() { # ENGINE(sqlite|postgresql) COMPANY FROM TO PROTOTYPE
-  local table number
+  local table number order last c
+  local columns="COD_CONT FEC_PROC COD_IPRO COD_CUEN TIP_CONT COD_TERC COD_TREL CCO_RELA NAT_TRAN"
+  order=""
   if [ "$1" = sqlite ]; then
     table=main.NM_NCMOV
-    number="printf('%.15g', S.VAL_TRAN)"
+    last="$4 23:59:59"
+    # T is the 15-digit text; past its sixth place the text is cut there and, when the next digit
+    # is 5 or more, one unit of the sixth place is added away from zero.
+    number="(SELECT CASE WHEN instr(T, 'e') > 0 THEN (CASE WHEN abs(S.VAL_TRAN) < 5e-7 THEN '0' ELSE T END)
+      WHEN instr(T, '.') = 0 OR length(T) - instr(T, '.') <= 6 THEN T
+      ELSE (SELECT CASE WHEN R IN ('0', '-0') THEN '0' ELSE R END FROM (SELECT rtrim(rtrim(printf('%.6f',
+        CAST(substr(T, 1, instr(T, '.') + 6) AS REAL) + CASE WHEN substr(T, instr(T, '.') + 7, 1) >= '5'
+        THEN (CASE WHEN S.VAL_TRAN < 0 THEN -1e-6 ELSE 1e-6 END) ELSE 0 END), '0'), '.') AS R)) END
+      FROM (SELECT printf('%.15g', S.VAL_TRAN) AS T))"
+    for c in $columns; do order+="${order:+, }$c"; done
   else
     table=public.NM_NCMOV
-    number="S.VAL_TRAN::text" # with extra_float_digits = 0: %.15g
+    last="$4 23:59:59.999999"
+    # with extra_float_digits = 0 the text is %.15g; numeric rounds it half away from zero.
+    number="(SELECT CASE WHEN T ~ 'e' THEN (CASE WHEN abs(S.VAL_TRAN) < 5e-7 THEN '0' ELSE T END)
+      WHEN position('.' in R) = 0 THEN R ELSE rtrim(rtrim(R, '0'), '.') END
+      FROM (SELECT T, CASE WHEN T ~ 'e' THEN T ELSE round(T::numeric, 6)::text END AS R
+        FROM (SELECT S.VAL_TRAN::text AS T) X) Y)"
+    for c in COD_CONT FEC_PROC COD_IPRO; do order+="${order:+, }$c NULLS FIRST"; done
+    for c in COD_CUEN TIP_CONT; do order+=", $c COLLATE \"C\" NULLS FIRST"; done
+    order+=", COD_TERC NULLS FIRST"
+    for c in COD_TREL CCO_RELA NAT_TRAN; do order+=", $c COLLATE \"C\" NULLS FIRST"; done
   fi
   cat <<SQL
 WITH NM_NCMOV AS (SELECT * FROM $table WHERE COD_EMPR = $2),
 S AS ( SELECT COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,  TIP_CONT, COD_TERC, COD_TREL, CCO_RELA, NAT_TRAN,  SUM (VAL_TRAN) AS VAL_TRAN  FROM NM_NCMOV WHERE (FEC_PROC >= '$3 00:00:00') AND
-(FEC_PROC <= '$4 00:00:00')
+(FEC_PROC <= '$last')
  AND (TIP_CONT = 'N')  AND NOT (NM_NCMOV.COD_CONC IN (SELECT NM_PROTO.COD_CONC                                FROM NM_PROTO                                   WHERE (NM_PROTO.COD_EMPR = NM_NCMOV.COD_EMPR) AND                                (NM_PROTO.COD_PROT = $5)))  GROUP BY COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,  TIP_CONT, COD_TERC, COD_TREL, CCO_RELA, NAT_TRAN ),
 L AS (SELECT S.*,
-  (SELECT COD_CLAV FROM NM_NCMCO WHERE (COD_EMPR = $2) AND (COD_CONT = S.COD_CONT) AND (COD_CUEN = S.COD_CUEN) LIMIT 1) AS CLAV,
+  (SELECT COD_CLAV FROM NM_NCMCO WHERE (COD_EMPR = $2) AND (COD_CONT = S.COD_CONT) AND (COD_CUEN = S.COD_CUEN) ORDER BY COD_CLAV LIMIT 1) AS CLAV,
   CASE WHEN S.VAL_TRAN IS NULL THEN '' ELSE $number END AS VAL,
   (SELECT NOM_IPRO FROM NM_NCIPR WHERE (COD_EMPR = $2) AND (COD_IPRO = S.COD_IPRO)) AS NOM_IPRO
   FROM S)
-SELECT '1,' || row_number() OVER () || ',' ||
+SELECT '1,' || row_number() OVER (ORDER BY $order) || ',' ||
   CASE WHEN CLAV = '99' THEN '' ELSE COALESCE(COD_CUEN, '') END || ',' || COALESCE(COD_CUEN, '') || ',' ||
   CASE WHEN NAT_TRAN = 'C' THEN VAL || ',0,' ELSE '0,' || VAL || ',' END ||
   CASE WHEN CLAV = '99' THEN COALESCE(COD_TREL, '') ELSE '' END || ',' ||
   COALESCE(CCO_RELA, '') || ',' || COALESCE(COD_TREL, '') || ',' ||
   CASE WHEN TIP_CONT = 'O' THEN 'INTERFAZ NOMINA' ELSE 'INTERFAZ ' || COALESCE(NOM_IPRO, '') END
 FROM L
+ORDER BY $order
 SQL
 }
 
@@ -276,7 +299,7 @@ WHERE (E.COD_EMPR = C.COD_EMPR) AND
 (E.COD_EMPL = T.COD_TERC) AND
 (C.COD_EMPR = $1) AND
 (C.FEC_INGR >= '$2 00:00:00') AND
-(C.FEC_INGR <= '$3 00:00:00')),
+(C.FEC_INGR <= '$3 23:59:59')),
 W AS (SELECT R.*, printf('%.15g', COD_EMPL) AS EMPL, COALESCE(APE_EMPL, '') AS APE,
   COALESCE(NOM_EMPL, '') AS NOM, COALESCE(DIR_RESI, '') AS DIR,
   instr(COALESCE(APE_EMPL, ''), ' ') AS BLANCO

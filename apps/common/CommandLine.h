@@ -48,6 +48,8 @@ struct SessionOptions {
     QString user;
     QString company;
     QString params; // the extra-parameter string, as given
+    // Decimales= of the settings file: the places of the amounts' precision; nothing when absent.
+    std::optional<int> amountDecimals;
 
     bool NeedsPassword() const { return protocol == QStringLiteral("postgresql"); }
     // False when the command line named no database: the stored connection gives it.

@@ -207,6 +207,7 @@ std::optional<ConnectionAnswer> AskConnection(const QString& settingsPath,
     form->EdtContrasena->SetText(QString()); // no copy left in the widget
     answer.session.params = initial.params;
     answer.session.modulePath = initial.modulePath;
+    answer.session.amountDecimals = initial.amountDecimals; // not in the dialog; kept when saved
     WriteConnectionSettings(settingsPath, answer.session);
     return answer;
 }

@@ -1,6 +1,9 @@
 #include "ConnectionSettings.h"
 
+#include "ExportOptions.h"
+
 #include "rtl/Convert.h"
+#include "rtl/Decimal.h"
 #include "rtl/Errors.h"
 
 #include <QDir>
@@ -19,6 +22,7 @@ const QString kServidor = QStringLiteral("Servidor");
 const QString kBase = QStringLiteral("BaseDeDatos");
 const QString kUsuario = QStringLiteral("Usuario");
 const QString kEmpresa = QStringLiteral("Empresa");
+const QString kDecimales = QStringLiteral("Decimales");
 
 rtl::Exception Bad(const QString& path, const QString& what) {
     return rtl::Exception(QStringLiteral("%1: %2").arg(path, what));
@@ -91,6 +95,14 @@ std::optional<SessionOptions> ReadConnectionSettings(const QString& path) {
                 QStringLiteral("%1 lleva un código de empresa, no '%2'").arg(kEmpresa, company));
         s.company = QString::number(code);
     }
+    if (const QString places = values.value(kDecimales); !places.isEmpty()) {
+        s.amountDecimals = ParseAmountDecimals(places);
+        if (!s.amountDecimals)
+            throw Bad(path, QStringLiteral("%1 lleva un número de decimales de 0 a %2, no '%3'")
+                                .arg(kDecimales)
+                                .arg(rtl::kMaxAmountDecimals)
+                                .arg(places));
+    }
     return s;
 }
 
@@ -109,6 +121,8 @@ void WriteConnectionSettings(const QString& path, const SessionOptions& s) {
     }
     if (!s.company.isEmpty())
         lines << kEmpresa + u'=' + s.company;
+    if (s.amountDecimals)
+        lines << kDecimales + u'=' + QString::number(*s.amountDecimals);
 
     if (!QDir().mkpath(QFileInfo(path).path()))
         throw Bad(path, QStringLiteral("no se puede crear la carpeta"));

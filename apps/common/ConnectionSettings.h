@@ -1,8 +1,9 @@
 #pragma once
 // The connection a person saves once, so that veltra-host starts without options and a scheduled
 // nmirbto-export needs only the report options: the database (a SQLite file, or a PostgreSQL
-// server, database and user) and the company, in the user's configuration folder. Never a
-// password: that is asked for at each start and kept in memory only.
+// server, database and user), the company and, when given, the places of the amounts' precision
+// (Decimales=), in the user's configuration folder. Never a password: that is asked for at each
+// start and kept in memory only.
 #include "CommandLine.h"
 
 #include <QString>

@@ -1,8 +1,16 @@
 #include "ExportOptions.h"
 
+#include "rtl/Decimal.h"
+
 #include <optional>
 
 namespace hosts {
+
+std::optional<int> ParseAmountDecimals(const QString& text) {
+    if (text.size() != 1 || text[0] < u'0' || text[0] > QChar(u'0' + rtl::kMaxAmountDecimals))
+        return std::nullopt;
+    return text[0].unicode() - u'0';
+}
 
 QDate ParseIsoDate(const QString& option, const QString& text) {
     static const QString digits = QStringLiteral("0123456789");
@@ -21,7 +29,7 @@ ExportOptions ParseExportOptions(const QStringList& arguments) {
     ExportOptions o;
     ArgumentReader reader(arguments);
     SessionOptionsParser session;
-    std::optional<QString> report, from, to, prototype, out;
+    std::optional<QString> report, from, to, prototype, out, decimals;
     QStringList filters;
     while (reader.Next()) {
         const QString& name = reader.Name();
@@ -44,6 +52,8 @@ ExportOptions ParseExportOptions(const QStringList& arguments) {
             TakeOnce(reader, prototype);
         } else if (name == QStringLiteral("out")) {
             TakeOnce(reader, out);
+        } else if (name == QStringLiteral("decimals")) {
+            TakeOnce(reader, decimals);
         } else if (name == QStringLiteral("filter")) {
             filters << reader.Value();
         } else if (!session.Take(reader)) {
@@ -88,6 +98,16 @@ ExportOptions ParseExportOptions(const QStringList& arguments) {
                                         "no tiene vista previa")
                              .arg(o.report->name));
 
+    if (decimals) {
+        const std::optional<int> places = ParseAmountDecimals(*decimals);
+        if (!places)
+            throw UsageError(QStringLiteral("--decimals lleva un número de decimales de 0 a %1, "
+                                            "no '%2'")
+                                 .arg(rtl::kMaxAmountDecimals)
+                                 .arg(*decimals));
+        o.decimals = places;
+    }
+
     if (!out || out->isEmpty())
         throw UsageError(
             QStringLiteral("falta --out ARCHIVO: el nombre que recibe el diálogo de guardar"));
@@ -100,7 +120,7 @@ QString ExportUsage() {
                "Uso: nmirbto-export [SESIÓN] --report NOMBRE [--from AAAA-MM-DD]\n"
                "                     [--to AAAA-MM-DD] [--prototype CÓDIGO]\n"
                "                     [--filter \"COLUMNA OPERADOR VALOR\"]... --out ARCHIVO\n"
-               "                     [--quiet]\n"
+               "                     [--decimals N] [--quiet]\n"
                "       nmirbto-export --help | --version\n"
                "\n"
                "Ejecuta la interfaz contable de nómina CNmIRbto.odvl sin pantalla: carga el\n"
@@ -132,6 +152,11 @@ QString ExportUsage() {
                "                        ENCABEZADO_<nombre>\n"
                "\n"
                "Salida:\n"
+               "  --decimals N          decimales de la precisión de los importes (0 a 6; por\n"
+               "                        omisión Decimales= de la conexión guardada, o 2): el\n"
+               "                        asiento cuadra cuando Débito y Crédito difieren en\n"
+               "                        menos de media unidad de esa precisión, y los totales\n"
+               "                        se muestran redondeados a ella\n"
                "  --quiet               sin barra de progreso (solo se dibuja, en la salida de\n"
                "                        errores, cuando esta es una terminal)\n"
                "\n"
@@ -165,7 +190,8 @@ QString ExportUsage() {
                "  0  terminado\n"
                "  1  el módulo informó un error (un cuadro de error) o no se pudo cargar\n"
                "  2  error de uso, o no hay base de datos (ni opciones ni conexión guardada)\n"
-               "  3  archivos escritos, pero el asiento no cuadra: Débito y Crédito difieren\n"
+               "  3  archivos escritos, pero no se muestra que el asiento cuadre: Débito y\n"
+               "     Crédito difieren, o sus totales no están disponibles\n"
                "\n"
                "Manual: man nmirbto-export\n");
 }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace hosts {
 
@@ -22,11 +23,17 @@ struct ExportOptions {
     QList<QbeFilter> filters;
     QString out;
     bool quiet = false;
+    // --decimals: the places of the amounts' precision for the Debit and Credit totals; nothing
+    // when not given (the settings file's, else 2).
+    std::optional<int> decimals;
 };
 
 // Raises UsageError.
 ExportOptions ParseExportOptions(const QStringList& arguments);
 QString ExportUsage();
+
+// The places of an amount precision, "0" to "6"; nothing for anything else.
+std::optional<int> ParseAmountDecimals(const QString& text);
 
 // A date written YYYY-MM-DD; raises UsageError naming the option.
 QDate ParseIsoDate(const QString& option, const QString& text);

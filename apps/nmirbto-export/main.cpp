@@ -14,6 +14,7 @@
 #include "Password.h"
 #include "ProgressReporter.h"
 
+#include "rtl/Decimal.h"
 #include "rtl/Errors.h"
 #include "rtl/FormatSettings.h"
 #include "veltra/FrmFormaProcesos.h"
@@ -35,7 +36,7 @@ void Complain(const QString& message) {
 }
 
 // The run's result as the main window's status panel shows it; an alert (totals that do not
-// balance) is said plainly on standard error too.
+// balance, or that could not be summed) is said plainly on standard error too.
 bool ReportResult(QWidget& form) {
     auto* base = qobject_cast<veltra::TFrmFormaProcesos*>(&form);
     if (!base)
@@ -44,8 +45,12 @@ bool ReportResult(QWidget& form) {
         PrintLine(stdout, line);
     if (!base->ResultadoConAlerta())
         return true;
-    Complain(QStringLiteral("Débito y Crédito no cuadran: SAP Business One rechaza un asiento "
-                            "descuadrado"));
+    if (base->Resultado().join(u'\n').contains(QStringLiteral("totales no disponibles")))
+        Complain(QStringLiteral("los totales Débito y Crédito no se pudieron sumar: revise los "
+                                "importes del archivo de líneas antes de cargarlo"));
+    else
+        Complain(QStringLiteral("Débito y Crédito no cuadran: SAP Business One rechaza un "
+                                "asiento descuadrado"));
     return false;
 }
 
@@ -180,6 +185,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Veltra"));
     rtl::LoadFormatSettings();
+    // The precision the run's Debit and Credit totals are judged and shown at.
+    rtl::AmountDecimals() = options.decimals.value_or(options.session.amountDecimals.value_or(2));
 
     hosts::ConsoleDialogs console;
     hosts::ProgressReporter progress(isatty(STDERR_FILENO) && !options.quiet);

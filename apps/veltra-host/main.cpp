@@ -10,6 +10,7 @@
 #include "ModuleSession.h"
 #include "Password.h"
 
+#include "rtl/Decimal.h"
 #include "rtl/Errors.h"
 #include "rtl/FormatSettings.h"
 #include "vcl/Application.h"
@@ -167,6 +168,9 @@ int main(int argc, char** argv) {
                                                     .arg(settingsPath))) {
         return 0;
     }
+
+    // The stored connection's precision for the Debit and Credit totals, 2 without one.
+    rtl::AmountDecimals() = session.amountDecimals.value_or(2);
 
     const QString modulePath = options.session.modulePath.isEmpty() ? hosts::DefaultModulePath()
                                                                     : options.session.modulePath;

@@ -155,10 +155,12 @@ TDtmNmIRbto::TDtmNmIRbto(QObject* owner) : vcl::TDataModule(owner) {
     for (const char* p : {"P_COD_PAIS", "P_COD_DPTO", "P_COD_MPIO"})
         QryGnRelDP->Params().FindParam(p)->SetDataType(FieldType::Integer);
 
-    QryNmNcmco = NewDataSet("QryNmNcmco", "DtsPNmNcmco",
-                            {"SELECT COD_CLAV", "FROM NM_NCMCO",
-                             "WHERE (COD_EMPR = :P_COD_EMPR) AND", "(COD_CONT = :P_COD_CONT) AND",
-                             "(COD_CUEN = :P_COD_CUEN)"});
+    QryNmNcmco =
+        NewDataSet("QryNmNcmco", "DtsPNmNcmco",
+                   {"SELECT COD_CLAV", "FROM NM_NCMCO", "WHERE (COD_EMPR = :P_COD_EMPR) AND",
+                    "(COD_CONT = :P_COD_CONT) AND", "(COD_CUEN = :P_COD_CUEN)",
+                    // The first key of an account with two is the same on every engine.
+                    "ORDER BY COD_CLAV"});
     QryNmNcmco->Params().FindParam("P_COD_EMPR")->SetDataType(FieldType::Smallint);
     QryNmNcmco->Params().FindParam("P_COD_CONT")->SetDataType(FieldType::Smallint);
     QryNmNcmco->Params().FindParam("P_COD_CUEN")->SetDataType(FieldType::String);

@@ -302,7 +302,8 @@ void TFrmNmIRbto::VLDBQbe1SetupParametros() {
     if (!rtl::TryStrToDate(EdtFecFina->Text(), fina))
         fina = 0;
     DtmNmIRbto->QryNmIRbto->ParamByName(QStringLiteral("P_FEC_INIC")).SetAsDateTime(inic);
-    DtmNmIRbto->QryNmIRbto->ParamByName(QStringLiteral("P_FEC_FINA")).SetAsDateTime(fina);
+    // The whole final day, whatever the time of day of its movements.
+    DtmNmIRbto->QryNmIRbto->ParamByName(QStringLiteral("P_FEC_FINA")).SetAsLastInstantOf(fina);
 }
 
 void TFrmNmIRbto::cmbEmpresaChange(QObject* Sender) {
@@ -431,6 +432,7 @@ void TFrmNmIRbto::GenerarInterfazContable() {
     params.fecFina = gDtFecFina;
     params.codProt = gSmCodProt;
     params.company = vcl::Application().Tag();
+    params.amountDecimals = rtl::AmountDecimals();
     journal::JournalRun(std::move(context), params).Run();
 }
 

@@ -16,7 +16,7 @@ QString LinesColumnRow() {
 QString FormatLine(long long lineNum, const MovementLine& m, const QString& accountKey) {
     using rtl::CsvValue;
     const bool thirdParty = accountKey == QLatin1String("99");
-    const QString value = m.valTran ? CsvValue(rtl::FloatToStr(*m.valTran)) : QString();
+    const QString value = m.valTran ? CsvValue(rtl::AmountToStr(*m.valTran)) : QString();
     const QString cuenta = CsvValue(m.codCuen);
     const QString trel = CsvValue(m.codTrel);
     QString line;

@@ -14,6 +14,22 @@ QString NameOf(const QString& path) {
 
 } // namespace
 
+void RunResult::AddAmount(const QString& amountText, QChar decimalSeparator, bool underDebit) {
+    if (!totalsAvailable)
+        return;
+    const std::optional<rtl::TDecimal> amount =
+        rtl::TDecimal::TryParse(amountText, decimalSeparator);
+    totalsAvailable = amount && (underDebit ? debit : credit).TryAdd(*amount);
+}
+
+bool RunResult::Balanced() const {
+    if (!totalsAvailable)
+        return false;
+    rtl::TDecimal difference = debit;
+    // Below half a unit exactly when the difference rounds to zero, half away from zero.
+    return difference.TryAdd(credit.Negated()) && difference.RoundedTo(decimals).IsZero();
+}
+
 QStringList SummaryLines(const RunResult& r) {
     QStringList written;
     if (!r.headerFile.isEmpty())
@@ -30,10 +46,15 @@ QStringList SummaryLines(const RunResult& r) {
                            QStringLiteral(" no se guardó")};
     }
     const QChar sep = rtl::FormatSettings().DecimalSeparator;
-    QString figures = QStringLiteral("%1 %2 · Débito %3 · Crédito %4 · ")
+    QString figures = QStringLiteral("%1 %2 · ")
                           .arg(r.lines)
-                          .arg(r.lines == 1 ? QStringLiteral("línea") : QStringLiteral("líneas"))
-                          .arg(r.debit.ToString(sep), r.credit.ToString(sep));
+                          .arg(r.lines == 1 ? QStringLiteral("línea") : QStringLiteral("líneas"));
+    if (!r.totalsAvailable)
+        return {files, figures + QStringLiteral("Débito y Crédito: totales no disponibles (un "
+                                                "importe pasa de lo que se suma con exactitud)")};
+    figures += QStringLiteral("Débito %1 · Crédito %2 · ")
+                   .arg(r.debit.RoundedTo(r.decimals).ToString(sep),
+                        r.credit.RoundedTo(r.decimals).ToString(sep));
     figures += r.Balanced() ? QStringLiteral("cuadra") : QStringLiteral("NO CUADRA");
     return {files, figures};
 }

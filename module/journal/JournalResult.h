@@ -1,7 +1,8 @@
 #pragma once
 // What a journal run leaves behind, told at a glance in the main window's status panel (and by
 // the batch host): the files written, the number of lines and the Debit and Credit totals of the
-// lines file, and whether they balance, since SAP Business One refuses an unbalanced entry.
+// lines file, and whether they balance, since SAP Business One refuses an unbalanced entry. The
+// totals only report: nothing in them stops or changes a run.
 #include "rtl/Decimal.h"
 
 #include <QString>
@@ -15,10 +16,15 @@ struct RunResult {
     bool linesSaved = false;
     bool stopped = false; // the person stopped the run
     long long lines = 0;  // movement lines built
-    rtl::TDecimal debit;  // of the lines built, as they are written
+    rtl::TDecimal debit;  // of the lines built, summed exactly as they are written
     rtl::TDecimal credit;
+    bool totalsAvailable = true; // false once an amount or a total outgrew the exact sum
+    int decimals = 2;            // places of the amounts' precision
 
-    bool Balanced() const { return debit == credit; }
+    // Adds a line's amount, as its text is written, under Debit or Credit.
+    void AddAmount(const QString& amountText, QChar decimalSeparator, bool underDebit);
+    // Debit and Credit differ by less than half a unit of the precision.
+    bool Balanced() const;
     // Saved and balanced: nothing the person must look into.
     bool Good() const { return linesSaved && Balanced(); }
 };

@@ -4,6 +4,7 @@
 #include "journal/JournalFormat.h"
 #include "journal/MovementQuery.h"
 #include "progress/RunSave.h"
+#include "rtl/Convert.h"
 #include "rtl/Errors.h"
 
 #include <QHash>
@@ -38,9 +39,9 @@ void OpenSummary(db::DataSet& preview, db::DataSet& summary, const RunParameters
     summary.SetCommandText(summary.CommandText() + ReportTypePieces(params.reportType));
     if (UsesPrototype(params.reportType))
         summary.ParamByName(QStringLiteral("P_COD_PROT")).SetAsInteger(params.codProt);
-    summary.SetCommandText(summary.CommandText() + GroupPieces());
+    summary.SetCommandText(summary.CommandText() + GroupPieces() + OrderPieces());
     summary.ParamByName(QStringLiteral("P_FEC_INIC")).SetAsDateTime(params.fecInic);
-    summary.ParamByName(QStringLiteral("P_FEC_FINA")).SetAsDateTime(params.fecFina);
+    summary.ParamByName(QStringLiteral("P_FEC_FINA")).SetAsLastInstantOf(params.fecFina);
     summary.Open();
 }
 
@@ -70,6 +71,7 @@ void JournalRun::Run() {
     const QString headerFile = HeaderFileName(fileName);
     // A name that may not be written is refused before the run begins.
     CheckRunTargets({fileName, headerFile});
+    m_result.decimals = m_params.amountDecimals;
 
     IProgreso* progress = m_context.createProgress();
     QStringList header;
@@ -128,9 +130,9 @@ void JournalRun::Run() {
             list << FormatLine(lineNum, movement, key);
             if (movement.valTran) {
                 // Nature C goes under Debit, as the line writes it.
-                const rtl::TDecimal value = rtl::TDecimal::FromFloat(*movement.valTran);
-                (movement.natTran == QLatin1String("C") ? m_result.debit : m_result.credit) +=
-                    value;
+                m_result.AddAmount(rtl::AmountToStr(*movement.valTran, rtl::FormatSettings()),
+                                   rtl::FormatSettings().DecimalSeparator,
+                                   movement.natTran == QLatin1String("C"));
             }
             m_result.lines = lineNum;
             summary.Next();

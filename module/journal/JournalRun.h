@@ -22,10 +22,12 @@ struct RunParameters {
     rtl::TDateTime fecFina = 0;
     int codProt = 0;  // the validated prototype, for report types 0 and 1
     int company = 0;  // the session's company code
+    int amountDecimals = 2; // the precision of the Debit and Credit totals
 };
 
 // Closes the summary, replaces its statement in three steps (select with the carried-over
-// condition; the report type's pieces, then P_COD_PROT; the grouping), sets the dates and opens it.
+// condition; the report type's pieces, then P_COD_PROT; the grouping and its ordering), sets the
+// dates (the final one to its day's last instant) and opens it.
 void OpenSummary(db::DataSet& preview, db::DataSet& summary, const RunParameters& params);
 
 struct RunContext {

@@ -22,6 +22,27 @@ QString PrototypePieces(const char* head, int indent) {
            Piece(indent, "(NM_PROTO.COD_PROT = :P_COD_PROT)))", 1);
 }
 
+// The first "ORDER BY" (one blank between the words) of upper that stands outside string
+// literals and quoted names, or -1. A condition of the query-by-example may hold the words in a
+// value ('x ORDER BY y'); cutting there would leave an open literal.
+qsizetype OrderingClause(const QString& upper) {
+    static const QLatin1String kOrderBy("ORDER BY");
+    QChar quote;
+    for (qsizetype i = 0; i < upper.size(); ++i) {
+        const QChar c = upper[i];
+        if (!quote.isNull()) {
+            // A doubled quote inside a literal closes and reopens it: same state either way.
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'O' && QStringView(upper).mid(i).startsWith(kOrderBy)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 QString CarriedOverCondition(const QString& previewText) {
@@ -29,7 +50,7 @@ QString CarriedOverCondition(const QString& previewText) {
     const qsizetype where = upper.indexOf(QLatin1String("WHERE"));
     if (where < 0)
         return QString();
-    const qsizetype order = upper.indexOf(QLatin1String("ORDER BY"));
+    const qsizetype order = OrderingClause(upper);
     if (order >= 0)
         return order > where ? previewText.mid(where, order - where) : QString();
     return previewText.mid(where);
@@ -63,6 +84,11 @@ QString ReportTypePieces(int reportType) {
 
 QString GroupPieces() {
     return Piece(1, "GROUP BY COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,", 1) +
+           Piece(1, "TIP_CONT, COD_TERC, COD_TREL, CCO_RELA, NAT_TRAN", 1);
+}
+
+QString OrderPieces() {
+    return Piece(1, "ORDER BY COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,", 1) +
            Piece(1, "TIP_CONT, COD_TERC, COD_TREL, CCO_RELA, NAT_TRAN", 1);
 }
 

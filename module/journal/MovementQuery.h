@@ -5,8 +5,8 @@
 
 namespace journal {
 
-// The preview statement from its first WHERE up to its first ORDER BY (dropped with what follows),
-// or to its end. Both searches are plain, upper-casing only a to z.
+// The preview statement from its first WHERE up to its first ORDER BY outside string literals and
+// quoted names (dropped with what follows), or to its end. Upper-casing changes only a to z.
 QString CarriedOverCondition(const QString& previewText);
 
 // The statement pieces, each with its blanks before and after.
@@ -14,6 +14,9 @@ QString SelectPiece();
 // What report type 0 to 4 appends after the carried-over condition; nothing for -1 (no type).
 QString ReportTypePieces(int reportType);
 QString GroupPieces();
+// The grouping columns again, in their order, as the ordering: the rows, and so the header's
+// first row, come in the same order from every engine and every plan.
+QString OrderPieces();
 
 // Whether the report type's pieces name the parameter P_COD_PROT.
 bool UsesPrototype(int reportType);

@@ -91,7 +91,7 @@ void PartnerRun::Run() {
             employees.Close();
         employees.ParamByName(QStringLiteral("P_COD_EMPR")).SetAsInteger(m_params.company);
         employees.ParamByName(QStringLiteral("P_FEC_INIC")).SetAsDateTime(m_params.fecInic);
-        employees.ParamByName(QStringLiteral("P_FEC_FINA")).SetAsDateTime(m_params.fecFina);
+        employees.ParamByName(QStringLiteral("P_FEC_FINA")).SetAsLastInstantOf(m_params.fecFina);
         employees.Open();
         m_result.employees = employees.RecordCount();
         if (employees.RecordCount() > 0) {

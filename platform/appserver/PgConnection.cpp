@@ -4,6 +4,7 @@
 #include "db/SqlText.h"
 #include "rtl/Errors.h"
 
+#include <QRegularExpression>
 #include <charconv>
 #include <cstring>
 #include <libpq-fe.h>
@@ -14,7 +15,8 @@ namespace {
 
 // Type OIDs of the server's built-in types (pg_type.dat).
 constexpr Oid kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
-              kBpchar = 1042, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
+              kBpchar = 1042, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700,
+              kName = 19, kText = 25, kVarchar = 1043;
 
 Oid ParamOid(db::FieldType type) {
     switch (type) {
@@ -102,6 +104,104 @@ QString Scrub(QString text, const QString& password) {
     if (!password.isEmpty())
         text.replace(password, QStringLiteral("****"));
     return text.trimmed();
+}
+
+bool IsWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+// Where the items of the statement's last ORDER BY outside parentheses, literals and comments
+// begin; -1 when there is none.
+qsizetype TrailingOrderItems(const QString& sql) {
+    qsizetype found = -1;
+    int depth = 0;
+    QString previousWord;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            // E'...' takes backslash escapes; elsewhere a doubled quote reopens the literal.
+            const bool escapes = c == u'\'' && i > 0 && (sql[i - 1] == u'E' || sql[i - 1] == u'e');
+            for (++i; i < n && sql[i] != c; ++i)
+                if (escapes && sql[i] == u'\\')
+                    ++i;
+            ++i;
+            previousWord.clear();
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            while (i < n && sql[i] != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            int nesting = 0;
+            do {
+                if (sql[i] == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+                    ++nesting;
+                    i += 2;
+                } else if (sql[i] == u'*' && i + 1 < n && sql[i + 1] == u'/') {
+                    --nesting;
+                    i += 2;
+                } else {
+                    ++i;
+                }
+            } while (i < n && nesting > 0);
+        } else if (IsWordChar(c)) {
+            const qsizetype start = i;
+            while (i < n && IsWordChar(sql[i]))
+                ++i;
+            const QString word = sql.mid(start, i - start).toUpper();
+            if (depth == 0 && word == QLatin1String("BY") && previousWord == QLatin1String("ORDER"))
+                found = i;
+            previousWord = word;
+        } else {
+            if (c == u'(')
+                ++depth;
+            else if (c == u')')
+                --depth;
+            if (!c.isSpace())
+                previousWord.clear();
+            ++i;
+        }
+    }
+    return found;
+}
+
+bool IsTextType(Oid type) {
+    return type == kBpchar || type == kVarchar || type == kText || type == kName;
+}
+
+// The statement with its trailing ORDER BY in SQLite's order: text columns compared byte by byte
+// (COLLATE "C") and nulls first going up, so both engines give rows, and files, in one order.
+// Only a list of plain column names, each with an optional ASC or DESC, is rewritten; anything
+// else (positions, expressions, LIMIT) comes back unchanged. described holds the result columns.
+QString InSqliteOrder(const QString& sql, const PGresult* described) {
+    const qsizetype begin = TrailingOrderItems(sql);
+    if (begin < 0)
+        return sql;
+    qsizetype end = sql.size();
+    while (end > begin && (sql[end - 1].isSpace() || sql[end - 1] == u';'))
+        --end;
+    static const QRegularExpression item(
+        QStringLiteral("^\\s*((?:[A-Za-z_][A-Za-z0-9_$]*\\.)?([A-Za-z_][A-Za-z0-9_$]*))"
+                       "(?:\\s+(ASC|DESC))?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList rewritten;
+    for (const QString& part : sql.mid(begin, end - begin).split(u',')) {
+        const QRegularExpressionMatch m = item.match(part);
+        if (!m.hasMatch())
+            return sql;
+        const QString column = m.captured(2);
+        static const QStringList kWords{"ASC", "DESC", "NULLS", "COLLATE", "USING", "LIMIT"};
+        if (kWords.contains(column, Qt::CaseInsensitive))
+            return sql;
+        QString text = m.captured(1);
+        const int field = PQfnumber(described, column.toLower().toUtf8().constData());
+        if (field >= 0 && IsTextType(PQftype(described, field)))
+            text += QStringLiteral(" COLLATE \"C\"");
+        const bool descending =
+            m.captured(3).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+        text += descending ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" NULLS FIRST");
+        rewritten << text;
+    }
+    return sql.left(begin) + u' ' + rewritten.join(QStringLiteral(", ")) + sql.mid(end);
 }
 
 } // namespace
@@ -244,7 +344,27 @@ std::shared_ptr<const db::RowSet> PgConnection::Execute(const QString& sql,
         PQclear(result);
         result = PQdescribePrepared(m_conn, prepared->name.constData());
         const bool query = PQresultStatus(result) == PGRES_COMMAND_OK && PQnfields(result) > 0;
+        const QString ordered = query ? InSqliteOrder(positional.text, result) : positional.text;
         PQclear(result);
+        if (ordered != positional.text) {
+            // Prepared again in SQLite's order; a statement that refuses it (an ORDER BY of a
+            // UNION takes no COLLATE) keeps its own.
+            PQclear(PQexec(m_conn, ("DEALLOCATE " + prepared->name).constData()));
+            const QByteArray orderedText = ordered.toUtf8();
+            result = PQprepare(m_conn, prepared->name.constData(), orderedText.constData(),
+                               int(types.size()), types.data());
+            const bool accepted = PQresultStatus(result) == PGRES_COMMAND_OK;
+            PQclear(result);
+            if (!accepted) {
+                result = PQprepare(m_conn, prepared->name.constData(), text.constData(),
+                                   int(types.size()), types.data());
+                if (PQresultStatus(result) != PGRES_COMMAND_OK) {
+                    m_cache.Remove(key);
+                    Fail(result, false);
+                }
+                PQclear(result);
+            }
+        }
         if (!query) {
             PQclear(PQexec(m_conn, ("DEALLOCATE " + prepared->name).constData()));
             m_cache.Remove(key);
@@ -273,6 +393,8 @@ std::shared_ptr<const db::RowSet> PgConnection::Execute(const QString& sql,
         }
         case db::FieldType::DateTime:
             texts[i] = db::IsoDateTimeText(p.AsDateTime());
+            if (p.IsLastInstantOfDay())
+                texts[i] += ".999999"; // timestamp holds microseconds
             break;
         default:
             texts[i] = p.AsString().toUtf8();

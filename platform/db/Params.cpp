@@ -3,6 +3,8 @@
 #include "db/DateTimeText.h"
 #include "rtl/Errors.h"
 
+#include <cmath>
+
 namespace db {
 
 QVariant Param::Value() const {
@@ -27,24 +29,36 @@ QVariant Param::Value() const {
 }
 
 void Param::SetInt(FieldType type, int64_t value) {
+    m_lastInstant = false;
     m_type = type;
     m_int = value;
     m_null = false;
 }
 
 void Param::SetAsFloat(double value) {
+    m_lastInstant = false;
     m_type = FieldType::Float;
     m_real = value;
     m_null = false;
 }
 
 void Param::SetAsDateTime(rtl::TDateTime value) {
+    m_lastInstant = false;
     m_type = FieldType::DateTime;
     m_real = value;
     m_null = false;
 }
 
+void Param::SetAsLastInstantOf(rtl::TDateTime date) {
+    // Whole seconds stay exact in a date-time at any date; a microsecond does not.
+    const double day = std::trunc(date);
+    const double lastSecond = 86399.0 / 86400.0;
+    SetAsDateTime(date < 0 ? day - lastSecond : day + lastSecond);
+    m_lastInstant = true;
+}
+
 void Param::SetAsString(const QString& value) {
+    m_lastInstant = false;
     m_type = FieldType::String;
     m_text = value;
     m_null = false;

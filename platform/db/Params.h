@@ -28,14 +28,24 @@ public:
     void SetAsLargeInt(int64_t value) { SetInt(FieldType::Largeint, value); }
     void SetAsFloat(double value);
     void SetAsDateTime(rtl::TDateTime value);
+    // The last instant of date's day that the engine stores: 23:59:59 as a date-time (SQLite's
+    // 'YYYY-MM-DD HH:MM:SS'), 23:59:59.999999 for PostgreSQL's timestamp. An upper bound that takes
+    // in the whole day, whatever the time of its rows, and never the next day.
+    void SetAsLastInstantOf(rtl::TDateTime date);
     void SetAsString(const QString& value);
-    void Clear() { m_null = true; }
+    void Clear() {
+        m_null = true;
+        m_lastInstant = false;
+    }
 
     // The value for a backend; each reads the stored value of the matching type.
     int64_t AsLargeInt() const { return m_int; }
     double AsFloat() const { return IsIntegerType(m_type) ? double(m_int) : m_real; }
     rtl::TDateTime AsDateTime() const { return m_real; }
     const QString& AsString() const { return m_text; }
+    // Set by SetAsLastInstantOf: the day's last second, which a finer engine extends to its last
+    // microsecond.
+    bool IsLastInstantOfDay() const { return m_lastInstant; }
 
 private:
     void SetInt(FieldType type, int64_t value);
@@ -46,6 +56,7 @@ private:
     int64_t m_int = 0;
     double m_real = 0;
     QString m_text;
+    bool m_lastInstant = false;
 };
 
 class Params {

@@ -221,7 +221,12 @@ int64_t StrToInt64(const QString& text) {
     return v;
 }
 
-QString FloatToStr(double value, const TFormatSettings& fs) {
+namespace {
+
+// The general format of value, its 15 significant digits first rounded half away from zero to at
+// most maxDecimals places when maxDecimals >= 0. The rounding works on the decimal digits, never
+// on a scaled double: 1E308 has no places to lose and keeps its digits.
+QString GeneralFormat(double value, int maxDecimals, const TFormatSettings& fs) {
     if (std::isnan(value))
         return QStringLiteral("NAN");
     if (std::isinf(value))
@@ -235,21 +240,44 @@ QString FloatToStr(double value, const TFormatSettings& fs) {
     *res.ptr = 0;
     const bool negative = buf[0] == '-';
     const char* p = buf + (negative ? 1 : 0);
-    char digits[16];
+    char digits[17];
     int nd = 0;
     for (; *p && *p != 'e'; ++p)
         if (*p != '.' && nd < 16)
             digits[nd++] = *p;
-    const int exp10 = std::atoi(p + 1); // value = d.ddd × 10^exp10
+    int point = std::atoi(p + 1) + 1; // digits before the decimal point
     while (nd > 1 && digits[nd - 1] == '0')
         --nd;
+    if (maxDecimals >= 0 && nd - point > maxDecimals) {
+        const int keep = point + maxDecimals; // digits that stay
+        const bool up = keep >= 0 && digits[keep] >= '5';
+        nd = std::max(keep, 0);
+        if (up) {
+            int i = nd - 1;
+            for (; i >= 0 && digits[i] == '9'; --i)
+                digits[i] = '0';
+            if (i >= 0) {
+                ++digits[i];
+            } else {
+                // Carried past the first digit: 0.9999996 becomes 1.
+                std::memmove(digits + 1, digits, size_t(nd));
+                digits[0] = '1';
+                ++nd;
+                ++point;
+            }
+        }
+        while (nd > 0 && digits[nd - 1] == '0')
+            --nd;
+        if (nd == 0)
+            return QStringLiteral("0"); // a residue below half the last place, either sign
+    }
+    const int exp10 = point - 1; // value = d.ddd × 10^exp10
     const char16_t dec = fs.DecimalSeparator.unicode();
     char16_t out[48];
     int n = 0;
     auto put = [&](char16_t c) { out[n++] = c; };
     if (negative)
         put(u'-');
-    const int point = exp10 + 1; // digits before the decimal point
     if (point > 15 || point < -4) {
         put(char16_t(digits[0]));
         if (nd > 1) {
@@ -281,6 +309,16 @@ QString FloatToStr(double value, const TFormatSettings& fs) {
         }
     }
     return QString(reinterpret_cast<const QChar*>(out), n);
+}
+
+} // namespace
+
+QString FloatToStr(double value, const TFormatSettings& fs) {
+    return GeneralFormat(value, -1, fs);
+}
+
+QString AmountToStr(double value, const TFormatSettings& fs) {
+    return GeneralFormat(value, kAmountDecimals, fs);
 }
 
 bool TryStrToFloat(const QString& text, double& result, const TFormatSettings& fs) {

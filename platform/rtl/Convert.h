@@ -30,6 +30,12 @@ int64_t StrToInt64(const QString& text);
 // General format with 15 significant digits: no grouping, no trailing zeros, the regional decimal
 // separator, exponent only from 1e15 up and below 1e-5.
 QString FloatToStr(double value, const TFormatSettings& fs = FormatSettings());
+// The most places an amount of SAP Business One holds.
+constexpr int kAmountDecimals = 6;
+// An amount of the interface files: FloatToStr of its 15 significant digits rounded half away from
+// zero to at most kAmountDecimals places, so the engine's float noise in a sum (947474.750000001,
+// 5.55111512312578E-17) is not written; a residue below half the last place is 0.
+QString AmountToStr(double value, const TFormatSettings& fs = FormatSettings());
 bool TryStrToFloat(const QString& text, double& result,
                    const TFormatSettings& fs = FormatSettings());
 double StrToFloat(const QString& text, const TFormatSettings& fs = FormatSettings());

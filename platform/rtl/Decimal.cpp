@@ -164,6 +164,44 @@ QString TDecimal::ToString(QChar decimalSeparator) const {
     return digits;
 }
 
+std::optional<TDecimal> TDecimal::TryParse(const QString& text, QChar decimalSeparator) {
+    try {
+        return Parse(text, decimalSeparator);
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+}
+
+bool TDecimal::TryAdd(const TDecimal& other) {
+    TDecimal sum = *this;
+    try {
+        sum += other;
+    } catch (const Exception&) {
+        return false;
+    }
+    *this = sum;
+    return true;
+}
+
+TDecimal TDecimal::RoundedTo(int decimals) const {
+    if (m_scale <= decimals)
+        return *this;
+    const __int128 factor = Pow10(m_scale - decimals);
+    const __int128 magnitude = m_units < 0 ? -m_units : m_units;
+    __int128 kept = magnitude / factor;
+    if (magnitude % factor * 2 >= factor)
+        ++kept;
+    TDecimal r;
+    r.m_units = m_units < 0 ? -kept : kept;
+    r.m_scale = kept == 0 ? 0 : decimals;
+    return r;
+}
+
+int& AmountDecimals() {
+    static int decimals = 2;
+    return decimals;
+}
+
 TDecimal TDecimal::FromFloat(double value) {
     return Parse(FloatToStr(value, TFormatSettings()), u'.');
 }

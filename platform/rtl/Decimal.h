@@ -3,6 +3,7 @@
 // decimal, a balanced entry never looks unbalanced for a rounding of binary floating point.
 #include <QChar>
 #include <QString>
+#include <optional>
 
 namespace rtl {
 
@@ -12,13 +13,24 @@ public:
     // Text as the files write it: optional sign, digits, the decimal separator and digits, an
     // exponent "E-6". Raises Exception for anything else and for more digits than it holds.
     static TDecimal Parse(const QString& text, QChar decimalSeparator);
-    // The value as FloatToStr writes it (15 significant digits); what the file holds.
+    // As Parse, but nothing for a text it cannot hold (1E308) or that is no amount.
+    static std::optional<TDecimal> TryParse(const QString& text, QChar decimalSeparator);
+    // The value as FloatToStr writes it (15 significant digits).
     static TDecimal FromFloat(double value);
 
     TDecimal& operator+=(const TDecimal& other);
+    // Adds other; false, and the value unchanged, when the sum has more digits than it holds.
+    bool TryAdd(const TDecimal& other);
+    // Rounded half away from zero to at most decimals places (0 or more).
+    TDecimal RoundedTo(int decimals) const;
     TDecimal operator-(const TDecimal& other) const;
     bool operator==(const TDecimal& other) const;
     bool IsZero() const { return m_units == 0; }
+    TDecimal Negated() const {
+        TDecimal r = *this;
+        r.m_units = -r.m_units;
+        return r;
+    }
 
     // Plain digits, no exponent, no grouping, no trailing zeros after the separator.
     QString ToString(QChar decimalSeparator) const;
@@ -29,5 +41,11 @@ private:
     __int128 m_units = 0; // the value times 10^m_scale
     int m_scale = 0;
 };
+
+// The places of the amounts' precision for the Debit and Credit totals of a run: they balance when
+// they differ by less than half a unit of it, and are shown rounded to it. 2 unless a host sets
+// it (nmirbto-export --decimals, the settings file); at most the places an amount holds.
+int& AmountDecimals();
+constexpr int kMaxAmountDecimals = 6;
 
 } // namespace rtl

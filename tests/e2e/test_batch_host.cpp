@@ -274,6 +274,135 @@ TEST_F(BatchHost, ACompanyThatIsNotThereIsAUsageError) {
         EXPECT_FALSE(QFileInfo::exists(out));
         EXPECT_FALSE(QFileInfo::exists(Path("ENCABEZADO_empresa.csv")));
     }
+
+// Amounts as the engine sums them: float noise beside 2e10, an amount no exact total holds, and
+// totals 0.004 apart, against the precision of the command line and of the settings file. The
+// exit tells the balance: 0 when it is shown, 3 when the files are written but it is not.
+const char* const kAmounts = R"SQL(
+INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (1, 'BRIVANTA S.A.S.');
+INSERT INTO NM_NCIPR (COD_EMPR, COD_IPRO, NOM_IPRO) VALUES (1, 1, 'LIQUIDACION MENSUAL');
+INSERT INTO NM_NCMOV (COD_EMPR, COD_CONT, FEC_PROC, COD_IPRO, COD_CONC, COD_CUEN, TIP_CONT,
+                      VAL_TRAN, NAT_TRAN, COD_TERC, COD_TREL, CCO_RELA, CAM_RELA) VALUES
+  (1, 4, '2024-01-31 00:00:00', 1, 1, '51050101', 'A', 0.1, 'D', 1, 'T', NULL, 'X'),
+  (1, 4, '2024-01-31 00:00:00', 1, 2, '51050101', 'A', 0.2, 'D', 1, 'T', NULL, 'X'),
+  (1, 4, '2024-01-31 00:00:00', 1, 3, '51050101', 'A', -0.3, 'D', 1, 'T', NULL, 'X'),
+  (1, 4, '2024-01-31 00:00:00', 1, 1, '51050201', 'A', 100.1, 'D', 1, 'T', NULL, 'X'),
+  (1, 4, '2024-01-31 00:00:00', 1, 2, '51050201', 'A', 200.2, 'D', 1, 'T', NULL, 'X'),
+  (1, 4, '2024-01-31 00:00:00', 1, 3, '51050201', 'A', -300.3, 'D', 1, 'T', NULL, 'X'),
+  (1, 4, '2024-01-31 00:00:00', 1, 1, '51050301', 'A', 2e10, 'D', 1, 'T', NULL, 'X'),
+  (1, 4, '2024-01-31 00:00:00', 1, 1, '23700501', 'A', 2e10, 'C', 1, 'T', NULL, 'X'),
+  (1, 5, '2024-01-31 00:00:00', 1, 1, '51051001', 'S', 1e308, 'D', 1, 'T', NULL, 'X'),
+  (1, 5, '2024-01-31 00:00:00', 1, 1, '23701001', 'S', 1e308, 'C', 1, 'T', NULL, 'X'),
+  (1, 6, '2024-01-31 00:00:00', 1, 1, '51052001', 'P', 1000.004, 'D', 1, 'T', NULL, 'X'),
+  (1, 6, '2024-01-31 00:00:00', 1, 1, '23702001', 'P', 1000, 'C', 1, 'T', NULL, 'X');
+)SQL";
+
+TEST_F(BatchHost, TheExitTellsTheBalanceAtThePrecision) {
+    QDir().mkpath(Path("importes"));
+    const QString amounts = testdb::SqliteFromSchema(Path("importes"), QString::fromUtf8(kAmounts));
+    auto settings = [&](const QString& decimals) {
+        QDir().mkpath(Path("config/veltra"));
+        QFile f(Path("config/veltra/conexion.ini"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(
+            ("[Conexion]\nMotor=sqlite\nArchivo=" + amounts + "\nEmpresa=1\n" + decimals).toUtf8());
+    };
+    struct Row {
+        const char* name;
+        const char* settingsLine; // nullptr: no settings file; the command line names the database
+        QStringList args;
+        int status;
+        const char* figures;
+        const char* stderrPart; // empty: nothing on standard error
+    };
+    const Row rows[] = {
+        {"noise beside 2e10 balances",
+         nullptr,
+         {"--report", "parafiscales"},
+         0,
+         "4 líneas · Débito 20000000000 · Crédito 20000000000 · cuadra",
+         ""},
+        {"1E308: written, totals not available",
+         nullptr,
+         {"--report", "seguridad-social"},
+         3,
+         "2 líneas · Débito y Crédito: totales no disponibles (un importe pasa de lo que se suma "
+         "con exactitud)",
+         "los totales Débito y Crédito no se pudieron sumar"},
+        {"0.004 apart balances at 2 places",
+         nullptr,
+         {"--report", "provisiones"},
+         0,
+         "2 líneas · Débito 1000 · Crédito 1000 · cuadra",
+         ""},
+        {"not at 3",
+         nullptr,
+         {"--report", "provisiones", "--decimals", "3"},
+         3,
+         "2 líneas · Débito 1000 · Crédito 1000.004 · NO CUADRA",
+         "no cuadran"},
+        {"the settings file's precision",
+         "Decimales=3\n",
+         {"--report", "provisiones"},
+         3,
+         "2 líneas · Débito 1000 · Crédito 1000.004 · NO CUADRA",
+         "no cuadran"},
+        {"the command line's over the settings file's",
+         "Decimales=3\n",
+         {"--report", "provisiones", "--decimals", "2"},
+         0,
+         "2 líneas · Débito 1000 · Crédito 1000 · cuadra",
+         ""},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString out = Path(QStringLiteral("importes%1.csv").arg(++n));
+        QStringList args = r.args + January() + QStringList{"--out", out};
+        if (r.settingsLine)
+            settings(QString::fromLatin1(r.settingsLine));
+        else
+            args = QStringList{"--db", amounts, "--company", "1"} + args;
+        const Result result = Run(args);
+        QFile::remove(Path("config/veltra/conexion.ini"));
+        EXPECT_EQ(result.status, r.status) << Show(result);
+        EXPECT_TRUE(result.out.contains(QString::fromUtf8(r.figures) + u'\n')) << Show(result);
+        if (*r.stderrPart)
+            EXPECT_TRUE(result.err.contains(QString::fromUtf8(r.stderrPart))) << Show(result);
+        else
+            EXPECT_EQ(result.err, QString()) << Show(result);
+        EXPECT_TRUE(QFileInfo::exists(out));
+    }
+
+    for (const char* bad : {"7", "-1", "x", "", "2.5"}) {
+        SCOPED_TRACE(bad);
+        const Result result = Run(Session() + January() +
+                                  QStringList{"--report", "provisiones", "--decimals",
+                                              QString::fromLatin1(bad), "--out", Path("no.csv")});
+        EXPECT_EQ(result.status, 2) << Show(result);
+        EXPECT_TRUE(result.err.contains("--decimals lleva un número de decimales de 0 a 6"))
+            << Show(result);
+    }
+    settings("Decimales=siete\n");
+    const Result badFile =
+        Run(January() + QStringList{"--report", "provisiones", "--out", Path("no.csv")});
+    EXPECT_EQ(badFile.status, 2) << Show(badFile);
+    EXPECT_TRUE(badFile.err.contains("Decimales lleva un número de decimales de 0 a 6, no "
+                                     "'siete'"))
+        << Show(badFile);
+    EXPECT_FALSE(QFileInfo::exists(Path("no.csv")));
+}
+
+// A value of the query-by-example that reads "order by" is a value: the run goes through, and the
+// fixture's unbalanced Parafiscales entry says so with 3.
+TEST_F(BatchHost, AFilterValueThatReadsOrderBy) {
+    const Result result =
+        Run(Session() + January() +
+            QStringList{"--report", "parafiscales", "--filter", "CAM_RELA <> order by", "--filter",
+                        "COD_CUEN begins 5105", "--out", Path("orden.csv")});
+    EXPECT_EQ(result.status, 3) << Show(result);
+    EXPECT_TRUE(result.out.contains("1 línea · Débito 0 · Crédito 100000 · NO CUADRA\n"))
+        << Show(result);
 }
 
 TEST_F(BatchHost, TheModulesErrorsEndTheRunWithStatusOne) {

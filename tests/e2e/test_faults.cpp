@@ -202,7 +202,7 @@ public:
             EXPECT_TRUE(testenv::SameBytes(file, "cov_partners.csv"));
         } else {
             EXPECT_EQ(Messages().last(), QString::fromUtf8(kJournalDone));
-            EXPECT_TRUE(testenv::SameJournalLines(file, "worked_lines.csv"));
+            EXPECT_TRUE(testenv::SameBytes(file, "worked_lines.csv"));
         }
         EXPECT_TRUE(host.Dialogs().QueuesEmpty());
         EXPECT_TRUE(host.Dialogs().Failures().isEmpty())

@@ -67,7 +67,7 @@ TEST_P(RunTest, NominaWorkedExample) {
     ASSERT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
     EXPECT_EQ(Messages(), QStringList{"Interfaz Nómina generada exitosamente"});
     EXPECT_EQ(host.Dialogs().MessageBoxes().value(0).Caption, "Interfaz Contable Brivanta - SAP");
-    EXPECT_TRUE(testenv::SameJournalLines(Out("enero.csv"), "worked_lines.csv"));
+    EXPECT_TRUE(testenv::SameBytes(Out("enero.csv"), "worked_lines.csv"));
     EXPECT_TRUE(testenv::SameBytes(Out("ENCABEZADO_enero.csv"), "worked_header.csv"));
     EXPECT_EQ(Label("LblNroRegistros"), "Nro. Registros: 0");
 }
@@ -173,7 +173,7 @@ TEST_P(RunTest, EveryReportTypeKeepsItsMovements) {
         host.Accept(file);
         ASSERT_TRUE(Errors().isEmpty()) << c.name << ": " << Errors().join('\n').toStdString();
         EXPECT_EQ(Messages().value(run - 1), QString::fromUtf8(c.message)) << c.name;
-        EXPECT_TRUE(testenv::SameJournalLines(file, QString::fromLatin1(c.lines))) << c.name;
+        EXPECT_TRUE(testenv::SameBytes(file, QString::fromLatin1(c.lines))) << c.name;
         EXPECT_TRUE(testenv::SameBytes(Out(QStringLiteral("ENCABEZADO_run%1.csv").arg(run)),
                                        QString::fromLatin1(c.header)))
             << c.name;
@@ -198,7 +198,7 @@ TEST_P(RunTest, NoReportTypeKeepsEveryAccountingType) {
     host.OpenPreview();
     host.Accept(Out("todo.csv"));
     ASSERT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
-    EXPECT_TRUE(testenv::SameJournalLines(Out("todo.csv"), "cov_sin_tipo_lines.csv"));
+    EXPECT_TRUE(testenv::SameBytes(Out("todo.csv"), "cov_sin_tipo_lines.csv"));
     EXPECT_TRUE(QFile::exists(Out("ENCABEZADO_todo.csv")));
     EXPECT_EQ(Messages(), QStringList{"Interfaz generada exitosamente"});
 }

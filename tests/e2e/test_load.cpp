@@ -196,7 +196,7 @@ TEST_P(LoadTest, HundredRunsInOneLoadedModule) {
             if (partners) {
                 EXPECT_EQ(testenv::ReadText(file).count(QStringLiteral("\r\n")), 4);
             } else {
-                EXPECT_TRUE(testenv::SameJournalLines(file, "worked_lines.csv"));
+                EXPECT_TRUE(testenv::SameBytes(file, "worked_lines.csv"));
             }
             break;
         case Kind::Stopped:
@@ -283,7 +283,7 @@ TEST(Reload, FreedAndLoadedAgainInOneProcess) {
             const QString file = QDir(dir->path()).filePath(QStringLiteral("r%1.csv").arg(round));
             host.Accept(file);
             EXPECT_TRUE(host.Dialogs().ErrorTexts().isEmpty());
-            EXPECT_TRUE(testenv::SameJournalLines(file, "worked_lines.csv"));
+            EXPECT_TRUE(testenv::SameBytes(file, "worked_lines.csv"));
         } // unloaded, and the library freed
         void* still = dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD);
         EXPECT_NE(still, nullptr) << "the library was unmapped";

@@ -57,6 +57,17 @@ TEST(JournalLine, DecimalCommaValueIsQuoted) {
     EXPECT_EQ(line, "1,1,1105,1105,\"1234,5\",0,,,T,INTERFAZ X");
 }
 
+TEST(JournalLine, SummedAmountsWithoutFloatNoise) {
+    // What the engine's SUM of doubles gives for groups whose true sums are 947474.75 and 0.
+    EXPECT_EQ(journal::FormatLine(1, Movement("2370", "C", 947474.750000001, "", "", "A", "X"), ""),
+              "1,1,2370,2370,947474.75,0,,,,INTERFAZ X");
+    // A residue keeps its line, with 0 on both sides.
+    EXPECT_EQ(journal::FormatLine(2, Movement("5105", "D", 0.1 + 0.2 - 0.3, "", "", "A", "X"), ""),
+              "1,2,5105,5105,0,0,,,,INTERFAZ X");
+    EXPECT_EQ(journal::FormatLine(3, Movement("5105", "C", 0.1234567, "", "", "A", "X"), ""),
+              "1,3,5105,5105,0.123457,0,,,,INTERFAZ X");
+}
+
 TEST(JournalHeader, FileNameAndLines) {
     EXPECT_EQ(journal::HeaderFileName("/srv/interfaces/enero.csv"),
               "/srv/interfaces/ENCABEZADO_enero.csv");

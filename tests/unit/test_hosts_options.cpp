@@ -279,6 +279,10 @@ TEST(HostsExportOptions, RunsThatCannotBeAsked) {
          "--quiet no lleva valor"},
         {"a desktop option", "--db|x|--report|parafiscales|--out|o|--check",
          "opción desconocida '--check'"},
+        {"more places than an amount holds", "--db|x|--report|parafiscales|--decimals|7|--out|o",
+         "--decimals lleva un número de decimales de 0 a 6, no '7'"},
+        {"a sign before the places", "--db|x|--report|parafiscales|--decimals|+2|--out|o",
+         "--decimals lleva un número de decimales de 0 a 6, no '+2'"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -286,6 +290,11 @@ TEST(HostsExportOptions, RunsThatCannotBeAsked) {
         EXPECT_TRUE(message.contains(QString::fromUtf8(r.message))) << message.toStdString();
     }
     EXPECT_TRUE(hosts::ParseExportOptions(Words("--help")).help);
+    EXPECT_EQ(hosts::ParseExportOptions(Words("--db|x|--report|parafiscales|--decimals=0|--out|o"))
+                  .decimals,
+              std::optional<int>(0));
+    EXPECT_EQ(hosts::ParseExportOptions(Words("--db|x|--report|parafiscales|--out|o")).decimals,
+              std::nullopt);
 }
 
 TEST(HostsQbeFilter, WhatThePersonEntersInTheEditor) {

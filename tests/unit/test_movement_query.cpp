@@ -26,10 +26,18 @@ TEST(MovementQuery, CarriedOverCondition) {
         {"stored preview", kPreview,
          "WHERE (FEC_PROC >= :P_FEC_INIC) AND\r\n(FEC_PROC <= :P_FEC_FINA)\r\n"},
         {"query-by-example condition kept", kPreview + " AND (COD_CUEN LIKE '51%')",
-         "WHERE (FEC_PROC >= :P_FEC_INIC) AND\r\n(FEC_PROC <= :P_FEC_FINA)\r\n AND (COD_CUEN LIKE '51%')"},
+         "WHERE (FEC_PROC >= :P_FEC_INIC) AND\r\n(FEC_PROC <= :P_FEC_FINA)\r\n AND (COD_CUEN LIKE "
+         "'51%')"},
         {"ordering clause cut", "select a from t where (a > 1) order by a", "where (a > 1) "},
-        {"ORDER BY inside a literal cuts there", "SELECT a FROM t WHERE (b = 'x ORDER BY y')",
-         "WHERE (b = 'x "},
+        // A value of the query-by-example may hold the words; the ordering clause is only
+        // looked for outside literals and quoted names.
+        {"ORDER BY inside a literal is kept", "SELECT a FROM t WHERE (b = 'x ORDER BY y')",
+         "WHERE (b = 'x ORDER BY y')"},
+        {"inside a literal with a doubled quote, then the clause",
+         "SELECT a FROM t WHERE (b <> 'it''s order by') ORDER BY a",
+         "WHERE (b <> 'it''s order by') "},
+        {"inside a quoted name", "SELECT a FROM t WHERE (\"x order by\" = 1) order by 1",
+         "WHERE (\"x order by\" = 1) "},
         {"two blanks are no ordering clause", "SELECT a FROM t WHERE a ORDER  BY a",
          "WHERE a ORDER  BY a"},
         {"accented letters keep positions", "SELECT Ñ FROM t wheRE (ñ = 'é') ORDER BY 1",
@@ -45,6 +53,8 @@ TEST(MovementQuery, PiecesWithTheirBlanks) {
               " SELECT COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,  TIP_CONT, COD_TERC, COD_TREL, "
               "CCO_RELA, NAT_TRAN,  SUM (VAL_TRAN) AS VAL_TRAN  FROM NM_NCMOV ");
     EXPECT_EQ(journal::GroupPieces(), " GROUP BY COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,  "
+                                      "TIP_CONT, COD_TERC, COD_TREL, CCO_RELA, NAT_TRAN ");
+    EXPECT_EQ(journal::OrderPieces(), " ORDER BY COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,  "
                                       "TIP_CONT, COD_TERC, COD_TREL, CCO_RELA, NAT_TRAN ");
     const QString exclusion =
         " AND (TIP_CONT = 'N')  AND NOT (NM_NCMOV.COD_CONC IN (SELECT NM_PROTO.COD_CONC " +
