@@ -274,6 +274,7 @@ TEST_F(BatchHost, ACompanyThatIsNotThereIsAUsageError) {
         EXPECT_FALSE(QFileInfo::exists(out));
         EXPECT_FALSE(QFileInfo::exists(Path("ENCABEZADO_empresa.csv")));
     }
+}
 
 // Amounts as the engine sums them: float noise beside 2e10, an amount no exact total holds, and
 // totals 0.004 apart, against the precision of the command line and of the settings file. The
