@@ -548,7 +548,7 @@ TEST(SaveTargetsInProcess, AnotherRunCommitsWhileARunBuildsItsLines) {
         << host.Dialogs().ErrorTexts().join('\n').toStdString();
     EXPECT_TRUE(testenv::SameBytes(QDir(dir->path()).filePath("ENCABEZADO_enero.csv"),
                                    "worked_header.csv"));
-    EXPECT_TRUE(testenv::SameJournalLines(target, "worked_lines.csv"));
+    EXPECT_TRUE(testenv::SameBytes(target, "worked_lines.csv"));
     host.Unload();
 }
 
