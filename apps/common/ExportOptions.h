@@ -22,6 +22,9 @@ struct ExportOptions {
     QList<QbeFilter> filters;
     QString out;
     bool quiet = false;
+    QString totals;      // "", "text" or "csv": the totals by account after a journal run
+    bool history = false; // list the history of runs and stop
+    bool noDuplicate = false;
 };
 
 // Raises UsageError.
