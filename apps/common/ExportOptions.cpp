@@ -198,7 +198,8 @@ QString ExportUsage() {
                "  4  archivos escritos, pero la verificación halló algo que SAP Business One\n"
                "     rechaza (un largo sobre su límite, una línea sin AccountCode, un CardCode\n"
                "     repetido, una fecha que no es AAAAMMDD, una fila con otro número de\n"
-               "     columnas, un importe exponencial o de más de 6 decimales); va antes que 3\n"
+               "     columnas, un importe exponencial, de más de 6 decimales o con coma\n"
+               "     decimal); va antes que 3\n"
                "  5  --no-duplicate: el período ya se generó; no se escribió nada\n"
                "\n"
                "Manual: man nmirbto-export\n");

@@ -286,17 +286,53 @@ private:
     bool m_failed = false;
 };
 
-void Split(View line, std::vector<View>& out) {
+// The values of one line. A value between double quotes (the writers quote one that holds a
+// comma, a quote or a line break) is read without its quotes, its doubled quotes as one, into
+// scratch; false when the line ends inside a quoted value, which then goes on in the next line.
+bool Split(View line, std::vector<View>& out, QByteArray& scratch) {
     out.clear();
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype comma = line.indexOf(',', start);
-        if (comma < 0) {
-            out.push_back(line.sliced(start));
-            return;
+    if (!line.contains('"')) {
+        qsizetype start = 0;
+        for (;;) {
+            const qsizetype comma = line.indexOf(',', start);
+            if (comma < 0) {
+                out.push_back(line.sliced(start));
+                return true;
+            }
+            out.push_back(line.sliced(start, comma - start));
+            start = comma + 1;
         }
-        out.push_back(line.sliced(start, comma - start));
-        start = comma + 1;
+    }
+    scratch.clear();
+    scratch.reserve(line.size()); // never longer than the line: the views stay valid
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    for (;;) {
+        const qsizetype begin = scratch.size();
+        if (i < n && line[i] == '"') {
+            ++i;
+            for (;;) {
+                if (i == n)
+                    return false;
+                if (line[i] == '"') {
+                    if (i + 1 < n && line[i + 1] == '"') {
+                        scratch.append('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                scratch.append(line[i++]);
+            }
+        }
+        // Anything after a closing quote up to the comma is kept as it stands.
+        while (i < n && line[i] != ',')
+            scratch.append(line[i++]);
+        out.push_back(View(scratch.constData() + begin, scratch.size() - begin));
+        if (i == n)
+            return true;
+        ++i;
     }
 }
 
@@ -355,6 +391,7 @@ enum Rule {
     kLength,
     kMissingAccount,
     kNotANumber,
+    kDecimalComma,
     kExponent,
     kDecimals,
     kNegative,
@@ -436,6 +473,8 @@ struct FileRead {
     WrittenFile facts;
     Columns columns;
     std::vector<View> row;
+    QByteArray scratch;
+    QByteArray joined; // a row whose quoted value holds a line break
     long long rowNo = 0;
     bool open = false;
 
@@ -454,8 +493,25 @@ struct FileRead {
             return;
         }
         rowNo = 1;
-        Split(line, row);
+        Split(line, row, scratch);
         columns.Read(row);
+    }
+
+    // The line's values, joined with the lines that follow while a quoted value is open.
+    void Values(View line) {
+        if (Split(line, row, scratch))
+            return;
+        joined = line.toByteArray();
+        View more;
+        while (reader.Next(more)) {
+            joined += '\n';
+            joined += more;
+            if (Split(joined, row, scratch))
+                return;
+        }
+        // The file ends inside a quoted value: its values as far as they go.
+        joined += '"';
+        Split(joined, row, scratch);
     }
 
     // The next data row; the second column row is checked for its count only.
@@ -463,7 +519,7 @@ struct FileRead {
         View line;
         while (reader.Next(line)) {
             ++rowNo;
-            Split(line, row);
+            Values(line);
             if (rowNo == 2) {
                 ColumnCountOk(row, columns, rowNo, findings);
                 continue;
@@ -527,6 +583,18 @@ bool TakeAmount(View text, const char* column, long long rowNo, Findings& findin
     int decimals = 0;
     bool exponent = false;
     if (!ParseAmount(text.data(), text.size(), amount, decimals, exponent)) {
+        // The regional decimal comma: the amount is summed all the same, for the balance.
+        QByteArray point = text.toByteArray();
+        point.replace(',', '.');
+        if (text.count(',') == 1 &&
+            ParseAmount(point.constData(), point.size(), amount, decimals, exponent)) {
+            findings.Add(kDecimalComma, rowNo, QLatin1String(column),
+                         QStringLiteral("'%1' lleva coma decimal; el Data Transfer Workbench lee "
+                                        "el punto")
+                             .arg(Text(text)),
+                         Severity::Rejects);
+            return true;
+        }
         findings.Add(kNotANumber, rowNo, QLatin1String(column),
                      QStringLiteral("'%1' no es un importe que se pueda leer o sumar").arg(Text(text)),
                      Severity::Rejects);
