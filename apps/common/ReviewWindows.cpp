@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -59,6 +58,14 @@ void Fill(QTableWidget* t, const QList<QList<QTableWidgetItem*>>& rows) {
             t->setItem(r, c, rows[r][c]);
     t->resizeColumnsToContents();
     t->setSortingEnabled(true);
+    // In the order given (files, then rows; accounts, then third parties) until the person sorts.
+    t->sortItems(0, Qt::AscendingOrder);
+}
+
+QPushButton* CloseButton(QDialog* dialog) {
+    auto* close = new QPushButton(QStringLiteral("C&errar"), dialog);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    return close;
 }
 
 QString Plural(long long n, const char* one, const char* many) {
@@ -88,6 +95,9 @@ VerificationWindow::VerificationWindow(QWidget* parent) : QDialog(parent) {
                                      QStringLiteral("Líneas")});
     m_totals->setObjectName(QStringLiteral("TotalesPorCuenta"));
     totalsLayout->addWidget(m_totals);
+    m_grand = new QLabel(totalsPage);
+    m_grand->setObjectName(QStringLiteral("TotalGeneral"));
+    totalsLayout->addWidget(m_grand);
     auto* copy = new QPushButton(QStringLiteral("&Copiar al portapapeles"), totalsPage);
     copy->setObjectName(QStringLiteral("CopiarTotales"));
     connect(copy, &QPushButton::clicked, this,
@@ -95,9 +105,7 @@ VerificationWindow::VerificationWindow(QWidget* parent) : QDialog(parent) {
     totalsLayout->addWidget(copy, 0, Qt::AlignRight);
     m_tabs->addTab(totalsPage, QStringLiteral("Totales por cuenta"));
     layout->addWidget(m_tabs, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(CloseButton(this), 0, Qt::AlignRight);
     resize(820, 480);
 }
 
@@ -145,15 +153,14 @@ void VerificationWindow::Show(const RunReview& review) {
             new NumberItem(t.debit.ToText(v.decimals)), new NumberItem(t.credit.ToText(v.decimals)),
             new NumberItem(QString::number(t.lines))};
     Fill(m_totals, rows);
-    // The grand totals stay under the table whatever the sorting.
-    m_totals->setSortingEnabled(false);
-    const int last = m_totals->rowCount();
-    m_totals->insertRow(last);
+    // Under the table, not in it: the grand totals stay where they are whatever the sorting.
     const QString na = QStringLiteral("no disponible");
-    m_totals->setItem(last, 0, new QTableWidgetItem(QStringLiteral("TOTAL")));
-    m_totals->setItem(last, 2, new NumberItem(v.totalsKnown ? v.debit.ToText(v.decimals) : na));
-    m_totals->setItem(last, 3, new NumberItem(v.totalsKnown ? v.credit.ToText(v.decimals) : na));
-    m_totals->setItem(last, 4, new NumberItem(QString::number(v.rows)));
+    m_grandTotal = {QStringLiteral("TOTAL"), QString(),
+                    v.totalsKnown ? v.debit.ToText(v.decimals) : na,
+                    v.totalsKnown ? v.credit.ToText(v.decimals) : na, QString::number(v.rows)};
+    m_grand->setText(QStringLiteral("<b>Total</b>: Débito %1 · Crédito %2 · %3")
+                         .arg(m_grandTotal[2], m_grandTotal[3],
+                              Plural(v.rows, "línea", "líneas")));
     m_tabs->setTabEnabled(1, v.journal);
     m_tabs->setCurrentIndex(0);
 }
@@ -170,6 +177,8 @@ QString VerificationWindow::TotalsText() const {
             cells << (m_totals->item(r, c) ? m_totals->item(r, c)->text() : QString());
         lines << cells.join(u'\t');
     }
+    if (!m_grandTotal.isEmpty())
+        lines << m_grandTotal.join(u'\t');
     return lines.join(u'\n') + u'\n';
 }
 
@@ -189,9 +198,7 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QDialog(parent) {
                              QStringLiteral("Archivos")});
     m_runs->setObjectName(QStringLiteral("Corridas"));
     layout->addWidget(m_runs, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(CloseButton(this), 0, Qt::AlignRight);
     resize(980, 420);
 }
 

@@ -5,6 +5,7 @@
 #include "RunReview.h"
 
 #include <QDialog>
+#include <QStringList>
 
 class QLabel;
 class QTabWidget;
@@ -19,7 +20,8 @@ public:
 
     QTableWidget* Findings() const { return m_findings; }
     QTableWidget* Totals() const { return m_totals; }
-    // The totals table as the clipboard receives it: tab-separated, a line per row.
+    // The totals table as the clipboard receives it: tab-separated, a line per row, the grand
+    // totals last.
     QString TotalsText() const;
 
 private:
@@ -27,6 +29,8 @@ private:
     QTabWidget* m_tabs;
     QTableWidget* m_findings;
     QTableWidget* m_totals;
+    QLabel* m_grand;
+    QStringList m_grandTotal;
 };
 
 class HistoryWindow : public QDialog {

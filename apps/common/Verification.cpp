@@ -6,8 +6,12 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -230,10 +234,10 @@ namespace {
 
 using View = QByteArrayView;
 
-// Reads a file as a stream of lines (CR LF or LF), hashing every byte on the way.
+// Reads a file as a stream of lines (CR LF or LF).
 class LineReader {
 public:
-    explicit LineReader(const QString& path) : m_file(path), m_hash(QCryptographicHash::Sha256) {}
+    explicit LineReader(const QString& path) : m_file(path) {}
     bool Open() { return m_file.open(QIODevice::ReadOnly); }
     QString Error() const { return m_file.errorString(); }
 
@@ -262,7 +266,6 @@ public:
             const qint64 got = m_file.read(m_buffer.data() + had, kChunk);
             m_buffer.resize(had + std::max<qint64>(got, 0));
             if (got > 0) {
-                m_hash.addData(View(m_buffer.constData() + had, got));
                 m_size += got;
             } else {
                 m_eof = true;
@@ -273,17 +276,46 @@ public:
 
     bool Failed() const { return m_failed; }
     qint64 Size() const { return m_size; }
-    QByteArray Sha256() { return m_hash.result().toHex(); }
 
 private:
     static constexpr qsizetype kChunk = 1 << 20;
     QFile m_file;
-    QCryptographicHash m_hash;
     QByteArray m_buffer;
     qsizetype m_pos = 0;
     qint64 m_size = 0;
     bool m_eof = false;
     bool m_failed = false;
+};
+
+// The file's SHA-256, read as a stream of its own beside the check: the hash costs about as much
+// as the reading of the rows, and the two need not wait for each other.
+class FileHash {
+public:
+    explicit FileHash(const QString& path)
+        : m_thread([this, path] {
+              QFile file(path);
+              if (!file.open(QIODevice::ReadOnly))
+                  return;
+              QCryptographicHash hash(QCryptographicHash::Sha256);
+              QByteArray chunk(1 << 20, Qt::Uninitialized);
+              qint64 got;
+              while ((got = file.read(chunk.data(), chunk.size())) > 0)
+                  hash.addData(QByteArrayView(chunk.constData(), got));
+              m_hex = hash.result().toHex();
+          }) {}
+    ~FileHash() {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    QByteArray Hex() {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_hex;
+    }
+
+private:
+    QByteArray m_hex;
+    std::thread m_thread;
 };
 
 // The values of one line. A value between double quotes (the writers quote one that holds a
@@ -478,7 +510,9 @@ struct FileRead {
     long long rowNo = 0;
     bool open = false;
 
-    FileRead(const QString& path, Findings& findings) : reader(path) {
+    FileHash hash;
+
+    FileRead(const QString& path, Findings& findings) : reader(path), hash(path) {
         facts.path = path;
         open = reader.Open();
         if (!open) {
@@ -535,7 +569,7 @@ struct FileRead {
                                    reader.Error(),
                            Severity::Rejects);
         facts.size = reader.Size();
-        facts.sha256 = reader.Sha256();
+        facts.sha256 = hash.Hex();
         facts.lines = std::max<long long>(0, rowNo - 2);
         files << facts;
     }
@@ -614,6 +648,34 @@ bool TakeAmount(View text, const char* column, long long rowNo, Findings& findin
     return true;
 }
 
+// Bytes that stay where they are copied: the totals' keys point into it.
+class Arena {
+public:
+    std::string_view Copy(const std::string& bytes) {
+        if (m_blocks.empty() || m_used + bytes.size() > kBlock) {
+            m_blocks.push_back(std::make_unique<char[]>(std::max(kBlock, bytes.size())));
+            m_used = 0;
+        }
+        char* at = m_blocks.back().get() + m_used;
+        std::memcpy(at, bytes.data(), bytes.size());
+        m_used += bytes.size();
+        return {at, bytes.size()};
+    }
+
+private:
+    static constexpr size_t kBlock = 1 << 20;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    size_t m_used = 0;
+};
+
+struct PairTotal {
+    std::string_view account;
+    std::string_view thirdParty;
+    ExactAmount debit;
+    ExactAmount credit;
+    long long lines;
+};
+
 void VerifyLines(const QString& path, Verification& v) {
     Findings findings(v.findings, QFileInfo(path).fileName());
     FileRead f(path, findings);
@@ -634,11 +696,16 @@ void VerifyLines(const QString& path, Verification& v) {
     const bool complete = account >= 0 && contra >= 0 && debit >= 0 && credit >= 0 &&
                           shortName >= 0 && third >= 0;
 
-    std::unordered_map<std::string, int> index;
+    // The totals are kept by bytes until the end: a run of many third parties has about as many
+    // pairs as lines, and text objects per pair would cost more than the rest of the check.
+    Arena arena;
+    std::unordered_map<std::string_view, int> index;
+    // About one pair per line at most, and lines of some 80 bytes: no rehash on the way.
+    index.reserve(size_t(std::max<qint64>(1024, QFileInfo(path).size() / 64)));
+    std::vector<PairTotal> pairs;
     std::string key;
     std::vector<std::string> shortNames; // of key-99 lines, as first seen
     std::unordered_map<std::string, int> seenShort;
-    QList<AccountTotal>& totals = v.totals;
     while (f.NextRow(findings)) {
         ++v.rows;
         if (!complete || !ColumnCountOk(f.row, f.columns, f.rowNo, findings)) {
@@ -657,10 +724,14 @@ void VerifyLines(const QString& path, Verification& v) {
         key.assign(acct.data(), size_t(acct.size()));
         key.push_back('\x1f');
         key.append(trel.data(), size_t(trel.size()));
-        auto [it, inserted] = index.try_emplace(key, int(totals.size()));
-        if (inserted)
-            totals << AccountTotal{Text(acct), Text(trel), {}, {}, 0};
-        AccountTotal& t = totals[it->second];
+        auto it = index.find(std::string_view(key));
+        if (it == index.end()) {
+            const std::string_view stored = arena.Copy(key);
+            it = index.emplace(stored, int(pairs.size())).first;
+            pairs.push_back({stored.substr(0, size_t(acct.size())),
+                             stored.substr(size_t(acct.size()) + 1), {}, {}, 0});
+        }
+        PairTotal& t = pairs[size_t(it->second)];
         ++t.lines;
         if (held) {
             t.debit.Add(d);
@@ -694,9 +765,16 @@ void VerifyLines(const QString& path, Verification& v) {
                            .arg(list),
                        Severity::Warning);
     }
-    std::sort(totals.begin(), totals.end(), [](const AccountTotal& a, const AccountTotal& b) {
+    // Byte order is the texts' order: one byte per character, its code below 256.
+    std::sort(pairs.begin(), pairs.end(), [](const PairTotal& a, const PairTotal& b) {
         return a.account != b.account ? a.account < b.account : a.thirdParty < b.thirdParty;
     });
+    v.totals.reserve(qsizetype(pairs.size()));
+    for (const PairTotal& p : pairs)
+        v.totals << AccountTotal{QString::fromLatin1(p.account.data(), qsizetype(p.account.size())),
+                                 QString::fromLatin1(p.thirdParty.data(),
+                                                     qsizetype(p.thirdParty.size())),
+                                 p.debit, p.credit, p.lines};
     if (!v.totalsKnown)
         findings.Whole(QStringLiteral("Debit"),
                        QStringLiteral("totales no disponibles: no se pudo sumar cada importe"),
