@@ -28,7 +28,8 @@ INSERT INTO NM_NCMOV (COD_EMPR, COD_CONT, FEC_PROC, COD_IPRO, COD_CONC, COD_CUEN
 
 struct DesktopReviewTest : testing::Test {
     std::unique_ptr<QTemporaryDir> dir = testenv::NewTempDir();
-    QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
     testenv::ModuleHost host;
     QMainWindow window;
 
@@ -43,7 +44,12 @@ struct DesktopReviewTest : testing::Test {
         // The menu Archivo of veltra-host's window, with its Salir.
         window.menuBar()->addMenu(QStringLiteral("&Archivo"))->addAction(QStringLiteral("&Salir"));
     }
-    void TearDown() override { qputenv("XDG_DATA_HOME", savedDataHome); }
+    void TearDown() override {
+        if (hadDataHome)
+            qputenv("XDG_DATA_HOME", savedDataHome);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
 
     void RunJanuary(const QString& name, const QString& to = QStringLiteral("31/01/2024")) {
         host.ChooseReport(2); // Parafiscales
