@@ -34,7 +34,8 @@ DesktopReview::DesktopReview(QMainWindow& window, QWidget& form)
       m_history(new HistoryWindow(&window)) {
     if (QMenu* file = window.menuBar()->findChild<QMenu*>()) {
         QAction* quit = file->actions().value(0);
-        auto* verification = new QAction(QStringLiteral("&Verificación de la última corrida"), file);
+        auto* verification =
+            new QAction(QStringLiteral("&Verificación de la última corrida"), file);
         auto* history = new QAction(QStringLiteral("&Historial"), file);
         file->insertAction(quit, verification);
         file->insertAction(quit, history);

@@ -38,8 +38,7 @@ ExportOptions ParseExportOptions(const QStringList& arguments) {
             const QString format =
                 reader.HasInlineValue() ? reader.Value() : QStringLiteral("text");
             if (format != QStringLiteral("text") && format != QStringLiteral("csv"))
-                throw UsageError(
-                    QStringLiteral("--totals lleva text o csv, no '%1'").arg(format));
+                throw UsageError(QStringLiteral("--totals lleva text o csv, no '%1'").arg(format));
             o.totals = format;
         } else if (name == QStringLiteral("history")) {
             reader.NoValue();

@@ -159,8 +159,7 @@ void VerificationWindow::Show(const RunReview& review) {
                     v.totalsKnown ? v.debit.ToText(v.decimals) : na,
                     v.totalsKnown ? v.credit.ToText(v.decimals) : na, QString::number(v.rows)};
     m_grand->setText(QStringLiteral("<b>Total</b>: Débito %1 · Crédito %2 · %3")
-                         .arg(m_grandTotal[2], m_grandTotal[3],
-                              Plural(v.rows, "línea", "líneas")));
+                         .arg(m_grandTotal[2], m_grandTotal[3], Plural(v.rows, "línea", "líneas")));
     m_tabs->setTabEnabled(1, v.journal);
     m_tabs->setCurrentIndex(0);
 }
@@ -190,12 +189,11 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QDialog(parent) {
     m_note->setWordWrap(true);
     m_note->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_note);
-    m_runs = NewTable(this, {QStringLiteral("Fecha"), QStringLiteral("Programa"),
-                             QStringLiteral("Empresa"), QStringLiteral("Reporte"),
-                             QStringLiteral("Desde"), QStringLiteral("Hasta"),
-                             QStringLiteral("Prototipo"), QStringLiteral("Líneas"),
-                             QStringLiteral("Débito"), QStringLiteral("Crédito"),
-                             QStringLiteral("Archivos")});
+    m_runs = NewTable(
+        this, {QStringLiteral("Fecha"), QStringLiteral("Programa"), QStringLiteral("Empresa"),
+               QStringLiteral("Reporte"), QStringLiteral("Desde"), QStringLiteral("Hasta"),
+               QStringLiteral("Prototipo"), QStringLiteral("Líneas"), QStringLiteral("Débito"),
+               QStringLiteral("Crédito"), QStringLiteral("Archivos")});
     m_runs->setObjectName(QStringLiteral("Corridas"));
     layout->addWidget(m_runs, 1);
     layout->addWidget(CloseButton(this), 0, Qt::AlignRight);
@@ -205,8 +203,8 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QDialog(parent) {
 void HistoryWindow::Reload(const RunHistory& history) {
     QString error;
     const QList<RunRecord> records = history.All(error);
-    m_note->setText(error.isEmpty() ? QStringLiteral("Corridas registradas en %1").arg(history.Path())
-                                    : error);
+    m_note->setText(
+        error.isEmpty() ? QStringLiteral("Corridas registradas en %1").arg(history.Path()) : error);
     QList<QList<QTableWidgetItem*>> rows;
     for (const RunRecord& r : records) {
         QStringList files;

@@ -15,17 +15,17 @@ namespace hosts {
 
 struct RunRecord {
     long long id = 0;
-    QDateTime time;  // local time of the end of the run
-    QString host;    // "nmirbto-export", "veltra-host"
+    QDateTime time; // local time of the end of the run
+    QString host;   // "nmirbto-export", "veltra-host"
     int company = 0;
-    QString report;  // the report type's caption
+    QString report; // the report type's caption
     QDate from;
     QDate to;
     QString prototype;
     QString filters; // the query-by-example conditions, one per line
     long long lines = 0;
     bool totalsKnown = true;
-    QString debit;   // at the run's precision; empty for a partner run
+    QString debit; // at the run's precision; empty for a partner run
     QString credit;
     QList<WrittenFile> files;
 

@@ -63,7 +63,9 @@ bool FormWrote(QWidget& form, const QString& chosenFile) {
     const qsizetype colon = files.indexOf(QStringLiteral(": "));
     if (colon < 0 || !files.startsWith(QStringLiteral("Archivo")))
         return false;
-    return files.mid(colon + 2).split(QStringLiteral(", ")).contains(QFileInfo(chosenFile).fileName());
+    return files.mid(colon + 2)
+        .split(QStringLiteral(", "))
+        .contains(QFileInfo(chosenFile).fileName());
 }
 
 QString HeaderFileOf(const QString& linesFile) {
@@ -74,9 +76,9 @@ QString HeaderFileOf(const QString& linesFile) {
 RunReview ReviewRun(RunRecord run, const QString& chosenFile, bool journal, int decimals,
                     long long replaced, const RunHistory& history) {
     RunReview review;
-    review.verification = journal ? VerifyJournal(chosenFile, HeaderFileOf(chosenFile), decimals,
-                                                  replaced)
-                                  : VerifyPartners(chosenFile, replaced);
+    review.verification =
+        journal ? VerifyJournal(chosenFile, HeaderFileOf(chosenFile), decimals, replaced)
+                : VerifyPartners(chosenFile, replaced);
     const RunRecord facts = RecordOf(review.verification);
     run.lines = facts.lines;
     run.totalsKnown = facts.totalsKnown;

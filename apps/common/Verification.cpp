@@ -198,7 +198,8 @@ const QList<FieldLimit>& FieldLimits() {
     // table field the property fills.
     static const QList<FieldLimit> limits = {
         {"header", "Memo", 50, Severity::Rejects, "DI API JournalEntries.Memo (OJDT.Memo)"},
-        {"header", "Reference", 100, Severity::Rejects, "DI API JournalEntries.Reference (OJDT.Ref1)"},
+        {"header", "Reference", 100, Severity::Rejects,
+         "DI API JournalEntries.Reference (OJDT.Ref1)"},
         {"header", "Reference2", 100, Severity::Rejects,
          "DI API JournalEntries.Reference2 (OJDT.Ref2)"},
         {"lines", "AccountCode", 15, Severity::Rejects,
@@ -565,9 +566,9 @@ struct FileRead {
 
     void Finish(Findings& findings, QList<WrittenFile>& files) {
         if (reader.Failed())
-            findings.Whole({}, QStringLiteral("no se pudo leer el archivo hasta el final: ") +
-                                   reader.Error(),
-                           Severity::Rejects);
+            findings.Whole(
+                {}, QStringLiteral("no se pudo leer el archivo hasta el final: ") + reader.Error(),
+                Severity::Rejects);
         facts.size = reader.Size();
         facts.sha256 = hash.Hex();
         facts.lines = std::max<long long>(0, rowNo - 2);
@@ -629,9 +630,10 @@ bool TakeAmount(View text, const char* column, long long rowNo, Findings& findin
                          Severity::Rejects);
             return true;
         }
-        findings.Add(kNotANumber, rowNo, QLatin1String(column),
-                     QStringLiteral("'%1' no es un importe que se pueda leer o sumar").arg(Text(text)),
-                     Severity::Rejects);
+        findings.Add(
+            kNotANumber, rowNo, QLatin1String(column),
+            QStringLiteral("'%1' no es un importe que se pueda leer o sumar").arg(Text(text)),
+            Severity::Rejects);
         return false;
     }
     if (exponent)
@@ -639,9 +641,10 @@ bool TakeAmount(View text, const char* column, long long rowNo, Findings& findin
                      QStringLiteral("'%1' está en notación exponencial").arg(Text(text)),
                      Severity::Rejects);
     if (decimals > 6)
-        findings.Add(kDecimals, rowNo, QLatin1String(column),
-                     QStringLiteral("'%1' tiene %2 decimales; SAP guarda 6").arg(Text(text)).arg(decimals),
-                     Severity::Rejects);
+        findings.Add(
+            kDecimals, rowNo, QLatin1String(column),
+            QStringLiteral("'%1' tiene %2 decimales; SAP guarda 6").arg(Text(text)).arg(decimals),
+            Severity::Rejects);
     if (amount.micros < 0)
         findings.Add(kNegative, rowNo, QLatin1String(column),
                      QStringLiteral("importe negativo %1").arg(Text(text)), Severity::Warning);
@@ -693,8 +696,8 @@ void VerifyLines(const QString& path, Verification& v) {
     const int shortName = f.columns.Index("ShortName");
     const int third = f.columns.Index("U_InfoCo01");
     const std::vector<Limit> limits = f.columns.Limits("lines");
-    const bool complete = account >= 0 && contra >= 0 && debit >= 0 && credit >= 0 &&
-                          shortName >= 0 && third >= 0;
+    const bool complete =
+        account >= 0 && contra >= 0 && debit >= 0 && credit >= 0 && shortName >= 0 && third >= 0;
 
     // The totals are kept by bytes until the end: a run of many third parties has about as many
     // pairs as lines, and text objects per pair would cost more than the rest of the check.
@@ -729,7 +732,10 @@ void VerifyLines(const QString& path, Verification& v) {
             const std::string_view stored = arena.Copy(key);
             it = index.emplace(stored, int(pairs.size())).first;
             pairs.push_back({stored.substr(0, size_t(acct.size())),
-                             stored.substr(size_t(acct.size()) + 1), {}, {}, 0});
+                             stored.substr(size_t(acct.size()) + 1),
+                             {},
+                             {},
+                             0});
         }
         PairTotal& t = pairs[size_t(it->second)];
         ++t.lines;
@@ -771,10 +777,10 @@ void VerifyLines(const QString& path, Verification& v) {
     });
     v.totals.reserve(qsizetype(pairs.size()));
     for (const PairTotal& p : pairs)
-        v.totals << AccountTotal{QString::fromLatin1(p.account.data(), qsizetype(p.account.size())),
-                                 QString::fromLatin1(p.thirdParty.data(),
-                                                     qsizetype(p.thirdParty.size())),
-                                 p.debit, p.credit, p.lines};
+        v.totals << AccountTotal{
+            QString::fromLatin1(p.account.data(), qsizetype(p.account.size())),
+            QString::fromLatin1(p.thirdParty.data(), qsizetype(p.thirdParty.size())), p.debit,
+            p.credit, p.lines};
     if (!v.totalsKnown)
         findings.Whole(QStringLiteral("Debit"),
                        QStringLiteral("totales no disponibles: no se pudo sumar cada importe"),
@@ -789,15 +795,16 @@ void VerifyLines(const QString& path, Verification& v) {
 
 void AddReplaced(Verification& v, const QString& file) {
     if (v.replaced > 0)
-        v.findings << Finding{file, 0, {},
-                              QStringLiteral("%1 %2 sin letra en Windows-1252 se %3 con la letra "
-                                             "más cercana o '?'")
-                                  .arg(v.replaced)
-                                  .arg(v.replaced == 1 ? QStringLiteral("carácter")
-                                                       : QStringLiteral("caracteres"))
-                                  .arg(v.replaced == 1 ? QStringLiteral("escribió")
-                                                       : QStringLiteral("escribieron")),
-                              Severity::Warning};
+        v.findings << Finding{
+            file,
+            0,
+            {},
+            QStringLiteral("%1 %2 sin letra en Windows-1252 se %3 con la letra "
+                           "más cercana o '?'")
+                .arg(v.replaced)
+                .arg(v.replaced == 1 ? QStringLiteral("carácter") : QStringLiteral("caracteres"))
+                .arg(v.replaced == 1 ? QStringLiteral("escribió") : QStringLiteral("escribieron")),
+            Severity::Warning};
 }
 
 } // namespace
@@ -837,10 +844,9 @@ Verification VerifyPartners(const QString& path, long long replaced) {
             RequireColumns(f.columns, {"CardCode", "CardName"}, findings);
             const int code = f.columns.Index("CardCode");
             const std::vector<Limit> limits = f.columns.Limits("partners");
-            static const char* const yesNo[] = {"AccrualCriteria", "DeductibleAtSource",
-                                                "DeferredTax",     "Equalization",
-                                                "Frozen",          "SubjectToWithholdingTax",
-                                                "BlockDunning"};
+            static const char* const yesNo[] = {
+                "AccrualCriteria", "DeductibleAtSource",      "DeferredTax", "Equalization",
+                "Frozen",          "SubjectToWithholdingTax", "BlockDunning"};
             std::vector<std::pair<int, const char*>> flags;
             for (const char* n : yesNo)
                 if (const int i = f.columns.Index(n); i >= 0)
@@ -952,8 +958,9 @@ QString TotalsCsv(const Verification& v) {
     };
     QString out;
     for (const TotalsRow& r : TotalsRows(v))
-        out += QStringList{quote(r.account), quote(r.third), r.debit, r.credit, r.lines}.join(u',') +
-               u'\n';
+        out +=
+            QStringList{quote(r.account), quote(r.third), r.debit, r.credit, r.lines}.join(u',') +
+            u'\n';
     return out;
 }
 

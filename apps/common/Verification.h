@@ -58,7 +58,7 @@ struct Finding {
 struct WrittenFile {
     QString path;
     qint64 size = 0;
-    QByteArray sha256; // hex
+    QByteArray sha256;   // hex
     long long lines = 0; // data rows, without the two column rows
 };
 
@@ -80,8 +80,8 @@ struct Verification {
     ExactAmount debit;
     ExactAmount credit;
     QList<AccountTotal> totals; // by account, then third party
-    long long rows = 0;          // data rows of the lines or partner file
-    long long replaced = 0;      // characters the writers replaced
+    long long rows = 0;         // data rows of the lines or partner file
+    long long replaced = 0;     // characters the writers replaced
 
     bool Rejected() const;
     // Journal: totals known and |Débito - Crédito| below half a unit of the precision.

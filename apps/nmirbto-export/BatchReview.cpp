@@ -45,10 +45,10 @@ bool MayRun(QWidget& form, const ExportOptions& o, RunRecord& run) {
     return false;
 }
 
-int AfterRun(int status, const RunRecord& run, const QString& chosenFile,
-             const ExportOptions& o, long long replaced) {
-    const RunReview review = ReviewRun(run, chosenFile, o.report->journal, kAmountDecimals,
-                                       replaced, RunHistory());
+int AfterRun(int status, const RunRecord& run, const QString& chosenFile, const ExportOptions& o,
+             long long replaced) {
+    const RunReview review =
+        ReviewRun(run, chosenFile, o.report->journal, kAmountDecimals, replaced, RunHistory());
     const Verification& v = review.verification;
     for (const Finding& f : v.findings)
         Say(FindingText(f));

@@ -117,8 +117,8 @@ int Run(QWidget& form, hosts::ConsoleDialogs& console, hosts::ProgressReporter& 
     // The files as they reached the disk, checked for SAP and remembered.
     const QString chosen = driver.SavedFileName(o.out);
     if ((status == 0 || status == 3) && hosts::FormWrote(form, chosen))
-        status = hosts::AfterRun(status, run, chosen, o,
-                                 rtl::ReplacedCharacters() - replacedBefore);
+        status =
+            hosts::AfterRun(status, run, chosen, o, rtl::ReplacedCharacters() - replacedBefore);
     return status;
 }
 

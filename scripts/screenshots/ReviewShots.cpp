@@ -51,8 +51,8 @@ int main(int argc, char** argv) {
     batch.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     batch.start(QDir(testenv::BinDir()).filePath("nmirbto-export"),
                 {"--db", db, "--company", "1", "--report", "nomina", "--prototype", "1", "--from",
-                 "2024-12-01", "--to", "2024-12-31", "--out", lines, "--quiet",
-                 "-platform", "offscreen"});
+                 "2024-12-01", "--to", "2024-12-31", "--out", lines, "--quiet", "-platform",
+                 "offscreen"});
     if (!batch.waitForFinished(300000) || batch.exitStatus() != QProcess::NormalExit ||
         batch.exitCode() > 4) {
         std::fprintf(stderr, "nmirbto-export falló\n");
@@ -66,8 +66,7 @@ int main(int argc, char** argv) {
     run.from = QDate(2024, 12, 1);
     run.to = QDate(2024, 12, 31);
     run.prototype = QStringLiteral("1");
-    const hosts::RunReview review =
-        hosts::ReviewRun(run, lines, true, 2, 0, hosts::RunHistory());
+    const hosts::RunReview review = hosts::ReviewRun(run, lines, true, 2, 0, hosts::RunHistory());
 
     hosts::VerificationWindow verification;
     verification.Show(review);

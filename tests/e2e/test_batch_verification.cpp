@@ -104,8 +104,8 @@ struct BatchVerification : testing::Test {
     }
 
     QStringList Journal(const QString& db, const QString& out) const {
-        return {"--db",   db,           "--company", "1",         "--report", "parafiscales",
-                "--from", "2024-01-01", "--to",      "2024-01-31", "--out",   out};
+        return {"--db",   db,           "--company", "1",          "--report", "parafiscales",
+                "--from", "2024-01-01", "--to",      "2024-01-31", "--out",    out};
     }
 };
 
@@ -118,31 +118,27 @@ TEST_F(BatchVerification, EachRuleBrokenByAWrittenFile) {
         const char* finding; // as standard error says it
     };
     const QList<Row> rows = {
-        {"AccountCode over 15 characters",
-         Movements("'5105060101234567'", "'23809501'"), true, 4,
+        {"AccountCode over 15 characters", Movements("'5105060101234567'", "'23809501'"), true, 4,
          "f.csv, fila 4, columna AccountCode: 16 caracteres; SAP admite 15 (DI API "
          "JournalEntries_Lines.AccountCode (JDT1.Account)) (error)"},
         {"ShortName over 15 characters",
          Movements("'51050601'", "'23809501'", "2500000", "'9001234560123456'"), true, 4,
          "f.csv, fila 3, columna ShortName: 16 caracteres; SAP admite 15"},
-        {"a line without AccountCode",
-         Movements("''", "'23809501'"), true, 4,
+        {"a line without AccountCode", Movements("''", "'23809501'"), true, 4,
          "f.csv, fila 3, columna AccountCode: la línea no tiene cuenta (error)"},
-        {"an amount in exponent notation",
-         Movements("'51050601'", "'23809501'", "0.000001"), true, 4,
-         "f.csv, fila 3, columna Debit: '1E-6' está en notación exponencial (error)"},
+        {"an amount in exponent notation", Movements("'51050601'", "'23809501'", "0.000001"), true,
+         4, "f.csv, fila 3, columna Debit: '1E-6' está en notación exponencial (error)"},
         {"ProjectCode over 8 characters is a warning",
          Movements("'51050601'", "'23809501'", "2500000", "'900123456'", "'CC-101-XYZ'"), true, 0,
          "f.csv, fila 4, columna ProjectCode: 10 caracteres; SAP admite 8"},
-        {"a negative amount is a warning",
-         Movements("'51050601'", "'23809501'", "-100"), true, 0,
+        {"a negative amount is a warning", Movements("'51050601'", "'23809501'", "-100"), true, 0,
          "f.csv, fila 3, columna Debit: importe negativo -100 (aviso)"},
         {"characters without a Windows-1252 letter are counted by the writer",
          Movements("'51050601'", "'23809501'", "100", "'900123456'", "'CC-Ł'"), true, 0,
          "f.csv: 1 carácter sin letra en Windows-1252 se escribió con la letra más cercana o '?' "
          "(aviso)"},
-        {"the key-99 third parties must exist in SAP",
-         Movements("'51050601'", "'23809501'"), true, 0,
+        {"the key-99 third parties must exist in SAP", Movements("'51050601'", "'23809501'"), true,
+         0,
          "f.csv, columna ShortName: 1 tercero va de las líneas de clave 99 como ShortName: "
          "900123456"},
         {"CardCode over 15 characters", Employee("1234567890123"), false, 4,
@@ -160,8 +156,8 @@ TEST_F(BatchVerification, EachRuleBrokenByAWrittenFile) {
             args[5] = QStringLiteral("registro-terceros");
         const Result result = Run(args);
         EXPECT_EQ(result.status, r.status) << Show(result);
-        EXPECT_TRUE(result.err.contains(QStringLiteral("nmirbto-export: ") +
-                                        QString::fromUtf8(r.finding)))
+        EXPECT_TRUE(
+            result.err.contains(QStringLiteral("nmirbto-export: ") + QString::fromUtf8(r.finding)))
             << Show(result);
         EXPECT_TRUE(QFileInfo::exists(out)) << Show(result);
     }
@@ -169,8 +165,8 @@ TEST_F(BatchVerification, EachRuleBrokenByAWrittenFile) {
 
 // A value with a comma is quoted by the writer: one column, no finding of its own.
 TEST_F(BatchVerification, AQuotedCommaIsOneValue) {
-    const QString db = Database(
-        "q", Movements("'51050601'", "'23809501'", "2500000", "'900123456'", "'CC,101'"));
+    const QString db =
+        Database("q", Movements("'51050601'", "'23809501'", "2500000", "'900123456'", "'CC,101'"));
     const Result result = Run(Journal(db, Path("q/f.csv")));
     EXPECT_EQ(result.status, 0) << Show(result);
     EXPECT_TRUE(testenv::ReadFile(Path("q/f.csv")).contains(",\"CC,101\","));
@@ -181,11 +177,11 @@ TEST_F(BatchVerification, TotalsByAccountAndThirdParty) {
     const QString db = Database("t", Movements("'51050601'", "'23809501'", "1234.5"));
     Result result = Run(Journal(db, Path("t/f.csv")) << "--totals");
     ASSERT_EQ(result.status, 0) << Show(result);
-    EXPECT_TRUE(result.out.endsWith(QStringLiteral(
-        "AccountCode  U_InfoCo01    Debit   Credit  Líneas\n"
-        "23809501     900123456   1234.50     0.00       1\n"
-        "51050601     900123456      0.00  1234.50       1\n"
-        "TOTAL                    1234.50  1234.50       2\n")))
+    EXPECT_TRUE(
+        result.out.endsWith(QStringLiteral("AccountCode  U_InfoCo01    Debit   Credit  Líneas\n"
+                                           "23809501     900123456   1234.50     0.00       1\n"
+                                           "51050601     900123456      0.00  1234.50       1\n"
+                                           "TOTAL                    1234.50  1234.50       2\n")))
         << Show(result);
     result = Run(Journal(db, Path("t/f.csv")) << "--totals=csv");
     ASSERT_EQ(result.status, 0) << Show(result);

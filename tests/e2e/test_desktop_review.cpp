@@ -77,8 +77,8 @@ TEST_F(DesktopReviewTest, ARunIsVerifiedRecordedAndItsRepetitionNamed) {
             texts << a->text();
         return texts;
     }();
-    EXPECT_EQ(items, (QStringList{"&Verificación de la última corrida", "&Historial", "",
-                                  "&Salir"}));
+    EXPECT_EQ(items,
+              (QStringList{"&Verificación de la última corrida", "&Historial", "", "&Salir"}));
 
     RunJanuary("enero.csv");
     ASSERT_TRUE(host.Dialogs().ErrorTexts().isEmpty())

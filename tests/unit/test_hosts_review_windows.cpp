@@ -30,8 +30,9 @@ struct ReviewWindows : testing::Test {
     hosts::RunReview Review() {
         testenv::WriteFile(
             Path("ENCABEZADO_n.csv"),
-            Pair("RecordKey,Jdtnum,Duedate,ReferenceDate,TaxDate,Memo,Reference,Reference2",
-                 {"1,,20241231,20241231,20241231,INTERFAZ NOMINA,INTERFAZ NOMINA,INTERFAZ NOMINA"}));
+            Pair(
+                "RecordKey,Jdtnum,Duedate,ReferenceDate,TaxDate,Memo,Reference,Reference2",
+                {"1,,20241231,20241231,20241231,INTERFAZ NOMINA,INTERFAZ NOMINA,INTERFAZ NOMINA"}));
         testenv::WriteFile(
             Path("n.csv"),
             Pair("RecordKey,LineNum,ContraAccount,AccountCode,Debit,Credit,ShortName,ProjectCode,"
@@ -82,7 +83,8 @@ TEST_F(ReviewWindows, TheVerificationListsTheFindingsAndCopiesTheTotals) {
 
     window.findChild<QPushButton*>(QStringLiteral("CopiarTotales"))->click();
     const QString copied = QApplication::clipboard()->text();
-    EXPECT_TRUE(copied.startsWith(QStringLiteral("AccountCode\tU_InfoCo01\tDebit\tCredit\tLíneas\n")))
+    EXPECT_TRUE(
+        copied.startsWith(QStringLiteral("AccountCode\tU_InfoCo01\tDebit\tCredit\tLíneas\n")))
         << copied.toStdString();
     EXPECT_TRUE(copied.endsWith(QStringLiteral("TOTAL\t\t1000.00\t1000.00\t4\n")))
         << copied.toStdString();
