@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,6 +96,13 @@ TEST_F(DesktopReviewTest, ARunIsVerifiedRecordedAndItsRepetitionNamed) {
     EXPECT_TRUE(named);
     EXPECT_EQ(review.Last()->overlap, QString());
     EXPECT_EQ(Recorded(), 1);
+    // Closed, it opens again from the status panel's result.
+    review.Verification()->close();
+    ASSERT_FALSE(review.Verification()->isVisible());
+    QWidget* result = host.MainForm()->findChild<QWidget*>(QStringLiteral("LblResultado"));
+    ASSERT_NE(result, nullptr);
+    QTest::mouseClick(result, Qt::LeftButton);
+    EXPECT_TRUE(review.Verification()->isVisible());
     QString error;
     EXPECT_EQ(hosts::RunHistory().All(error).value(0).host, QStringLiteral("veltra-host"));
 
