@@ -6,6 +6,7 @@
 #   ventana-escala-2.png     the same on a screen that scales by 2 (QT_SCALE_FACTOR=2)
 #   conexion.png, lista-prototipos.png, consulta-por-ejemplo.png, ventana-principal.png,
 #   progreso.png, resultado.png, resultado-descuadre.png   the guide's steps
+#   verificacion.png, totales.png, historial.png   the verification, totals and history windows
 # Usage: scripts/screenshots.sh [OUTPUT_FOLDER]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,4 +28,5 @@ xvfb "$bin/veltra-host" --db "$work/demo.sqlite" --company 1 --screenshot "$out/
 QT_SCALE_FACTOR=2 xvfb "$bin/veltra-host" --db "$work/demo.sqlite" --company 1 \
   --screenshot "$out/ventana-escala-2.png"
 xvfb "$root/build/tests/nmirbto-guide-shots" "$work/demo.sqlite" "$out"
+xvfb "$root/build/tests/nmirbto-review-shots" "$work/demo.sqlite" "$out"
 echo "screenshots: $out"

@@ -27,6 +27,8 @@ public:
     QString Value();
     // For options without a value: refuses "--quiet=yes".
     void NoValue() const;
+    // For an option whose value is optional: only "--name=value" gives one.
+    bool HasInlineValue() const { return m_hasInline; }
 
 private:
     QStringList m_args;

@@ -42,6 +42,18 @@ ExportOptions ParseExportOptions(const QStringList& arguments) {
         } else if (name == QStringLiteral("quiet")) {
             reader.NoValue();
             o.quiet = true;
+        } else if (name == QStringLiteral("totals")) {
+            const QString format =
+                reader.HasInlineValue() ? reader.Value() : QStringLiteral("text");
+            if (format != QStringLiteral("text") && format != QStringLiteral("csv"))
+                throw UsageError(QStringLiteral("--totals lleva text o csv, no '%1'").arg(format));
+            o.totals = format;
+        } else if (name == QStringLiteral("history")) {
+            reader.NoValue();
+            o.history = true;
+        } else if (name == QStringLiteral("no-duplicate")) {
+            reader.NoValue();
+            o.noDuplicate = true;
         } else if (name == QStringLiteral("report")) {
             TakeOnce(reader, report);
         } else if (name == QStringLiteral("from")) {
@@ -60,7 +72,7 @@ ExportOptions ParseExportOptions(const QStringList& arguments) {
             throw UsageError(QStringLiteral("opción desconocida '--%1'").arg(name));
         }
     }
-    if (o.help || o.version)
+    if (o.help || o.version || o.history)
         return o;
     o.session = session.Finish();
 
@@ -120,8 +132,8 @@ QString ExportUsage() {
                "Uso: nmirbto-export [SESIÓN] --report NOMBRE [--from AAAA-MM-DD]\n"
                "                     [--to AAAA-MM-DD] [--prototype CÓDIGO]\n"
                "                     [--filter \"COLUMNA OPERADOR VALOR\"]... --out ARCHIVO\n"
-               "                     [--decimals N] [--quiet]\n"
-               "       nmirbto-export --help | --version\n"
+               "                     [--decimals N] [--quiet] [--totals[=csv]] [--no-duplicate]\n"
+               "       nmirbto-export --history | --help | --version\n"
                "\n"
                "Ejecuta la interfaz contable de nómina CNmIRbto.odvl sin pantalla: carga el\n"
                "módulo, llena su ventana principal como lo haría una persona y escribe los\n"
@@ -159,6 +171,23 @@ QString ExportUsage() {
                "                        se muestran redondeados a ella\n"
                "  --quiet               sin barra de progreso (solo se dibuja, en la salida de\n"
                "                        errores, cuando esta es una terminal)\n"
+               "  --totals[=csv]        tras un reporte contable, Débito y Crédito por cuenta y\n"
+               "                        tercero (COD_TREL) de lo escrito, con los totales: una\n"
+               "                        tabla alineada, o CSV con --totals=csv\n"
+               "\n"
+               "Verificación e historial:\n"
+               "  Tras cada corrida que escribe archivos, estos se leen de nuevo del disco y se\n"
+               "  comparan con los límites de SAP Business One (largo de cada columna, fechas\n"
+               "  AAAAMMDD, importes, columnas por fila); cada hallazgo va a la salida de\n"
+               "  errores con archivo, fila, columna y regla. La corrida queda en el historial\n"
+               "  ($XDG_DATA_HOME/veltra/historial.sqlite) con sus archivos, tamaños, SHA-256,\n"
+               "  líneas y totales, y se avisa si el mismo reporte y empresa ya se generó para\n"
+               "  un período que se cruza. Un historial dañado o bloqueado se informa y la\n"
+               "  corrida sigue.\n"
+               "  --history             lista las corridas del historial y termina\n"
+               "  --no-duplicate        no ejecuta (estado 5) si el historial ya tiene una\n"
+               "                        corrida del mismo reporte y empresa cuyo período se\n"
+               "                        cruza con este; no se escribe nada\n"
                "\n"
                "Otras:\n"
                "  -h, --help            esta ayuda\n"
@@ -185,6 +214,7 @@ QString ExportUsage() {
                "Entorno:\n"
                "  VELTRA_PG_PASSWORD    la contraseña de PostgreSQL\n"
                "  XDG_CONFIG_HOME       la carpeta de veltra/conexion.ini (~/.config)\n"
+               "  XDG_DATA_HOME         la carpeta de veltra/historial.sqlite (~/.local/share)\n"
                "\n"
                "Estado de salida:\n"
                "  0  terminado\n"
@@ -192,6 +222,12 @@ QString ExportUsage() {
                "  2  error de uso, o no hay base de datos (ni opciones ni conexión guardada)\n"
                "  3  archivos escritos, pero no se muestra que el asiento cuadre: Débito y\n"
                "     Crédito difieren, o sus totales no están disponibles\n"
+               "  4  archivos escritos, pero la verificación halló algo que SAP Business One\n"
+               "     rechaza (un largo sobre su límite, una línea sin AccountCode, un CardCode\n"
+               "     repetido, una fecha que no es AAAAMMDD, una fila con otro número de\n"
+               "     columnas, un importe exponencial, de más de 6 decimales o con coma\n"
+               "     decimal); va antes que 3\n"
+               "  5  --no-duplicate: el período ya se generó; no se escribió nada\n"
                "\n"
                "Manual: man nmirbto-export\n");
 }

@@ -4,6 +4,7 @@
 // nmirbto-export: the batch host. Loads CNmIRbto.odvl on Qt's offscreen platform and runs one
 // interface as a person would at the main window, with the scripted dialogs service answering
 // the save dialog and printing every box.
+#include "BatchReview.h"
 #include "CommandLine.h"
 #include "ConnectionSettings.h"
 #include "ConsoleDialogs.h"
@@ -13,10 +14,12 @@
 #include "ModuleSession.h"
 #include "Password.h"
 #include "ProgressReporter.h"
+#include "RunReview.h"
 
 #include "rtl/Decimal.h"
 #include "rtl/Errors.h"
 #include "rtl/FormatSettings.h"
+#include "rtl/TextFile.h"
 #include "veltra/FrmFormaProcesos.h"
 
 #include <QApplication>
@@ -64,6 +67,9 @@ int Run(QWidget& form, hosts::ConsoleDialogs& console, hosts::ProgressReporter& 
             action();
         return console.ErrorCount() == 0;
     };
+    hosts::RunRecord run;
+    bool mayRun = true;
+    const long long replacedBefore = rtl::ReplacedCharacters();
     try {
         const bool done = step([&] { driver.ChooseReport(o.report->caption); }) && step([&] {
                               if (o.from.isValid())
@@ -81,11 +87,13 @@ int Run(QWidget& form, hosts::ConsoleDialogs& console, hosts::ProgressReporter& 
                               if (o.report->journal)
                                   driver.OpenPreview(o.filters);
                           }) &&
-                          step([&] {
+                          (mayRun = hosts::MayRun(form, o, run)) && step([&] {
                               progress.Start();
                               driver.Accept(o.out);
                               progress.Stop();
                           });
+        if (!mayRun)
+            return 5;
         if (!done)
             return 1;
     } catch (const hosts::DriveError& e) {
@@ -111,6 +119,11 @@ int Run(QWidget& form, hosts::ConsoleDialogs& console, hosts::ProgressReporter& 
     }
     if (status == 0 && !ReportResult(form))
         status = 3;
+    // The files as they reached the disk, checked for SAP and remembered.
+    const QString chosen = driver.SavedFileName(o.out);
+    if ((status == 0 || status == 3) && hosts::FormWrote(form, chosen))
+        status =
+            hosts::AfterRun(status, run, chosen, o, rtl::ReplacedCharacters() - replacedBefore);
     return status;
 }
 
@@ -129,6 +142,8 @@ int main(int argc, char** argv) {
         std::fputs(hosts::ExportUsage().toUtf8().constData(), stdout);
         return 0;
     }
+    if (options.history)
+        return hosts::ListHistory();
     if (options.version) {
         PrintLine(stdout, QStringLiteral("%1 %2").arg(QLatin1String(kProgram), hosts::Version()));
         return 0;

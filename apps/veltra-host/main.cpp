@@ -5,6 +5,7 @@
 #include "ConnectionSettings.h"
 #include "ConsoleDialogs.h"
 #include "DesktopOptions.h"
+#include "DesktopReview.h"
 #include "HostWindow.h"
 #include "ModuleArea.h"
 #include "ModuleSession.h"
@@ -222,6 +223,7 @@ int main(int argc, char** argv) {
     } else {
         window = std::make_unique<hosts::HostWindow>(module, session);
         window->Embed(form);
+        new hosts::DesktopReview(*window, *form); // owned by the window
         window->show();
         if (!options.screenshot.isEmpty())
             status = SaveScreenshot(*window, options.screenshot) ? 0 : 1;

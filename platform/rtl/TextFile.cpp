@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -79,10 +80,13 @@ int BestFit(char16_t u) {
 
 namespace {
 
+std::atomic<long long> replacedCharacters{0};
+
 // Writes the text's bytes from out on and returns the end: never more bytes than code units.
 char* PutWindows1252(QStringView text, char* out) {
     const char16_t* u = text.utf16();
     const qsizetype n = text.size();
+    long long replaced = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = u[i];
         if (c < 0x80) {
@@ -92,17 +96,26 @@ char* PutWindows1252(QStringView text, char* out) {
         if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(u[i + 1])) {
             ++i; // one character outside the plane: one replacement
             *out++ = '?';
+            ++replaced;
             continue;
         }
         int b = DirectByte(c);
-        if (b < 0)
+        if (b < 0) {
             b = BestFit(c);
+            ++replaced;
+        }
         *out++ = char(b);
     }
+    if (replaced)
+        replacedCharacters += replaced;
     return out;
 }
 
 } // namespace
+
+long long ReplacedCharacters() {
+    return replacedCharacters.load();
+}
 
 QByteArray ToWindows1252(const QString& text) {
     QByteArray out(text.size(), Qt::Uninitialized);

@@ -14,6 +14,10 @@ namespace rtl {
 QByteArray ToWindows1252(const QString& text);
 QString FromWindows1252(const QByteArray& bytes);
 
+// Characters replaced so far in this process for want of a Windows-1252 letter (a closest letter
+// or '?'): a host reads it before and after a run to tell how many a run's files lost.
+long long ReplacedCharacters();
+
 QByteArray EncodeLines(const QStringList& lines);
 
 // Raises rtl::Exception naming the file when it cannot be written.

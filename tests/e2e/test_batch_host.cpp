@@ -85,8 +85,9 @@ struct BatchHost : testing::Test {
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("LC_ALL", "C.UTF-8");
         env.remove("VELTRA_PG_PASSWORD");
-        // No connection saved by the person who runs the tests.
+        // No connection saved by the person who runs the tests, nor their history of runs.
         env.insert("XDG_CONFIG_HOME", Path("config"));
+        env.insert("XDG_DATA_HOME", Path("data"));
         return env;
     }
 
@@ -131,7 +132,10 @@ TEST_F(BatchHost, RunsThatWriteTheirFiles) {
          0,
          {"Interfaz Nómina generada exitosamente", "Archivos: ENCABEZADO_nomina.csv, nomina.csv",
           "2 líneas · Débito 2500000 · Crédito 2500000 · cuadra"},
-         ""},
+         // The verification's one warning: the key-99 line names a third party as ShortName.
+         "nmirbto-export: nomina.csv, columna ShortName: 1 tercero va de las líneas de clave 99 "
+         "como ShortName: 900123456; deben existir ya como socios de negocio en SAP (el archivo "
+         "de terceros no los crea) (aviso)\n"},
         {"Terceros keeps only the prototype's concepts, report given by its caption",
          {"--report", "Terceros", "--prototype", "5", "--out", "@terceros.csv"},
          "terceros.csv",
@@ -196,7 +200,10 @@ TEST_F(BatchHost, TheRegionalSettingsOfTheUsersLocale) {
     const Result result = Run(Session() + January() +
                                   QStringList{"--report", "parafiscales", "--out", Path("co.csv")},
                               env);
-    ASSERT_EQ(result.status, 3) << Show(result); // the fixture's entry does not balance
+    // The fixture's entry does not balance, and the decimal comma is one the Data Transfer
+    // Workbench's "." setting cannot read: the verification's 4 goes before 3.
+    ASSERT_EQ(result.status, 4) << Show(result);
+    EXPECT_TRUE(result.err.contains("'99999,5' lleva coma decimal")) << Show(result);
     EXPECT_TRUE(result.out.contains("2 líneas · Débito 99999,5 · Crédito 100000 · NO CUADRA\n"))
         << Show(result);
     EXPECT_TRUE(result.err.contains("no cuadran")) << Show(result);

@@ -1,0 +1,111 @@
+#include "DesktopReview.h"
+
+#include "rtl/Decimal.h"
+#include "rtl/TextFile.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+
+namespace hosts {
+
+namespace {
+
+// What tells one saved file from another: a new save replaces the file by a rename.
+QString Identity(const QString& path) {
+    const QFileInfo info(path);
+    return QStringLiteral("%1|%2|%3|%4")
+        .arg(info.absoluteFilePath())
+        .arg(info.size())
+        .arg(info.lastModified().toMSecsSinceEpoch())
+        .arg(info.birthTime().toMSecsSinceEpoch());
+}
+
+} // namespace
+
+DesktopReview::DesktopReview(QMainWindow& window, QWidget& form)
+    : QObject(&window), m_form(form), m_verification(new VerificationWindow(&window)),
+      m_history(new HistoryWindow(&window)) {
+    if (QMenu* file = window.menuBar()->findChild<QMenu*>()) {
+        QAction* quit = file->actions().value(0);
+        auto* verification =
+            new QAction(QStringLiteral("&Verificación de la última corrida"), file);
+        auto* history = new QAction(QStringLiteral("&Historial"), file);
+        file->insertAction(quit, verification);
+        file->insertAction(quit, history);
+        file->insertSeparator(quit);
+        connect(verification, &QAction::triggered, this, &DesktopReview::ShowVerification);
+        connect(history, &QAction::triggered, this, &DesktopReview::ShowHistory);
+    }
+    if (auto* accept = form.findChild<QAbstractButton*>(QStringLiteral("BitBtnAcepta"))) {
+        // Connected after the module's own handler: this runs once the run has ended.
+        connect(accept, &QAbstractButton::pressed, this, [this] {
+            m_replacedBefore = rtl::ReplacedCharacters();
+            m_run = FormRun(m_form);
+        });
+        connect(accept, &QAbstractButton::clicked, this, &DesktopReview::RunEnded);
+    }
+    m_result = form.findChild<QWidget*>(QStringLiteral("LblResultado"));
+    if (m_result) {
+        m_result->installEventFilter(this);
+        m_result->setCursor(Qt::PointingHandCursor);
+    }
+}
+
+void DesktopReview::RunEnded() {
+    const QString chosen = FormChosenFile(m_form);
+    if (!FormWrote(m_form, chosen))
+        return;
+    const bool journal = FormIsJournal(m_form);
+    const QString identity =
+        Identity(chosen) + (journal ? u'|' + Identity(HeaderFileOf(chosen)) : QString());
+    if (identity == m_lastIdentity)
+        return;
+    m_lastIdentity = identity;
+    RunRecord run = m_run.report.isEmpty() ? FormRun(m_form) : m_run;
+    run.host = QStringLiteral("veltra-host");
+    m_last = ReviewRun(run, chosen, journal, rtl::AmountDecimals(),
+                       rtl::ReplacedCharacters() - m_replacedBefore, RunHistory());
+    m_run = {};
+    ShowVerification();
+    if (!m_last->overlap.isEmpty()) {
+        // Not modal: the person reads it beside the verification.
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Historial"),
+                                    m_last->overlap, QMessageBox::Ok, m_verification);
+        box->setObjectName(QStringLiteral("AvisoDuplicado"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
+}
+
+bool DesktopReview::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_result && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && m_last)
+        ShowVerification();
+    return QObject::eventFilter(watched, event);
+}
+
+void DesktopReview::ShowVerification() {
+    if (!m_last) {
+        QMessageBox::information(m_verification->parentWidget(), QStringLiteral("Verificación"),
+                                 QStringLiteral("Aún no hay una corrida que haya escrito "
+                                                "archivos en esta sesión."));
+        return;
+    }
+    m_verification->Show(*m_last);
+    m_verification->show();
+    m_verification->raise();
+}
+
+void DesktopReview::ShowHistory() {
+    m_history->Reload();
+    m_history->show();
+    m_history->raise();
+}
+
+} // namespace hosts

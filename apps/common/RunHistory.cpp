@@ -1,0 +1,310 @@
+#include "RunHistory.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <sqlite3.h>
+
+namespace hosts {
+
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS corridas ("
+    " id INTEGER PRIMARY KEY, momento TEXT NOT NULL, programa TEXT NOT NULL,"
+    " empresa INTEGER NOT NULL, reporte TEXT NOT NULL, desde TEXT, hasta TEXT, prototipo TEXT,"
+    " filtros TEXT, lineas INTEGER, totales_conocidos INTEGER, debito TEXT, credito TEXT);"
+    "CREATE TABLE IF NOT EXISTS archivos ("
+    " corrida INTEGER NOT NULL REFERENCES corridas(id), orden INTEGER NOT NULL,"
+    " ruta TEXT NOT NULL, bytes INTEGER, sha256 TEXT, lineas INTEGER);"
+    "CREATE INDEX IF NOT EXISTS corridas_periodo ON corridas (empresa, reporte, desde, hasta);";
+
+constexpr const char* kColumns = "id, momento, programa, empresa, reporte, desde, hasta, "
+                                 "prototipo, filtros, lineas, totales_conocidos, debito, credito";
+
+// One open history file; the failure of any step is kept as text.
+class Db {
+public:
+    explicit Db(const QString& path) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+            Fail();
+            return;
+        }
+        // Another host's run may be recording: wait a little, never long.
+        sqlite3_busy_timeout(m_db, 2000);
+        Exec(kSchema);
+    }
+    ~Db() { sqlite3_close(m_db); }
+
+    bool Ok() const { return m_error.isEmpty(); }
+    const QString& Error() const { return m_error; }
+
+    bool Exec(const char* sql) {
+        if (!Ok())
+            return false;
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            Fail();
+            return false;
+        }
+        return true;
+    }
+
+    sqlite3_stmt* Prepare(const QByteArray& sql) {
+        sqlite3_stmt* st = nullptr;
+        if (Ok() && sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            Fail();
+            st = nullptr;
+        }
+        return st;
+    }
+
+    // Steps to the end of a statement that returns no rows; finalizes it.
+    bool Run(sqlite3_stmt* st) {
+        if (!st)
+            return false;
+        const int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) {
+            Fail();
+            return false;
+        }
+        return true;
+    }
+
+    long long LastId() const { return sqlite3_last_insert_rowid(m_db); }
+    void Fail() {
+        if (m_error.isEmpty())
+            m_error = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                           : QStringLiteral("sin memoria para abrir la base");
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    QString m_error;
+};
+
+void Bind(sqlite3_stmt* st, int i, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(st, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+QString Column(sqlite3_stmt* st, int i) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(st, i)) : QString();
+}
+
+RunRecord ReadRecord(sqlite3_stmt* st) {
+    RunRecord r;
+    r.id = sqlite3_column_int64(st, 0);
+    r.time = QDateTime::fromString(Column(st, 1), Qt::ISODate);
+    r.host = Column(st, 2);
+    r.company = sqlite3_column_int(st, 3);
+    r.report = Column(st, 4);
+    r.from = QDate::fromString(Column(st, 5), Qt::ISODate);
+    r.to = QDate::fromString(Column(st, 6), Qt::ISODate);
+    r.prototype = Column(st, 7);
+    r.filters = Column(st, 8);
+    r.lines = sqlite3_column_int64(st, 9);
+    r.totalsKnown = sqlite3_column_int(st, 10) != 0;
+    r.debit = Column(st, 11);
+    r.credit = Column(st, 12);
+    return r;
+}
+
+void ReadFiles(Db& db, RunRecord& r) {
+    sqlite3_stmt* st = db.Prepare(
+        "SELECT ruta, bytes, sha256, lineas FROM archivos WHERE corrida = ? ORDER BY orden");
+    if (!st)
+        return;
+    sqlite3_bind_int64(st, 1, r.id);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        r.files << WrittenFile{Column(st, 0), sqlite3_column_int64(st, 1), Column(st, 2).toLatin1(),
+                               sqlite3_column_int64(st, 3)};
+    sqlite3_finalize(st);
+}
+
+QString Failure(const QString& path, const QString& why) {
+    return QStringLiteral("el historial de corridas %1 no se pudo usar: %2")
+        .arg(QDir::toNativeSeparators(path), why);
+}
+
+QString DateText(const QDate& d) {
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+} // namespace
+
+bool RunRecord::SameTotals(const RunRecord& o) const {
+    return lines == o.lines && totalsKnown == o.totalsKnown && debit == o.debit &&
+           credit == o.credit;
+}
+
+RunRecord RecordOf(const Verification& v) {
+    RunRecord r;
+    r.lines = v.rows;
+    r.files = v.files;
+    r.totalsKnown = v.totalsKnown;
+    if (v.journal && v.totalsKnown) {
+        r.debit = v.debit.ToText(v.decimals);
+        r.credit = v.credit.ToText(v.decimals);
+    }
+    return r;
+}
+
+QString RunHistory::DefaultPath() {
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::home().filePath(QStringLiteral(".local/share"));
+    return QDir(base).filePath(QStringLiteral("veltra/historial.sqlite"));
+}
+
+RunHistory::RunHistory(QString path) : m_path(std::move(path)) {}
+
+std::optional<RunRecord> RunHistory::Overlapping(const RunRecord& run, QString& error) const {
+    Db db(m_path);
+    sqlite3_stmt* st = db.Prepare(QByteArray("SELECT ") + kColumns +
+                                  " FROM corridas WHERE empresa = ? AND reporte = ? AND "
+                                  "desde <= ? AND hasta >= ? ORDER BY id DESC LIMIT 1");
+    std::optional<RunRecord> found;
+    if (st) {
+        sqlite3_bind_int(st, 1, run.company);
+        Bind(st, 2, run.report);
+        Bind(st, 3, run.to.toString(Qt::ISODate));
+        Bind(st, 4, run.from.toString(Qt::ISODate));
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW)
+            found = ReadRecord(st);
+        else if (rc != SQLITE_DONE)
+            db.Fail();
+        sqlite3_finalize(st);
+    }
+    if (found)
+        ReadFiles(db, *found);
+    if (!db.Ok()) {
+        error = Failure(m_path, db.Error());
+        return std::nullopt;
+    }
+    return found;
+}
+
+QString RunHistory::Add(const RunRecord& r) const {
+    Db db(m_path);
+    if (!db.Exec("BEGIN IMMEDIATE"))
+        return Failure(m_path, db.Error());
+    sqlite3_stmt* st =
+        db.Prepare(QByteArray("INSERT INTO corridas (") + QByteArray(kColumns).mid(4) +
+                   ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    if (st) {
+        Bind(st, 1, r.time.toString(Qt::ISODate));
+        Bind(st, 2, r.host);
+        sqlite3_bind_int(st, 3, r.company);
+        Bind(st, 4, r.report);
+        Bind(st, 5, r.from.toString(Qt::ISODate));
+        Bind(st, 6, r.to.toString(Qt::ISODate));
+        Bind(st, 7, r.prototype);
+        Bind(st, 8, r.filters);
+        sqlite3_bind_int64(st, 9, r.lines);
+        sqlite3_bind_int(st, 10, r.totalsKnown ? 1 : 0);
+        Bind(st, 11, r.debit);
+        Bind(st, 12, r.credit);
+    }
+    if (db.Run(st)) {
+        const long long id = db.LastId();
+        for (int i = 0; i < r.files.size() && db.Ok(); ++i) {
+            sqlite3_stmt* f = db.Prepare("INSERT INTO archivos (corrida, orden, ruta, bytes, "
+                                         "sha256, lineas) VALUES (?, ?, ?, ?, ?, ?)");
+            if (!f)
+                break;
+            const WrittenFile& w = r.files[i];
+            sqlite3_bind_int64(f, 1, id);
+            sqlite3_bind_int(f, 2, i);
+            Bind(f, 3, QFileInfo(w.path).absoluteFilePath());
+            sqlite3_bind_int64(f, 4, w.size);
+            Bind(f, 5, QString::fromLatin1(w.sha256));
+            sqlite3_bind_int64(f, 6, w.lines);
+            db.Run(f);
+        }
+    }
+    if (db.Ok() && db.Exec("COMMIT"))
+        return {};
+    const QString error = Failure(m_path, db.Error());
+    db.Exec("ROLLBACK");
+    return error;
+}
+
+QList<RunRecord> RunHistory::All(QString& error) const {
+    QList<RunRecord> records;
+    Db db(m_path);
+    if (sqlite3_stmt* st =
+            db.Prepare(QByteArray("SELECT ") + kColumns + " FROM corridas ORDER BY id")) {
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            records << ReadRecord(st);
+        if (rc != SQLITE_DONE)
+            db.Fail();
+        sqlite3_finalize(st);
+    }
+    for (RunRecord& r : records)
+        ReadFiles(db, r);
+    if (!db.Ok())
+        error = Failure(m_path, db.Error());
+    return records;
+}
+
+QString OverlapWarning(const RunRecord& earlier, const RunRecord* now) {
+    const bool partners = earlier.report == QStringLiteral("Registro de Terceros");
+    QString text = QStringLiteral("Atención: %1 de la empresa %2 del %3 al %4 ya se generó el %5")
+                       .arg(partners ? QStringLiteral("el Registro de Terceros")
+                                     : QStringLiteral("la interfaz ") + earlier.report)
+                       .arg(earlier.company)
+                       .arg(DateText(earlier.from), DateText(earlier.to),
+                            earlier.time.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    if (!now)
+        return text;
+    if (earlier.SameTotals(*now))
+        return text + QStringLiteral(", con los mismos totales");
+    if (partners)
+        return text + QStringLiteral(", con otros totales (%1 terceros entonces, %2 ahora)")
+                          .arg(earlier.lines)
+                          .arg(now->lines);
+    auto totals = [](const RunRecord& r) {
+        return r.totalsKnown ? QStringLiteral("%1 líneas, Débito %2, Crédito %3")
+                                   .arg(r.lines)
+                                   .arg(r.debit, r.credit)
+                             : QStringLiteral("%1 líneas, totales no disponibles").arg(r.lines);
+    };
+    return text + QStringLiteral(", con otros totales (entonces %1; ahora %2)")
+                      .arg(totals(earlier), totals(*now));
+}
+
+QString HistoryText(const RunRecord& r) {
+    QString text = QStringLiteral("%1  %2  empresa %3  %4  del %5 al %6")
+                       .arg(r.id)
+                       .arg(r.time.toString(QStringLiteral("dd/MM/yyyy HH:mm")))
+                       .arg(r.company)
+                       .arg(r.report, DateText(r.from), DateText(r.to));
+    if (!r.prototype.isEmpty())
+        text += QStringLiteral("  prototipo ") + r.prototype;
+    text += QStringLiteral("  %1 %2").arg(r.lines).arg(r.debit.isEmpty() && r.credit.isEmpty()
+                                                           ? QStringLiteral("filas")
+                                                           : QStringLiteral("líneas"));
+    if (!r.debit.isEmpty() || !r.credit.isEmpty())
+        text += QStringLiteral("  Débito %1  Crédito %2").arg(r.debit, r.credit);
+    else if (!r.totalsKnown)
+        text += QStringLiteral("  totales no disponibles");
+    text += QStringLiteral("  (%1)").arg(r.host);
+    if (!r.filters.isEmpty())
+        text += QStringLiteral("\n    filtros: ") +
+                QString(r.filters).replace(u'\n', QStringLiteral("; "));
+    for (const WrittenFile& f : r.files)
+        text += QStringLiteral("\n    %1  %2 bytes  %3 líneas  sha256 %4")
+                    .arg(f.path)
+                    .arg(f.size)
+                    .arg(f.lines)
+                    .arg(QString::fromLatin1(f.sha256));
+    return text;
+}
+
+} // namespace hosts

@@ -1,0 +1,100 @@
+#include "RunReview.h"
+
+#include "rtl/Convert.h"
+#include "vcl/Application.h"
+#include "vcl/Edit.h"
+#include "vcl/RadioGroup.h"
+#include "vcl/SaveDialog.h"
+#include "veltra/FrmFormaProcesos.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QWidget>
+#include <cmath>
+
+namespace hosts {
+
+namespace {
+
+QDate EditDate(QWidget& form, const char* name) {
+    auto* edit = form.findChild<vcl::TEdit*>(QLatin1String(name));
+    rtl::TDateTime value = 0;
+    if (!edit || !rtl::TryStrToDate(edit->Text(), value))
+        return {};
+    return QDate(1899, 12, 30).addDays(qint64(std::floor(value)));
+}
+
+} // namespace
+
+RunRecord FormRun(QWidget& form) {
+    RunRecord r;
+    r.company = vcl::Application().Tag();
+    if (auto* group = form.findChild<vcl::TRadioGroup*>(QStringLiteral("RdgTipRepo")))
+        r.report = group->Items().value(group->ItemIndex());
+    r.from = EditDate(form, "EdtFecInic");
+    r.to = EditDate(form, "EdtFecFina");
+    const int type = [&] {
+        auto* group = form.findChild<vcl::TRadioGroup*>(QStringLiteral("RdgTipRepo"));
+        return group ? group->ItemIndex() : -1;
+    }();
+    // Only Nómina and Terceros are run with a prototype.
+    if (type == 0 || type == 1)
+        if (auto* edit = form.findChild<vcl::TEdit*>(QStringLiteral("EdtCodProt")))
+            r.prototype = edit->Text();
+    return r;
+}
+
+bool FormIsJournal(QWidget& form) {
+    auto* group = form.findChild<vcl::TRadioGroup*>(QStringLiteral("RdgTipRepo"));
+    return group && group->ItemIndex() >= 0 && group->ItemIndex() != 5;
+}
+
+QString FormChosenFile(QWidget& form) {
+    auto* dialog = form.findChild<vcl::TSaveDialog*>(QStringLiteral("SaveDialog"));
+    return dialog ? dialog->FileName() : QString();
+}
+
+bool FormWrote(QWidget& form, const QString& chosenFile) {
+    auto* base = qobject_cast<veltra::TFrmFormaProcesos*>(&form);
+    if (!base || chosenFile.isEmpty())
+        return false;
+    // "Archivos: ENCABEZADO_enero.csv, enero.csv" or "Archivo: terceros.csv".
+    const QString files = base->Resultado().value(0);
+    const qsizetype colon = files.indexOf(QStringLiteral(": "));
+    if (colon < 0 || !files.startsWith(QStringLiteral("Archivo")))
+        return false;
+    return files.mid(colon + 2)
+        .split(QStringLiteral(", "))
+        .contains(QFileInfo(chosenFile).fileName());
+}
+
+QString HeaderFileOf(const QString& linesFile) {
+    const QFileInfo info(linesFile);
+    return info.dir().filePath(QStringLiteral("ENCABEZADO_") + info.fileName());
+}
+
+RunReview ReviewRun(RunRecord run, const QString& chosenFile, bool journal, int decimals,
+                    long long replaced, const RunHistory& history) {
+    RunReview review;
+    review.verification =
+        journal ? VerifyJournal(chosenFile, HeaderFileOf(chosenFile), decimals, replaced)
+                : VerifyPartners(chosenFile, replaced);
+    const RunRecord facts = RecordOf(review.verification);
+    run.lines = facts.lines;
+    run.totalsKnown = facts.totalsKnown;
+    run.debit = facts.debit;
+    run.credit = facts.credit;
+    run.files = facts.files;
+    if (!run.time.isValid())
+        run.time = QDateTime::currentDateTime();
+    QString error;
+    if (const std::optional<RunRecord> earlier = history.Overlapping(run, error))
+        review.overlap = OverlapWarning(*earlier, &run);
+    if (error.isEmpty())
+        error = history.Add(run);
+    review.historyError = error;
+    review.record = run;
+    return review;
+}
+
+} // namespace hosts

@@ -1,0 +1,104 @@
+#pragma once
+// What the hosts check after a run: the files as written, read back from disk, against the
+// limits that SAP Business One's DI API documents for the objects the Data Transfer Workbench
+// fills, with the totals by account and third party, and each file's size, SHA-256 and lines.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace hosts {
+
+// An amount summed exactly from its decimal text: micros millionths plus tail units of 1E-20,
+// 0 <= tail < 1E14. Any amount of the files' general format up to 1E21 fits.
+struct ExactAmount {
+    __int128 micros = 0;
+    __int128 tail = 0;
+
+    void Add(const ExactAmount& other);
+    ExactAmount Minus(const ExactAmount& other) const;
+    bool operator==(const ExactAmount& other) const {
+        return micros == other.micros && tail == other.tail;
+    }
+    // |amount| below half a unit of the given number of decimals (0 to 14).
+    bool BelowHalfUnit(int decimals) const;
+    // Rounded half away from zero to that many decimals (0 to 14), '.' as separator.
+    QString ToText(int decimals) const;
+};
+
+// Parses "-123.45", "1E-6", "2.5E+15" (the separator '.'); false when it is no number or does
+// not fit. decimals receives the digits after the separator, exponent whether it had one.
+bool ParseAmount(const char* text, qsizetype size, ExactAmount& amount, int& decimals,
+                 bool& exponent);
+
+enum class Severity {
+    Warning,    // the import goes through; worth a look
+    Unbalanced, // the entry is not shown to balance
+    Rejects,    // the Data Transfer Workbench would refuse the file or a row of it
+};
+
+// A limit of the one table, with where it comes from.
+struct FieldLimit {
+    const char* file;   // "header", "lines" or "partners"
+    const char* column; // the file's column
+    int maxLength;
+    Severity severity;
+    const char* source;
+};
+const QList<FieldLimit>& FieldLimits();
+
+struct Finding {
+    QString file;   // the file's name
+    long long row;  // 1 is the file's first line; 0 for the file as a whole
+    QString column; // empty for the row as a whole
+    QString rule;
+    Severity severity;
+};
+
+struct WrittenFile {
+    QString path;
+    qint64 size = 0;
+    QByteArray sha256;   // hex
+    long long lines = 0; // data rows, without the two column rows
+};
+
+struct AccountTotal {
+    QString account;    // AccountCode
+    QString thirdParty; // U_InfoCo01, the COD_TREL of the line
+    ExactAmount debit;
+    ExactAmount credit;
+    long long lines = 0;
+};
+
+struct Verification {
+    QList<Finding> findings;
+    QList<WrittenFile> files;
+    bool journal = false;
+    int decimals = 2;
+    // Journal: of every data row of the lines file, unless an amount could not be held.
+    bool totalsKnown = true;
+    ExactAmount debit;
+    ExactAmount credit;
+    QList<AccountTotal> totals; // by account, then third party
+    long long rows = 0;         // data rows of the lines or partner file
+    long long replaced = 0;     // characters the writers replaced
+
+    bool Rejected() const;
+    // Journal: totals known and |Débito - Crédito| below half a unit of the precision.
+    bool Balanced() const;
+    int Count(Severity severity) const;
+};
+
+// lines and header as written by a journal run; decimals is the amount precision.
+Verification VerifyJournal(const QString& linesPath, const QString& headerPath, int decimals,
+                           long long replaced);
+Verification VerifyPartners(const QString& path, long long replaced);
+
+// "ENCABEZADO_enero.csv, fila 3, columna Memo: ... (error)".
+QString FindingText(const Finding& finding);
+QString SeverityText(Severity severity);
+// The totals as an aligned table, or as CSV with a column row; a grand-total row closes both.
+QString TotalsTable(const Verification& v);
+QString TotalsCsv(const Verification& v);
+
+} // namespace hosts

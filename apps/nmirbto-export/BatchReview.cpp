@@ -1,0 +1,84 @@
+#include "BatchReview.h"
+
+#include "ConsoleDialogs.h"
+#include "RunReview.h"
+#include "rtl/Decimal.h"
+
+#include <QStringList>
+#include <cstdio>
+
+namespace hosts {
+
+namespace {
+
+void Say(const QString& text) {
+    PrintLine(stderr, QStringLiteral("nmirbto-export: ") + text);
+}
+
+QString FiltersText(const QList<QbeFilter>& filters) {
+    QStringList lines;
+    for (const QbeFilter& f : filters)
+        lines << QStringList{f.column, FilterOperatorTokens().value(int(f.op)), f.value}
+                     .join(u' ')
+                     .trimmed();
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+bool MayRun(QWidget& form, const ExportOptions& o, RunRecord& run) {
+    run = FormRun(form);
+    run.host = QStringLiteral("nmirbto-export");
+    run.filters = FiltersText(o.filters);
+    if (!o.noDuplicate)
+        return true;
+    QString error;
+    const std::optional<RunRecord> earlier = RunHistory().Overlapping(run, error);
+    if (!error.isEmpty()) {
+        // A history that cannot be read stops nothing.
+        Say(error);
+        return true;
+    }
+    if (!earlier)
+        return true;
+    Say(OverlapWarning(*earlier, nullptr) +
+        QStringLiteral("; --no-duplicate: no se escribió nada"));
+    return false;
+}
+
+int AfterRun(int status, const RunRecord& run, const QString& chosenFile, const ExportOptions& o,
+             long long replaced) {
+    const RunReview review =
+        ReviewRun(run, chosenFile, o.report->journal, rtl::AmountDecimals(), replaced, RunHistory());
+    const Verification& v = review.verification;
+    for (const Finding& f : v.findings)
+        Say(FindingText(f));
+    if (o.report->journal && o.totals == QStringLiteral("text"))
+        std::fputs(TotalsTable(v).toUtf8().constData(), stdout);
+    else if (o.report->journal && o.totals == QStringLiteral("csv"))
+        std::fputs(TotalsCsv(v).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+    if (!review.overlap.isEmpty())
+        Say(review.overlap);
+    if (!review.historyError.isEmpty())
+        Say(review.historyError + QStringLiteral("; la corrida no quedó en el historial"));
+    if (v.Rejected())
+        return 4;
+    if (!v.Balanced())
+        return 3;
+    return status;
+}
+
+int ListHistory() {
+    QString error;
+    const QList<RunRecord> records = RunHistory().All(error);
+    if (!error.isEmpty()) {
+        Say(error);
+        return 1;
+    }
+    for (const RunRecord& r : records)
+        PrintLine(stdout, HistoryText(r));
+    return 0;
+}
+
+} // namespace hosts

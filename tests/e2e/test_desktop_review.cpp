@@ -1,0 +1,132 @@
+// veltra-host's verification and history after runs made at the main window: a real click on
+// accept, the files read back, the "Verificación" window, the history on a temporary data folder
+// and the warning when the same month goes again.
+#include "DesktopReview.h"
+#include "support/ModuleHost.h"
+#include "support/TestEnv.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kFixture = R"SQL(
+INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (1, 'BRIVANTA S.A.S.');
+INSERT INTO NM_NCIPR (COD_EMPR, COD_IPRO, NOM_IPRO) VALUES (1, 1, 'LIQUIDACION MENSUAL');
+INSERT INTO NM_NCMOV (COD_EMPR, COD_CONT, FEC_PROC, COD_IPRO, COD_CONC, COD_CUEN, TIP_CONT,
+                      VAL_TRAN, NAT_TRAN, COD_TERC, COD_TREL, CCO_RELA, CAM_RELA) VALUES
+  (1, 4, '2024-01-31 00:00:00', 1, 300, '5105700101234567', 'A', 100000, 'D', 860007336,
+   '860007336', 'CC-101', 'CAJA'),
+  (1, 4, '2024-01-31 00:00:00', 1, 300, '23700501', 'A', 100000, 'C', 860007336, '860007336',
+   NULL, 'CAJA');
+)SQL";
+
+struct DesktopReviewTest : testing::Test {
+    std::unique_ptr<QTemporaryDir> dir = testenv::NewTempDir();
+    const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    testenv::ModuleHost host;
+    QMainWindow window;
+
+    QString Path(const QString& name) const { return QDir(dir->path()).filePath(name); }
+
+    void SetUp() override {
+        qputenv("XDG_DATA_HOME", Path("data").toUtf8());
+        host.Load(testenv::SqliteSession(
+            testdb::SqliteFromSchema(dir->path(), QString::fromUtf8(kFixture))));
+        ASSERT_NE(host.MainForm(), nullptr);
+        host.ShowMainForm();
+        // The menu Archivo of veltra-host's window, with its Salir.
+        window.menuBar()->addMenu(QStringLiteral("&Archivo"))->addAction(QStringLiteral("&Salir"));
+    }
+    void TearDown() override {
+        if (hadDataHome)
+            qputenv("XDG_DATA_HOME", savedDataHome);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
+
+    void RunJanuary(const QString& name, const QString& to = QStringLiteral("31/01/2024")) {
+        host.ChooseReport(2); // Parafiscales
+        host.Type("EdtFecInic", "01/01/2024");
+        host.Type("EdtFecFina", to);
+        host.LeaveFocus();
+        host.OpenPreview();
+        host.Accept(Path(name));
+        QApplication::processEvents();
+    }
+
+    int Recorded() {
+        QString error;
+        const int n = int(hosts::RunHistory().All(error).size());
+        EXPECT_EQ(error, QString());
+        return n;
+    }
+};
+
+TEST_F(DesktopReviewTest, ARunIsVerifiedRecordedAndItsRepetitionNamed) {
+    hosts::DesktopReview review(window, *host.MainForm());
+    const QStringList items = [&] {
+        QStringList texts;
+        for (QAction* a : window.menuBar()->findChild<QMenu*>()->actions())
+            texts << a->text();
+        return texts;
+    }();
+    EXPECT_EQ(items,
+              (QStringList{"&Verificación de la última corrida", "&Historial", "", "&Salir"}));
+
+    RunJanuary("enero.csv");
+    ASSERT_TRUE(host.Dialogs().ErrorTexts().isEmpty())
+        << host.Dialogs().ErrorTexts().join('\n').toStdString();
+    ASSERT_TRUE(review.Last().has_value());
+    EXPECT_TRUE(review.Verification()->isVisible());
+    EXPECT_TRUE(review.Last()->verification.Rejected()); // the 16-character account
+    QTableWidget* findings = review.Verification()->Findings();
+    bool named = false;
+    for (int r = 0; r < findings->rowCount(); ++r)
+        named = named || (findings->item(r, 0)->text() == QStringLiteral("enero.csv") &&
+                          findings->item(r, 2)->text() == QStringLiteral("AccountCode") &&
+                          findings->item(r, 3)->text() == QStringLiteral("error"));
+    EXPECT_TRUE(named);
+    EXPECT_EQ(review.Last()->overlap, QString());
+    EXPECT_EQ(Recorded(), 1);
+    // Closed, it opens again from the status panel's result.
+    review.Verification()->close();
+    ASSERT_FALSE(review.Verification()->isVisible());
+    QWidget* result = host.MainForm()->findChild<QWidget*>(QStringLiteral("LblResultado"));
+    ASSERT_NE(result, nullptr);
+    QTest::mouseClick(result, Qt::LeftButton);
+    EXPECT_TRUE(review.Verification()->isVisible());
+    QString error;
+    EXPECT_EQ(hosts::RunHistory().All(error).value(0).host, QStringLiteral("veltra-host"));
+
+    // A refused accept (the dates the wrong way round) writes nothing and records nothing.
+    host.Type("EdtFecInic", "01/02/2024");
+    host.LeaveFocus();
+    host.Accept(Path("nada.csv"));
+    QApplication::processEvents();
+    EXPECT_FALSE(host.Dialogs().ErrorTexts().isEmpty());
+    EXPECT_EQ(Recorded(), 1);
+
+    // The same month again: recorded, and named in a warning that does not block.
+    RunJanuary("enero-otra-vez.csv");
+    EXPECT_EQ(Recorded(), 2);
+    ASSERT_TRUE(review.Last().has_value());
+    EXPECT_TRUE(review.Last()->overlap.startsWith(
+        QStringLiteral("Atención: la interfaz Parafiscales de la empresa 1 del 01/01/2024 al "
+                       "31/01/2024 ya se generó el ")));
+    EXPECT_TRUE(review.Last()->overlap.endsWith(QStringLiteral(", con los mismos totales")));
+    auto* box = review.Verification()->findChild<QMessageBox*>(QStringLiteral("AvisoDuplicado"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), review.Last()->overlap);
+    EXPECT_TRUE(box->isVisible());
+    box->close();
+}
+
+} // namespace
