@@ -1,5 +1,7 @@
 #include "Verification.h"
 
+#include <QRegularExpression>
+
 #include <QCryptographicHash>
 #include <QDate>
 #include <QFile>
@@ -630,10 +632,20 @@ bool TakeAmount(View text, const char* column, long long rowNo, Findings& findin
                          Severity::Rejects);
             return true;
         }
-        findings.Add(
-            kNotANumber, rowNo, QLatin1String(column),
-            QStringLiteral("'%1' no es un importe que se pueda leer o sumar").arg(Text(text)),
-            Severity::Rejects);
+        // A number past what the totals hold (1E308) leaves the entry not shown to balance:
+        // the run's own summary says so with exit 3, and this must agree. Text that is no
+        // number at all is refused by the import.
+        static const QRegularExpression number(
+            QStringLiteral("^-?[0-9]+(\\.[0-9]+)?([eE][-+]?[0-9]+)?$"));
+        if (number.match(QString::fromLatin1(text.data(), text.size())).hasMatch())
+            findings.Add(kNotANumber, rowNo, QLatin1String(column),
+                         QStringLiteral("'%1' pasa de lo que se suma con exactitud").arg(Text(text)),
+                         Severity::Unbalanced);
+        else
+            findings.Add(
+                kNotANumber, rowNo, QLatin1String(column),
+                QStringLiteral("'%1' no es un importe que se pueda leer o sumar").arg(Text(text)),
+                Severity::Rejects);
         return false;
     }
     if (exponent)

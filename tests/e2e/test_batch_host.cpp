@@ -373,6 +373,8 @@ TEST_F(BatchHost, TheExitTellsTheBalanceAtThePrecision) {
             args = QStringList{"--db", amounts, "--company", "1"} + args;
         const Result result = Run(args);
         QFile::remove(Path("config/veltra/conexion.ini"));
+        // Each row runs the same month again: no history, so no warning of a second run.
+        QDir(Path("data")).removeRecursively();
         EXPECT_EQ(result.status, r.status) << Show(result);
         EXPECT_TRUE(result.out.contains(QString::fromUtf8(r.figures) + u'\n')) << Show(result);
         if (*r.stderrPart)
