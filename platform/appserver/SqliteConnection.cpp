@@ -5,8 +5,12 @@
 
 #include <QByteArray>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace appserver {
@@ -127,6 +131,41 @@ QString ActionText(int action, const char* a, const char* b) {
     }
 }
 
+// Why the file could not be opened to be looked at, in the person's words.
+QString OpenErrorText(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("no tiene permiso para leer el archivo");
+    case ENOTDIR:
+        return QStringLiteral("una parte de la ruta no es una carpeta");
+    case ELOOP:
+        return QStringLiteral("la ruta tiene demasiados enlaces simbólicos");
+    case ENAMETOOLONG:
+        return QStringLiteral("la ruta es demasiado larga");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("hay demasiados archivos abiertos");
+    case EIO:
+        return QStringLiteral("no se pudo leer el archivo (error de entrada y salida)");
+    default:
+        return QStringLiteral("no se puede abrir el archivo (error %1 del sistema)").arg(error);
+    }
+}
+
+// What a path that is no regular file is, for the refusal.
+QString FileKind(mode_t mode) {
+    if (S_ISFIFO(mode))
+        return QStringLiteral("una tubería con nombre");
+    if (S_ISCHR(mode))
+        return QStringLiteral("un dispositivo de caracteres");
+    if (S_ISBLK(mode))
+        return QStringLiteral("un dispositivo de bloques");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("un socket");
+    return QStringLiteral("un archivo especial");
+}
+
 // The person can act on these: wait for the writer, restore a copy, pick the right file.
 QString FileCause(int code) {
     switch (code & 0xff) {
@@ -166,10 +205,25 @@ SqliteConnection::SqliteConnection(const QString& fileName) : m_fileName(fileNam
         return rtl::Exception(
             QStringLiteral("No se pudo abrir la base de datos '%1': %2").arg(fileName, why));
     };
-    if (!info.exists())
-        throw fail(QStringLiteral("el archivo no existe"));
-    if (info.isDir())
+    // Only a regular file: a FIFO would block the open until some writer came, and a device
+    // could be read without end. Opened without blocking, so that the check itself cannot hang.
+    struct stat st {};
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            throw fail(QStringLiteral("el archivo no existe"));
+        if (error == EISDIR)
+            throw fail(QStringLiteral("es una carpeta, no una base de datos"));
+        throw fail(OpenErrorText(error));
+    }
+    const bool statted = fstat(fd, &st) == 0;
+    ::close(fd);
+    if (statted && S_ISDIR(st.st_mode))
         throw fail(QStringLiteral("es una carpeta, no una base de datos"));
+    if (!statted || !S_ISREG(st.st_mode))
+        throw fail(QStringLiteral("no es un archivo normal (%1), no una base de datos")
+                       .arg(FileKind(st.st_mode)));
     // One thread uses a connection: no mutex around every call.
     const int rc = sqlite3_open_v2(path.constData(), &m_db,
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -183,6 +237,10 @@ SqliteConnection::SqliteConnection(const QString& fileName) : m_fileName(fileNam
     if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) !=
         SQLITE_OK)
         throw fail(FileTrouble());
+    // An empty file is a valid database for SQLite; without the payroll tables it is not ours.
+    const QStringList missing = MissingTables();
+    if (!missing.isEmpty())
+        throw fail(NotPayrollDatabase(missing));
     sqlite3_set_authorizer(m_db, &SqliteConnection::Authorize, this);
 }
 
@@ -193,6 +251,26 @@ SqliteConnection::~SqliteConnection() {
 
 QString SqliteConnection::QualifiedTable(const QString& table) const {
     return QStringLiteral("main.") + table;
+}
+
+QStringList SqliteConnection::MissingTables() {
+    QStringList missing;
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(m_db,
+                           "SELECT 1 FROM sqlite_schema WHERE type IN ('table', 'view') AND "
+                           "name = ?1 COLLATE NOCASE",
+                           -1, &raw, nullptr) != SQLITE_OK)
+        throw rtl::Exception(QStringLiteral("No se pudo abrir la base de datos '%1': %2")
+                                 .arg(m_fileName, FileTrouble()));
+    const StatementPtr stmt(raw);
+    for (const QString& table : PayrollTables()) {
+        const QByteArray name = table.toUtf8();
+        sqlite3_bind_text(raw, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(raw) != SQLITE_ROW)
+            missing << table;
+        sqlite3_reset(raw);
+    }
+    return missing;
 }
 
 QString SqliteConnection::EngineError() const {

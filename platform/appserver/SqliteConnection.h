@@ -34,6 +34,8 @@ private:
                          const char* trigger);
     sqlite3_stmt* Prepare(const QString& sql);
     QString EngineError() const;
+    // The payroll tables that the file does not hold.
+    QStringList MissingTables();
     // What went wrong with the file itself (locked, damaged, not a database), in Spanish with the
     // engine's text after it; empty when the failure is the statement's own.
     QString FileTrouble() const;
