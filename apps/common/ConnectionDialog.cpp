@@ -207,6 +207,10 @@ std::optional<ConnectionAnswer> AskConnection(const QString& settingsPath,
     form->EdtContrasena->SetText(QString()); // no copy left in the widget
     answer.session.params = initial.params;
     answer.session.modulePath = initial.modulePath;
+    // The dialog does not show the PostgreSQL session's guards; a save keeps them.
+    answer.session.sslMode = initial.sslMode;
+    answer.session.channelBinding = initial.channelBinding;
+    answer.session.requestTimeout = initial.requestTimeout;
     WriteConnectionSettings(settingsPath, answer.session);
     return answer;
 }

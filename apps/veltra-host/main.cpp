@@ -10,6 +10,7 @@
 #include "ModuleSession.h"
 #include "Password.h"
 
+#include "appserver/Connection.h"
 #include "rtl/Errors.h"
 #include "rtl/FormatSettings.h"
 #include "vcl/Application.h"
@@ -177,6 +178,7 @@ int main(int argc, char** argv) {
     }
     QWidget* form = nullptr;
     while (!form) {
+        appserver::DefaultPgClientOptions() = hosts::PgClientOptionsOf(session);
         if (session.NeedsPassword() && !havePassword) {
             if (qEnvironmentVariableIsSet(hosts::kPasswordVariable) || unattended) {
                 password = hosts::SessionPassword(
