@@ -134,11 +134,12 @@ QString ConnectCause(PGconn* conn, const QString& text, const QString& user) {
         return QStringLiteral("no se encontró el nombre del servidor");
     if (has("timeout expired"))
         return QStringLiteral("el servidor no respondió en 10 s");
-    if (has("channel binding is required"))
-        return QStringLiteral("el servidor no ofreció channel binding y channel_binding=require "
-                              "lo exige");
+    if (has("channel binding required") || has("channel binding is required"))
+        return QStringLiteral("channel_binding=require exige channel binding (SCRAM sobre SSL) y "
+                              "el servidor no lo ofreció en esta conexión");
     if (has("server does not support SSL"))
-        return QStringLiteral("el servidor no admite SSL y sslmode lo exige");
+        return QStringLiteral("el servidor no admite SSL y sslmode lo exige (sslmode=require o "
+                              "más)");
     if (has("too many connections") || has("remaining connection slots"))
         return QStringLiteral("el servidor no admite más conexiones en este momento");
     if (has("the database system is starting up") || has("the database system is shutting down"))

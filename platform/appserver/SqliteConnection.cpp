@@ -153,6 +153,30 @@ QString OpenErrorText(int error) {
     }
 }
 
+// The engine's reasons for refusing a statement, as a person reads them; the names it gives stay.
+QString StatementTrouble(const QString& engine) {
+    struct Known {
+        const char* prefix;
+        const char* spanish;
+    };
+    static const Known known[] = {
+        {"no such table: ", "la tabla %1 no existe"},
+        {"no such column: ", "la columna %1 no existe"},
+        {"no such function: ", "la función %1 no existe"},
+        {"ambiguous column name: ", "el nombre de columna %1 es ambiguo"},
+    };
+    for (const Known& k : known)
+        if (engine.startsWith(QLatin1String(k.prefix)))
+            return QString::fromUtf8(k.spanish).arg(engine.mid(qsizetype(std::strlen(k.prefix))));
+    if (engine.endsWith(QLatin1String(": syntax error")))
+        return QStringLiteral("error de sintaxis %1")
+            .arg(engine.left(engine.size() - 14).replace(QLatin1String("near "),
+                                                         QLatin1String("cerca de ")));
+    if (engine == QLatin1String("incomplete input"))
+        return QStringLiteral("la sentencia está incompleta");
+    return QStringLiteral("el motor SQLite respondió: %1").arg(engine);
+}
+
 // What a path that is no regular file is, for the refusal.
 QString FileKind(mode_t mode) {
     if (S_ISFIFO(mode))
@@ -166,8 +190,27 @@ QString FileKind(mode_t mode) {
     return QStringLiteral("un archivo especial");
 }
 
-// The person can act on these: wait for the writer, restore a copy, pick the right file.
+// The person can act on these: wait for the writer, restore a copy, pick the right file, let a
+// program that may write the file finish what a crashed writer left.
 QString FileCause(int code) {
+    switch (code) {
+    case SQLITE_READONLY_ROLLBACK:
+        return QStringLiteral("una escritura interrumpida dejó su diario (el archivo -journal "
+                              "al lado) y hay que deshacerla antes de leer, pero la base se abre "
+                              "solo para lectura; ábrala una vez con un programa que pueda "
+                              "escribirla (por ejemplo sqlite3) para que se recupere");
+    case SQLITE_READONLY_RECOVERY:
+    case SQLITE_READONLY_CANTINIT:
+    case SQLITE_READONLY_CANTLOCK:
+        return QStringLiteral("la base está en modo WAL y su archivo -shm no existe o no se puede "
+                              "usar en esta carpeta; ábrala una vez con un programa que pueda "
+                              "escribirla (por ejemplo sqlite3), o pásela al modo de diario "
+                              "normal");
+    case SQLITE_READONLY_DBMOVED:
+        return QStringLiteral("el archivo se movió o se borró mientras estaba abierto");
+    default:
+        break;
+    }
     switch (code & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -182,6 +225,14 @@ QString FileCause(int code) {
         return QStringLiteral("no se puede abrir el archivo");
     case SQLITE_NOMEM:
         return QStringLiteral("no hay memoria suficiente");
+    case SQLITE_READONLY:
+        return QStringLiteral("para leerla habría que escribir en ella (un diario o un WAL "
+                              "pendiente), y se abre solo para lectura");
+    case SQLITE_FULL:
+        return QStringLiteral("el disco está lleno");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("no tiene permiso para leer el archivo");
     default:
         return QString();
     }
@@ -228,7 +279,7 @@ SqliteConnection::SqliteConnection(const QString& fileName) : m_fileName(fileNam
     const int rc = sqlite3_open_v2(path.constData(), &m_db,
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
-        throw fail(m_db ? FileTrouble() : QString::fromUtf8(sqlite3_errstr(rc)));
+        throw fail(m_db ? FileTrouble() : FileCause(rc).isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc)) : FileCause(rc));
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 5000);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -279,7 +330,10 @@ QString SqliteConnection::EngineError() const {
 
 QString SqliteConnection::FileTrouble() const {
     const QString cause = FileCause(sqlite3_extended_errcode(m_db));
-    return cause.isEmpty() ? EngineError() : cause + QStringLiteral(" (") + EngineError() + u')';
+    // The engine's own text only where there is no cause of ours to say.
+    return cause.isEmpty()
+               ? QStringLiteral("el motor SQLite respondió: %1").arg(EngineError())
+               : cause;
 }
 
 int SqliteConnection::Authorize(void* self, int action, const char* a, const char* b, const char*,
@@ -351,7 +405,8 @@ sqlite3_stmt* SqliteConnection::Prepare(const QString& sql) {
         if (!FileCause(sqlite3_extended_errcode(m_db)).isEmpty())
             throw rtl::Exception(QStringLiteral("Error al leer la base de datos '%1': %2")
                                      .arg(m_fileName, FileTrouble()));
-        throw rtl::Exception(QStringLiteral("Error en la sentencia: %1").arg(EngineError()));
+        throw rtl::Exception(QStringLiteral("Error en la sentencia sobre la base de datos '%1': %2")
+                                 .arg(m_fileName, StatementTrouble(EngineError())));
     }
     if (!stmt)
         throw rtl::Exception(QStringLiteral("La sentencia está vacía"));

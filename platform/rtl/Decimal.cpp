@@ -4,6 +4,7 @@
 #include "rtl/Errors.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace rtl {
 
@@ -165,6 +166,9 @@ QString TDecimal::ToString(QChar decimalSeparator) const {
 }
 
 TDecimal TDecimal::FromFloat(double value) {
+    if (!std::isfinite(value))
+        throw Exception(QStringLiteral("'%1' no es un importe: solo se suman números finitos")
+                            .arg(FloatToStr(value, TFormatSettings())));
     return Parse(FloatToStr(value, TFormatSettings()), u'.');
 }
 
