@@ -500,7 +500,9 @@ TEST_F(BatchInputs, SpecialFilesAsTheDatabaseOrTheSettings) {
         const QStringList args =
             (db.isEmpty() ? QStringList() : QStringList{"--db", db}) + Report(out);
         const BatchRun r = Run(args, Environment(), 60);
-        ASSERT_TRUE(r.finished) << Show(r);
+        EXPECT_TRUE(r.finished) << Show(r);
+        if (!r.finished)
+            continue;
         EXPECT_EQ(r.status, c.status) << Show(r);
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.cause))) << Show(r);
         EXPECT_TRUE(r.err.contains(db.isEmpty() ? SettingsPath() : db)) << Show(r);
