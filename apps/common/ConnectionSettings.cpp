@@ -84,8 +84,8 @@ std::optional<QByteArray> ReadSettingsBytes(const QString& path) {
     } closer{fd};
     struct stat st {};
     if (fstat(fd, &st) != 0)
-        throw Bad(path, QStringLiteral("no se puede leer su estado (error %1 del sistema)")
-                            .arg(errno));
+        throw Bad(path,
+                  QStringLiteral("no se puede leer su estado (error %1 del sistema)").arg(errno));
     if (!S_ISREG(st.st_mode))
         throw Bad(path, QStringLiteral("es %1, no un archivo de texto con la conexión; bórrelo y "
                                        "guarde la conexión de nuevo")
@@ -98,11 +98,11 @@ std::optional<QByteArray> ReadSettingsBytes(const QString& path) {
                                  "nuevo")
                       .arg(UserName(st.st_uid), UserName(getuid()), path));
     if (st.st_mode & (S_IWGRP | S_IWOTH))
-        throw Bad(path, QStringLiteral("otros usuarios pueden modificarlo (permisos %1) y llevar "
-                                       "su contraseña a otro servidor; quíteles la escritura: "
-                                       "chmod 600 %2")
-                            .arg(QString::number(st.st_mode & 07777, 8).rightJustified(4, u'0'),
-                                 path));
+        throw Bad(path,
+                  QStringLiteral("otros usuarios pueden modificarlo (permisos %1) y llevar "
+                                 "su contraseña a otro servidor; quíteles la escritura: "
+                                 "chmod 600 %2")
+                      .arg(QString::number(st.st_mode & 07777, 8).rightJustified(4, u'0'), path));
     const QString tooLarge =
         QStringLiteral("pasa de %1 KiB: no es una conexión guardada").arg(kMaxSettingsBytes / 1024);
     if (st.st_size > kMaxSettingsBytes)

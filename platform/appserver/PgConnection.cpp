@@ -379,10 +379,10 @@ void PgConnection::EnsureConnected() {
         throw rtl::Exception(
             QStringLiteral("Se perdió la conexión con el servidor de base de datos PostgreSQL "
                            "'%1' y no se pudo volver a conectar: %2")
-                .arg(m_server, ConnectCause(m_conn,
-                                            Scrub(QString::fromUtf8(PQerrorMessage(m_conn)),
-                                                  m_password),
-                                            QString::fromUtf8(PQuser(m_conn)))));
+                .arg(m_server,
+                     ConnectCause(m_conn,
+                                  Scrub(QString::fromUtf8(PQerrorMessage(m_conn)), m_password),
+                                  QString::fromUtf8(PQuser(m_conn)))));
 }
 
 void PgConnection::Fail(PGresult* result, bool inTransaction) {
@@ -448,13 +448,12 @@ std::shared_ptr<const db::RowSet> PgConnection::Execute(const QString& sql,
         // Making room first keeps the deallocation out of the request's transaction.
         Prepared entry{QByteArray("veltra_") + QByteArray::number(++m_nextStatement),
                        positional.names};
-        prepared = &m_cache.Insert(key, entry, [this](Prepared& old) {
-            PQclear(Exec("DEALLOCATE " + old.name));
-        });
+        prepared = &m_cache.Insert(
+            key, entry, [this](Prepared& old) { PQclear(Exec("DEALLOCATE " + old.name)); });
         const QByteArray text = positional.text.toUtf8();
         PGresult* result = nullptr;
-        if (PQsendPrepare(m_conn, prepared->name.constData(), text.constData(),
-                          int(types.size()), types.data())) {
+        if (PQsendPrepare(m_conn, prepared->name.constData(), text.constData(), int(types.size()),
+                          types.data())) {
             result = NextResult();
             Drain();
         }

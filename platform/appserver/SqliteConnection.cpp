@@ -170,8 +170,8 @@ QString StatementTrouble(const QString& engine) {
             return QString::fromUtf8(k.spanish).arg(engine.mid(qsizetype(std::strlen(k.prefix))));
     if (engine.endsWith(QLatin1String(": syntax error")))
         return QStringLiteral("error de sintaxis %1")
-            .arg(engine.left(engine.size() - 14).replace(QLatin1String("near "),
-                                                         QLatin1String("cerca de ")));
+            .arg(engine.left(engine.size() - 14)
+                     .replace(QLatin1String("near "), QLatin1String("cerca de ")));
     if (engine == QLatin1String("incomplete input"))
         return QStringLiteral("la sentencia está incompleta");
     return QStringLiteral("el motor SQLite respondió: %1").arg(engine);
@@ -279,7 +279,9 @@ SqliteConnection::SqliteConnection(const QString& fileName) : m_fileName(fileNam
     const int rc = sqlite3_open_v2(path.constData(), &m_db,
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
-        throw fail(m_db ? FileTrouble() : FileCause(rc).isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc)) : FileCause(rc));
+        throw fail(m_db                      ? FileTrouble()
+                   : FileCause(rc).isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc))
+                                             : FileCause(rc));
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 5000);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -331,9 +333,8 @@ QString SqliteConnection::EngineError() const {
 QString SqliteConnection::FileTrouble() const {
     const QString cause = FileCause(sqlite3_extended_errcode(m_db));
     // The engine's own text only where there is no cause of ours to say.
-    return cause.isEmpty()
-               ? QStringLiteral("el motor SQLite respondió: %1").arg(EngineError())
-               : cause;
+    return cause.isEmpty() ? QStringLiteral("el motor SQLite respondió: %1").arg(EngineError())
+                           : cause;
 }
 
 int SqliteConnection::Authorize(void* self, int action, const char* a, const char* b, const char*,

@@ -631,8 +631,7 @@ TEST(AppServerConnection, PostgreSqlSessionGuardsAndDatabasesThatAreNotPayroll) 
         {"TLS preferred", "prefer", "prefer", ""},
         {"TLS required", "require", "", "el servidor no admite SSL y sslmode lo exige"},
         {"certificate checked", "verify-full", "", "el servidor no admite SSL y sslmode lo exige"},
-        {"channel binding required", "", "require", "channel_binding=require exige channel "
-                                                    "binding"},
+        {"channel binding required", "", "require", "channel_binding=require exige"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -393,8 +393,7 @@ TEST(ServerAtLoad, WrongPasswordMissingDatabaseOrNoServer) {
          [&](testenv::Session& s) { s.server = dir->path() + QStringLiteral(":5432"); },
          "no hay ningún servidor PostgreSQL en esa carpeta de socket"},
         {"a database of the server without the payroll tables",
-         [&](testenv::Session& s) { s.alias = empty.dbName; },
-         "no es una base de datos de nómina"},
+         [&](testenv::Session& s) { s.alias = empty.dbName; }, "no es una base de datos de nómina"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

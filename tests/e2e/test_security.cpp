@@ -30,8 +30,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
-#include <iostream>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <libpq-fe.h>
 #include <optional>
 #include <sqlite3.h>
@@ -355,8 +355,8 @@ class BatchInputs : public testing::Test {
 protected:
     QString Path(const QString& name) const { return QDir(dir->path()).filePath(name); }
     QString SettingsPath() const { return Path(QStringLiteral("config/veltra/conexion.ini")); }
-    void WriteSettings(const QString& text, QFile::Permissions mode = QFile::ReadOwner |
-                                                                      QFile::WriteOwner) const {
+    void WriteSettings(const QString& text,
+                       QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner) const {
         QDir().mkpath(QFileInfo(SettingsPath()).path());
         testenv::WriteFile(SettingsPath(), text.toUtf8());
         QFile::setPermissions(SettingsPath(), mode);
@@ -413,9 +413,8 @@ protected:
         return m_database;
     }
     static QStringList Report(const QString& out) {
-        return {"--company", "1",          "--report", "nomina",     "--prototype", "5",
-                "--from",    "2024-01-01", "--to",     "2024-01-31", "--quiet",     "--out",
-                out};
+        return {"--company",  "1",    "--report",   "nomina",  "--prototype", "5", "--from",
+                "2024-01-01", "--to", "2024-01-31", "--quiet", "--out",       out};
     }
 
     // A pair from an earlier run under the name the run is given.
@@ -459,8 +458,7 @@ TEST_F(BatchInputs, SpecialFilesAsTheDatabaseOrTheSettings) {
              return p;
          },
          1, "no es un archivo normal (una tubería con nombre)"},
-        {"a character device as --db",
-         [&] { return QStringLiteral("/dev/zero"); }, 1,
+        {"a character device as --db", [&] { return QStringLiteral("/dev/zero"); }, 1,
          "no es un archivo normal (un dispositivo de caracteres)"},
         {"an empty file as --db",
          [&] {
@@ -485,8 +483,9 @@ TEST_F(BatchInputs, SpecialFilesAsTheDatabaseOrTheSettings) {
          2, "es un dispositivo"},
         {"a settings file past 64 KiB",
          [&] {
-             WriteSettings(QString(QByteArray(70000, '#')) + QStringLiteral("\nMotor=sqlite\n"
-                                                                            "Archivo=") +
+             WriteSettings(QString(QByteArray(70000, '#')) +
+                           QStringLiteral("\nMotor=sqlite\n"
+                                          "Archivo=") +
                            Database() + u'\n');
              return QString();
          },
@@ -518,7 +517,7 @@ TEST_F(BatchInputs, ASettingsFileThatOthersCouldHaveWritten) {
     struct Case {
         const char* name;
         QFile::Permissions mode;
-        uid_t owner; // 0: the caller
+        uid_t owner;       // 0: the caller
         const char* cause; // empty: the run succeeds
     };
     const Case cases[] = {
@@ -690,7 +689,7 @@ protected:
                              name = db.dbName.toUtf8(), user = db.user.toUtf8(),
                              password = db.password.toUtf8();
             const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
-            const char* values[] = {host.constData(), port.constData(), name.constData(),
+            const char* values[] = {host.constData(), port.constData(),     name.constData(),
                                     user.constData(), password.constData(), nullptr};
             m_conn = PQconnectdbParams(keys, values, 0);
             PGresult* r = PQexec(m_conn, "BEGIN; LOCK TABLE nm_ncmov IN ACCESS EXCLUSIVE MODE");

@@ -87,9 +87,13 @@ TEST(HostsSessionGuards, TheDeadlineOnTheCommandLine) {
         {"given", {"--pg-host", "h", "--pg-db", "n", "--pg-timeout", "2"}, 2, ""},
         {"none", {"--pg-host", "h", "--pg-db", "n", "--pg-timeout=0"}, 0, ""},
         {"not given", {"--pg-host", "h", "--pg-db", "n"}, -1, ""},
-        {"not a number", {"--pg-host", "h", "--pg-db", "n", "--pg-timeout", "dos"}, -1,
+        {"not a number",
+         {"--pg-host", "h", "--pg-db", "n", "--pg-timeout", "dos"},
+         -1,
          "--pg-timeout lleva los segundos de espera, de 0 (sin límite) a 86400, no 'dos'"},
-        {"twice", {"--pg-host", "h", "--pg-db", "n", "--pg-timeout", "2", "--pg-timeout", "3"}, -1,
+        {"twice",
+         {"--pg-host", "h", "--pg-db", "n", "--pg-timeout", "2", "--pg-timeout", "3"},
+         -1,
          "--pg-timeout aparece más de una vez"},
     };
     for (const Row& r : rows) {
