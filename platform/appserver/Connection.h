@@ -37,7 +37,7 @@ struct ConnectionParams {
     QString alias;    // postgresql: the database name
     QString user;
     QString password; // never logged, shown or put in an error text
-    std::optional<PgClientOptions> pg; // none: DefaultPgClientOptions()
+    std::optional<PgClientOptions> pg = std::nullopt; // none: DefaultPgClientOptions()
 };
 
 class Connection {
