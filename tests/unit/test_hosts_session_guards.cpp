@@ -106,8 +106,9 @@ TEST(HostsSessionGuards, TheDeadlineOnTheCommandLine) {
             message = e.Message();
         }
         EXPECT_EQ(message, QString::fromUtf8(r.refusal));
-        if (!*r.refusal)
+        if (!*r.refusal) {
             EXPECT_EQ(o.session.requestTimeout.value_or(-1), r.timeout);
+        }
     }
 
     // The command line's deadline goes over the saved connection's.
