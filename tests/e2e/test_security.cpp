@@ -541,8 +541,9 @@ TEST_F(BatchInputs, ASettingsFileThatOthersCouldHaveWritten) {
         }
         WriteSettings(QStringLiteral("[Conexion]\nMotor=sqlite\nArchivo=%1\n").arg(Database()),
                       c.mode);
-        if (c.owner != 0)
+        if (c.owner != 0) {
             ASSERT_EQ(chown(QFile::encodeName(SettingsPath()).constData(), c.owner, 0), 0);
+        }
         const QByteArray settings = testenv::ReadFile(SettingsPath());
         const QString out = OldPair();
         const BatchRun r = Run(Report(out));
