@@ -111,6 +111,8 @@ bool SessionOptionsParser::Take(ArgumentReader& reader) {
         slot = &m_pgDb;
     else if (name == QStringLiteral("pg-user"))
         slot = &m_pgUser;
+    else if (name == QStringLiteral("pg-timeout"))
+        slot = &m_pgTimeout;
     else if (name == QStringLiteral("company"))
         slot = &m_company;
     else if (name == QStringLiteral("params"))
@@ -154,6 +156,13 @@ SessionOptions SessionOptionsParser::Finish() const {
     if (m_module && s.modulePath.isEmpty())
         throw UsageError(QStringLiteral("--module necesita un nombre de archivo"));
     const bool pg = m_pgHost || m_pgPort || m_pgDb || m_pgUser;
+    if (m_pgTimeout) {
+        s.requestTimeout = ParseRequestTimeout(*m_pgTimeout);
+        if (!s.requestTimeout)
+            throw UsageError(QStringLiteral("--pg-timeout lleva los segundos de espera, de 0 (sin "
+                                            "límite) a 86400, no '%1'")
+                                 .arg(*m_pgTimeout));
+    }
     if (m_db && pg)
         throw UsageError(QStringLiteral("--db y las opciones --pg-* se excluyen"));
     if (m_db) {
@@ -208,12 +217,33 @@ QString SessionOptionsParser::Help() {
         "  --pg-user USUARIO     usuario de PostgreSQL. La contraseña se toma de\n"
         "                        VELTRA_PG_PASSWORD o, en una terminal, se pide\n"
         "                        sin eco; nunca de la línea de órdenes\n"
+        "  --pg-timeout SEGUNDOS cuánto se espera a un servidor PostgreSQL que no\n"
+        "                        responde antes de cancelar la consulta (por\n"
+        "                        omisión 900; 0, sin límite)\n"
         "  --company N           código de la empresa (por omisión, el de la\n"
         "                        conexión guardada o la primera de la base)\n"
         "  --params TEXTO        cadena de parámetros adicionales para el módulo\n"
         "  --module RUTA         el módulo que se carga (por omisión,\n"
         "                        CNmIRbto.odvl junto a este programa o en\n"
         "                        " NMIRBTO_MODULE_FROM_BIN ")\n");
+}
+
+std::optional<int> ParseRequestTimeout(const QString& text) {
+    if (!AllDigits(text) || text.size() > 5)
+        return std::nullopt;
+    const int seconds = text.toInt();
+    if (seconds > 86400)
+        return std::nullopt;
+    return seconds;
+}
+
+appserver::PgClientOptions PgClientOptionsOf(const SessionOptions& session) {
+    appserver::PgClientOptions options;
+    options.sslMode = session.sslMode;
+    options.channelBinding = session.channelBinding;
+    if (session.requestTimeout)
+        options.requestTimeout = *session.requestTimeout;
+    return options;
 }
 
 QStringList ModuleCandidates() {

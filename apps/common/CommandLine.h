@@ -5,6 +5,8 @@
 // need no display.
 #include "UsageError.h"
 
+#include "appserver/Connection.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -52,6 +54,11 @@ struct SessionOptions {
     QString params; // the extra-parameter string, as given
     // Decimales= of the settings file: the places of the amounts' precision; nothing when absent.
     std::optional<int> amountDecimals;
+    // PostgreSQL only: libpq's sslmode and channel_binding (empty: libpq's defaults), and the
+    // seconds a request may wait for a silent server (none: 900; 0: no limit).
+    QString sslMode;
+    QString channelBinding;
+    std::optional<int> requestTimeout;
 
     bool NeedsPassword() const { return protocol == QStringLiteral("postgresql"); }
     // False when the command line named no database: the stored connection gives it.
@@ -70,9 +77,15 @@ public:
     static QString Help();
 
 private:
-    std::optional<QString> m_module, m_db, m_pgHost, m_pgPort, m_pgDb, m_pgUser, m_company,
-        m_params;
+    std::optional<QString> m_module, m_db, m_pgHost, m_pgPort, m_pgDb, m_pgUser, m_pgTimeout,
+        m_company, m_params;
 };
+
+// A request timeout in whole seconds, 0 to 86400; nothing when text is no such number.
+std::optional<int> ParseRequestTimeout(const QString& text);
+
+// What the PostgreSQL connections of the process are to use for the session.
+appserver::PgClientOptions PgClientOptionsOf(const SessionOptions& session);
 
 // Stores the reader's value in slot; an option given twice raises UsageError.
 void TakeOnce(ArgumentReader& reader, std::optional<QString>& slot);

@@ -208,6 +208,10 @@ std::optional<ConnectionAnswer> AskConnection(const QString& settingsPath,
     answer.session.params = initial.params;
     answer.session.modulePath = initial.modulePath;
     answer.session.amountDecimals = initial.amountDecimals; // not in the dialog; kept when saved
+    // The dialog does not show the PostgreSQL session's guards; a save keeps them.
+    answer.session.sslMode = initial.sslMode;
+    answer.session.channelBinding = initial.channelBinding;
+    answer.session.requestTimeout = initial.requestTimeout;
     WriteConnectionSettings(settingsPath, answer.session);
     return answer;
 }

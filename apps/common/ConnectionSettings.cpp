@@ -6,11 +6,18 @@
 #include "rtl/Decimal.h"
 #include "rtl/Errors.h"
 
+#include "appserver/Connection.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <cerrno>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace hosts {
 
@@ -23,6 +30,12 @@ const QString kBase = QStringLiteral("BaseDeDatos");
 const QString kUsuario = QStringLiteral("Usuario");
 const QString kEmpresa = QStringLiteral("Empresa");
 const QString kDecimales = QStringLiteral("Decimales");
+const QString kSslMode = QStringLiteral("sslmode");
+const QString kChannelBinding = QStringLiteral("channel_binding");
+const QString kTiempo = QStringLiteral("TiempoDeEspera");
+
+// A saved connection is a few lines; anything larger is not one.
+constexpr qint64 kMaxSettingsBytes = 64 * 1024;
 
 rtl::Exception Bad(const QString& path, const QString& what) {
     return rtl::Exception(QStringLiteral("%1: %2").arg(path, what));
@@ -34,6 +47,88 @@ bool IsPasswordKey(const QString& key) {
            k == QStringLiteral("password");
 }
 
+QString UserName(uid_t uid) {
+    if (const passwd* pw = getpwuid(uid))
+        return QString::fromLocal8Bit(pw->pw_name);
+    return QString::number(uid);
+}
+
+QString FileKind(mode_t mode) {
+    if (S_ISDIR(mode))
+        return QStringLiteral("una carpeta");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("una tubería con nombre");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("un dispositivo");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("un socket");
+    return QStringLiteral("un archivo especial");
+}
+
+// The file's bytes, or nothing when it does not exist. Opened without blocking (a FIFO would wait
+// for a writer, a device be read without end), and obeyed only when nobody but the user (or
+// root) can have written it, as ssh treats its configuration: the file says which server gets
+// the password.
+std::optional<QByteArray> ReadSettingsBytes(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return std::nullopt;
+        if (error == EACCES || error == EPERM)
+            throw Bad(path, QStringLiteral("no tiene permiso para leerlo"));
+        if (error == ENOTDIR)
+            throw Bad(path, QStringLiteral("una parte de la ruta no es una carpeta"));
+        throw Bad(path, QStringLiteral("no se puede abrir (error %1 del sistema)").arg(error));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        throw Bad(path,
+                  QStringLiteral("no se puede leer su estado (error %1 del sistema)").arg(errno));
+    if (!S_ISREG(st.st_mode))
+        throw Bad(path, QStringLiteral("es %1, no un archivo de texto con la conexión; bórrelo y "
+                                       "guarde la conexión de nuevo")
+                            .arg(FileKind(st.st_mode)));
+    if (st.st_uid != getuid() && st.st_uid != 0)
+        throw Bad(path,
+                  QStringLiteral("pertenece al usuario %1, no a usted (%2), y podría llevar su "
+                                 "contraseña a otro servidor; si es suyo, póngalo a su nombre "
+                                 "(como root: chown %2 %3) o bórrelo y guarde la conexión de "
+                                 "nuevo")
+                      .arg(UserName(st.st_uid), UserName(getuid()), path));
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        throw Bad(path,
+                  QStringLiteral("otros usuarios pueden modificarlo (permisos %1) y llevar "
+                                 "su contraseña a otro servidor; quíteles la escritura: "
+                                 "chmod 600 %2")
+                      .arg(QString::number(st.st_mode & 07777, 8).rightJustified(4, u'0'), path));
+    const QString tooLarge =
+        QStringLiteral("pasa de %1 KiB: no es una conexión guardada").arg(kMaxSettingsBytes / 1024);
+    if (st.st_size > kMaxSettingsBytes)
+        throw Bad(path, tooLarge);
+    QByteArray bytes;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw Bad(path, QStringLiteral("no se pudo leer (error %1 del sistema)").arg(errno));
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+        // The file may grow while it is read.
+        if (bytes.size() > kMaxSettingsBytes)
+            throw Bad(path, tooLarge);
+    }
+    return bytes;
+}
+
 } // namespace
 
 QString ConnectionSettingsPath() {
@@ -42,14 +137,12 @@ QString ConnectionSettingsPath() {
 }
 
 std::optional<SessionOptions> ReadConnectionSettings(const QString& path) {
-    QFile file(path);
-    if (!file.exists())
+    const std::optional<QByteArray> bytes = ReadSettingsBytes(path);
+    if (!bytes)
         return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw Bad(path, file.errorString());
     QHash<QString, QString> values;
     int lineNo = 0;
-    for (const QString& raw : QString::fromUtf8(file.readAll()).split(u'\n')) {
+    for (const QString& raw : QString::fromUtf8(*bytes).split(u'\n')) {
         ++lineNo;
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u';') ||
@@ -83,6 +176,22 @@ std::optional<SessionOptions> ReadConnectionSettings(const QString& path) {
             throw Bad(path, QStringLiteral("falta %1 de PostgreSQL").arg(kServidor));
         if (s.alias.isEmpty())
             throw Bad(path, QStringLiteral("falta %1 de PostgreSQL").arg(kBase));
+        s.sslMode = values.value(kSslMode);
+        if (!s.sslMode.isEmpty() && !appserver::IsSslMode(s.sslMode))
+            throw Bad(path, QStringLiteral("%1 debe ser disable, allow, prefer, require, "
+                                           "verify-ca o verify-full, no '%2'")
+                                .arg(kSslMode, s.sslMode));
+        s.channelBinding = values.value(kChannelBinding);
+        if (!s.channelBinding.isEmpty() && !appserver::IsChannelBinding(s.channelBinding))
+            throw Bad(path, QStringLiteral("%1 debe ser disable, prefer o require, no '%2'")
+                                .arg(kChannelBinding, s.channelBinding));
+        if (const QString seconds = values.value(kTiempo); !seconds.isEmpty()) {
+            s.requestTimeout = ParseRequestTimeout(seconds);
+            if (!s.requestTimeout)
+                throw Bad(path, QStringLiteral("%1 lleva los segundos de espera, de 0 (sin "
+                                               "límite) a 86400, no '%2'")
+                                    .arg(kTiempo, seconds));
+        }
     } else {
         throw Bad(path, QStringLiteral("%1 debe ser sqlite o postgresql, no '%2'")
                             .arg(kMotor, values.value(kMotor)));
@@ -116,6 +225,12 @@ void WriteConnectionSettings(const QString& path, const SessionOptions& s) {
     };
     if (s.protocol == QStringLiteral("postgresql")) {
         lines << kServidor + u'=' + s.server << kBase + u'=' + s.alias << kUsuario + u'=' + s.user;
+        if (!s.sslMode.isEmpty())
+            lines << kSslMode + u'=' + s.sslMode;
+        if (!s.channelBinding.isEmpty())
+            lines << kChannelBinding + u'=' + s.channelBinding;
+        if (s.requestTimeout)
+            lines << kTiempo + u'=' + QString::number(*s.requestTimeout);
     } else {
         lines << kArchivo + u'=' + s.server;
     }
@@ -143,6 +258,8 @@ SessionOptions WithStoredConnection(const SessionOptions& commandLine,
         s.company = commandLine.company;
     s.params = commandLine.params;
     s.modulePath = commandLine.modulePath;
+    if (commandLine.requestTimeout)
+        s.requestTimeout = commandLine.requestTimeout;
     return s;
 }
 

@@ -14,8 +14,11 @@ namespace hosts {
 // $XDG_CONFIG_HOME/veltra/conexion.ini, by default ~/.config/veltra/conexion.ini.
 QString ConnectionSettingsPath();
 
-// The stored session (protocol, server, alias, user, company), or nothing when the file does not
-// exist. Raises rtl::Exception naming the file when it holds no usable connection or a password.
+// The stored session (protocol, server, alias, user, company; for PostgreSQL also sslmode,
+// channel_binding and TiempoDeEspera), or nothing when the file does not exist. Raises
+// rtl::Exception naming the file when it holds no usable connection or a password, when it is no
+// regular file or passes 64 KiB, and when another user than the caller or root owns it or others
+// may write it (the file decides which server gets the password).
 std::optional<SessionOptions> ReadConnectionSettings(const QString& path);
 
 // Writes the session's database and company, readable by the user alone, replacing the file

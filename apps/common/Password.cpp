@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <termios.h>
 #include <unistd.h>
 
@@ -58,8 +60,12 @@ QString ReadHiddenLine(int fd, const QString& prompt) {
 
 QString SessionPassword(const QString& prompt) {
     // Taken out of the environment as it is read, so no process started later inherits it.
-    if (qEnvironmentVariableIsSet(kPasswordVariable)) {
-        const QString password = qEnvironmentVariable(kPasswordVariable);
+    // Unsetting only drops the pointer: the bytes stay in the block that the process started with,
+    // which /proc/<pid>/environ shows to the user's other processes for the whole run, so they are
+    // overwritten where they are.
+    if (char* value = std::getenv(kPasswordVariable)) {
+        const QString password = QString::fromLocal8Bit(value);
+        std::memset(value, 0, std::strlen(value));
         qunsetenv(kPasswordVariable);
         return password;
     }

@@ -1,6 +1,3 @@
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
 // nmirbto-export: the batch host. Loads CNmIRbto.odvl on Qt's offscreen platform and runs one
 // interface as a person would at the main window, with the scripted dialogs service answering
 // the save dialog and printing every box.
@@ -17,6 +14,7 @@
 #include "RunReview.h"
 
 #include "rtl/Decimal.h"
+#include "appserver/Connection.h"
 #include "rtl/Errors.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/TextFile.h"
@@ -24,9 +22,12 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -55,6 +56,24 @@ bool ReportResult(QWidget& form) {
         Complain(QStringLiteral("Débito y Crédito no cuadran: SAP Business One rechaza un "
                                 "asiento descuadrado"));
     return false;
+}
+
+// The arguments for Qt without "-platform NAME" (in its forms with one or two dashes and '='):
+// the batch host has one platform. argv's own strings, null-terminated as Qt expects.
+std::vector<char*> WithoutPlatformOption(int argc, char** argv) {
+    std::vector<char*> kept{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "-platform" || a == "--platform") {
+            ++i; // its value
+            continue;
+        }
+        if (a.startsWith("-platform=") || a.startsWith("--platform="))
+            continue;
+        kept.push_back(argv[i]);
+    }
+    kept.push_back(nullptr);
+    return kept;
 }
 
 // Fills the main window and runs; returns the exit status.
@@ -169,8 +188,11 @@ int main(int argc, char** argv) {
         }
         options.session = hosts::WithStoredConnection(options.session, *stored);
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen whatever the environment or the command line says: an inherited xcb or wayland
+    // without its display, or a platform that does not exist, would make Qt abort the job.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::vector<char*> qtArguments = WithoutPlatformOption(argc, argv);
+    int qtArgc = int(qtArguments.size()) - 1;
     // No desktop to integrate with: Qt's own event loop lets the run's messages through at each
     // item more cheaply than GLib's.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
@@ -197,7 +219,7 @@ int main(int argc, char** argv) {
     // Declared before the Qt application: the library stays mapped until Qt has torn down the
     // module's widgets.
     hosts::ModuleSession module;
-    QApplication app(argc, argv);
+    QApplication app(qtArgc, qtArguments.data());
     QApplication::setApplicationName(QStringLiteral("Veltra"));
     rtl::LoadFormatSettings();
     // The precision the run's Debit and Credit totals are judged and shown at.
@@ -209,6 +231,7 @@ int main(int argc, char** argv) {
 
     const QString modulePath = options.session.modulePath.isEmpty() ? hosts::DefaultModulePath()
                                                                     : options.session.modulePath;
+    appserver::DefaultPgClientOptions() = hosts::PgClientOptionsOf(options.session);
     QWidget* form = nullptr;
     try {
         module.LoadLibrary(modulePath);

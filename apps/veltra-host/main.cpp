@@ -12,6 +12,7 @@
 #include "Password.h"
 
 #include "rtl/Decimal.h"
+#include "appserver/Connection.h"
 #include "rtl/Errors.h"
 #include "rtl/FormatSettings.h"
 #include "vcl/Application.h"
@@ -183,6 +184,7 @@ int main(int argc, char** argv) {
     }
     QWidget* form = nullptr;
     while (!form) {
+        appserver::DefaultPgClientOptions() = hosts::PgClientOptionsOf(session);
         if (session.NeedsPassword() && !havePassword) {
             if (qEnvironmentVariableIsSet(hosts::kPasswordVariable) || unattended) {
                 password = hosts::SessionPassword(

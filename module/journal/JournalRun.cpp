@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QPair>
+#include <cmath>
 #include <exception>
 
 namespace journal {
@@ -107,6 +108,18 @@ void JournalRun::Run() {
             movement.natTran = natTran->AsString();
             if (!valTran->IsNull())
                 movement.valTran = valTran->AsFloat();
+            // SQLite's 1e999 and PostgreSQL's 'Infinity' or 'NaN' sum to no amount at all.
+            if (movement.valTran && !std::isfinite(*movement.valTran))
+                throw rtl::Exception(
+                    QStringLiteral("La línea %1 (cuenta %2, contabilización %3) suma %4 y no un "
+                                   "importe: revise VAL_TRAN de los movimientos de esa cuenta en "
+                                   "NM_NCMOV")
+                        .arg(lineNum)
+                        .arg(movement.codCuen)
+                        .arg(codCont->AsInteger())
+                        .arg(std::isnan(*movement.valTran) ? QStringLiteral("NaN (no es un número)")
+                             : *movement.valTran > 0       ? QStringLiteral("infinito")
+                                                           : QStringLiteral("menos infinito")));
             movement.codTrel = codTrel->AsString();
             movement.ccoRela = ccoRela->AsString();
             movement.tipCont = tipCont->AsString();

@@ -17,6 +17,42 @@ std::unique_ptr<Connection> Connection::Open(const ConnectionParams& params) {
                              .arg(params.protocol));
 }
 
+PgClientOptions& DefaultPgClientOptions() {
+    static PgClientOptions options;
+    return options;
+}
+
+bool IsSslMode(const QString& value) {
+    static const QStringList modes = {QStringLiteral("disable"),   QStringLiteral("allow"),
+                                      QStringLiteral("prefer"),    QStringLiteral("require"),
+                                      QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+    return modes.contains(value);
+}
+
+bool IsChannelBinding(const QString& value) {
+    static const QStringList modes = {QStringLiteral("disable"), QStringLiteral("prefer"),
+                                      QStringLiteral("require")};
+    return modes.contains(value);
+}
+
+const QStringList& PayrollTables() {
+    static const QStringList tables = {
+        QStringLiteral("GN_EMPRE"), QStringLiteral("NM_NCMOV"), QStringLiteral("NM_NCIPR"),
+        QStringLiteral("NM_TPROT"), QStringLiteral("NM_PROTO"), QStringLiteral("NM_NCMCO"),
+        QStringLiteral("BI_EMPLE"), QStringLiteral("NM_CONTR"), QStringLiteral("GN_TERCE"),
+        QStringLiteral("GN_DIVIP"), QStringLiteral("GN_PAISE"), QStringLiteral("GN_RELDP")};
+    return tables;
+}
+
+QString NotPayrollDatabase(const QStringList& missing) {
+    if (missing.size() == PayrollTables().size())
+        return QStringLiteral("no es una base de datos de nómina: no tiene ninguna de sus tablas "
+                              "(%1, ...)")
+            .arg(PayrollTables().mid(0, 3).join(QStringLiteral(", ")));
+    return QStringLiteral("no es una base de datos de nómina completa: le faltan las tablas %1")
+        .arg(missing.join(QStringLiteral(", ")));
+}
+
 QString ReadOnlyRefusal(const QString& detail) {
     return QStringLiteral("El servidor de aplicaciones solo admite consultas: la sentencia no está "
                           "permitida (%1)")

@@ -7,9 +7,29 @@
 #include "db/RowSet.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace appserver {
+
+// How a PostgreSQL session guards its password and its time. libpq 15 has no require_auth, so
+// what protects the password on the wire is TLS (sslmode) and SCRAM's channel binding.
+struct PgClientOptions {
+    QString sslMode;        // libpq's sslmode; empty: libpq's default (PGSSLMODE, else prefer)
+    QString channelBinding; // libpq's channel_binding; empty: libpq's default (prefer)
+    // Seconds the server may stay silent while a request waits for it before the request is
+    // cancelled and fails; 0 waits without end.
+    int requestTimeout = 900;
+};
+
+// What the PostgreSQL connections of this process use when their parameters bring none: the
+// host sets it from its settings before the module connects.
+PgClientOptions& DefaultPgClientOptions();
+
+// The values libpq accepts, for the hosts' checks of their settings.
+bool IsSslMode(const QString& value);
+bool IsChannelBinding(const QString& value);
 
 struct ConnectionParams {
     QString protocol; // "sqlite" (also when empty) or "postgresql"
@@ -17,6 +37,7 @@ struct ConnectionParams {
     QString alias;    // postgresql: the database name
     QString user;
     QString password; // never logged, shown or put in an error text
+    std::optional<PgClientOptions> pg = std::nullopt; // none: DefaultPgClientOptions()
 };
 
 class Connection {
@@ -56,5 +77,12 @@ protected:
 // The common Spanish texts of both backends.
 QString ReadOnlyRefusal(const QString& detail);
 QString SecondStatementRefusal();
+
+// The tables that a payroll database holds and the module reads; a database without them is
+// refused when it is opened, rather than at its first statement.
+const QStringList& PayrollTables();
+// Why a database that lacks the tables missing is refused ("no es una base de datos de nómina"),
+// naming them when it has some of the others.
+QString NotPayrollDatabase(const QStringList& missing);
 
 } // namespace appserver

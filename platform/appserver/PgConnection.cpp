@@ -5,9 +5,12 @@
 #include "rtl/Errors.h"
 
 #include <QRegularExpression>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <libpq-fe.h>
+#include <poll.h>
 #include <string>
 
 namespace appserver {
@@ -204,14 +207,94 @@ QString InSqliteOrder(const QString& sql, const PGresult* described) {
     return sql.left(begin) + u' ' + rewritten.join(QStringLiteral(", ")) + sql.mid(end);
 }
 
+// Why a connection failed, in Spanish, for the failures a person meets and can act on. libpq
+// gives these only as texts (no SQLSTATE before the session exists); any other text, or one that
+// libpq has translated already, is kept as it came.
+QString ConnectCause(PGconn* conn, const QString& text, const QString& user) {
+    auto has = [&text](const char* part) { return text.contains(QLatin1String(part)); };
+    if (PQconnectionNeedsPassword(conn))
+        return QStringLiteral("el servidor pide una contraseña y no se dio ninguna (póngala en "
+                              "VELTRA_PG_PASSWORD o escríbala cuando se pida)");
+    if (has("password authentication failed"))
+        return QStringLiteral("el servidor rechazó la contraseña del usuario '%1'").arg(user);
+    if (has("role \"") && has("does not exist"))
+        return QStringLiteral("el usuario '%1' no existe en el servidor").arg(user);
+    if (has("database \"") && has("does not exist"))
+        return QStringLiteral("la base de datos no existe en el servidor");
+    if (has("no pg_hba.conf entry"))
+        return QStringLiteral("el servidor no admite conexiones de este usuario desde este equipo "
+                              "(pg_hba.conf)");
+    if (has("Connection refused"))
+        return QStringLiteral("no hay ningún servidor PostgreSQL escuchando en esa dirección y "
+                              "puerto");
+    if (has("No such file or directory") && has("socket"))
+        return QStringLiteral("no hay ningún servidor PostgreSQL en esa carpeta de socket y "
+                              "puerto");
+    if (has("could not translate host name"))
+        return QStringLiteral("no se encontró el nombre del servidor");
+    if (has("timeout expired"))
+        return QStringLiteral("el servidor no respondió en 10 s");
+    if (has("channel binding required") || has("channel binding is required"))
+        return QStringLiteral("channel_binding=require exige channel binding (SCRAM sobre SSL) y "
+                              "el servidor no lo ofreció en esta conexión");
+    if (has("server does not support SSL"))
+        return QStringLiteral("el servidor no admite SSL y sslmode lo exige (sslmode=require o "
+                              "más)");
+    if (has("too many connections") || has("remaining connection slots"))
+        return QStringLiteral("el servidor no admite más conexiones en este momento");
+    if (has("the database system is starting up") || has("the database system is shutting down"))
+        return QStringLiteral("el servidor está arrancando o deteniéndose; inténtelo de nuevo");
+    return QStringLiteral("el servidor respondió: %1").arg(text);
+}
+
+// A request's failure as the server classed it (SQLSTATE), in Spanish; the server's own text
+// follows, since it names the table, column or token concerned.
+QString RequestCause(const char* state) {
+    if (!state)
+        return QString();
+    const QByteArray s(state);
+    if (s == "42P01")
+        return QStringLiteral("la tabla o vista no existe");
+    if (s == "42703")
+        return QStringLiteral("la columna no existe");
+    if (s == "42883")
+        return QStringLiteral("la función u operador no existe para esos tipos");
+    if (s == "42601")
+        return QStringLiteral("la sentencia tiene un error de sintaxis");
+    if (s == "42804" || s == "22P02" || s == "42846")
+        return QStringLiteral("un valor no es del tipo que la sentencia espera");
+    if (s == "42501")
+        return QStringLiteral("el usuario no tiene permiso de lectura");
+    if (s == "57014")
+        return QStringLiteral("la consulta fue cancelada");
+    if (s == "22012")
+        return QStringLiteral("división por cero");
+    if (s.startsWith("22"))
+        return QStringLiteral("un valor está fuera de rango o no es válido");
+    if (s.startsWith("53"))
+        return QStringLiteral("el servidor no tiene recursos suficientes (memoria, disco o "
+                              "conexiones)");
+    if (s.startsWith("57P"))
+        return QStringLiteral("el servidor terminó la sesión");
+    if (s.startsWith("40"))
+        return QStringLiteral("el servidor interrumpió la transacción");
+    if (s.startsWith("42"))
+        return QStringLiteral("la sentencia no es válida");
+    return QString();
+}
+
 } // namespace
 
-PgConnection::PgConnection(const ConnectionParams& params) : m_password(params.password) {
+PgConnection::PgConnection(const ConnectionParams& params)
+    : m_password(params.password), m_server(params.server), m_alias(params.alias),
+      m_options(params.pg.value_or(DefaultPgClientOptions())) {
     QByteArray host, port;
     SplitServer(params.server, host, port);
     const QByteArray dbName = params.alias.toUtf8();
     const QByteArray user = params.user.toUtf8();
     const QByteArray password = params.password.toUtf8();
+    const QByteArray sslMode = m_options.sslMode.toUtf8();
+    const QByteArray channelBinding = m_options.channelBinding.toUtf8();
     std::vector<const char*> keys, values;
     auto add = [&](const char* key, const QByteArray& value) {
         if (!value.isEmpty()) {
@@ -232,20 +315,53 @@ PgConnection::PgConnection(const ConnectionParams& params) : m_password(params.p
     add("client_encoding", QByteArrayLiteral("UTF8"));
     add("application_name", QByteArrayLiteral("veltra-appserver"));
     add("connect_timeout", QByteArrayLiteral("10"));
+    // Unset, libpq keeps its own defaults (and PGSSLMODE, PGCHANNELBINDING).
+    add("sslmode", sslMode);
+    add("channel_binding", channelBinding);
     keys.push_back(nullptr);
     values.push_back(nullptr);
     // expand_dbname 0: the alias is a database name, never a connection string.
     m_conn = PQconnectdbParams(keys.data(), values.data(), 0);
     if (!m_conn)
         throw rtl::Exception(QStringLiteral("No hay memoria para conectar con PostgreSQL"));
+    const QString where = QStringLiteral("No se pudo conectar con la base de datos '%1' en el "
+                                         "servidor PostgreSQL '%2' como '%3'")
+                              .arg(params.alias, params.server, params.user);
     if (PQstatus(m_conn) != CONNECTION_OK) {
-        const QString why = Scrub(QString::fromUtf8(PQerrorMessage(m_conn)), m_password);
+        const QString why = ConnectCause(
+            m_conn, Scrub(QString::fromUtf8(PQerrorMessage(m_conn)), m_password), params.user);
         PQfinish(m_conn);
         m_conn = nullptr;
-        throw rtl::Exception(QStringLiteral("No se pudo conectar con la base de datos '%1' en el "
-                                            "servidor PostgreSQL '%2' como '%3': %4")
-                                 .arg(params.alias, params.server, params.user, why));
+        throw rtl::Exception(where + QStringLiteral(": ") + why);
     }
+    // Sends never block either: a server that stops reading is met by the same timeout.
+    PQsetnonblocking(m_conn, 1);
+    try {
+        CheckPayrollTables();
+    } catch (const rtl::Exception& e) {
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw rtl::Exception(where + QStringLiteral(": ") + e.Message());
+    }
+}
+
+void PgConnection::CheckPayrollTables() {
+    // Visible as the module's unqualified names are: by the session's search path.
+    PGresult* result =
+        Exec("SELECT upper(c.relname) FROM pg_catalog.pg_class c WHERE c.relkind IN ('r', 'v', "
+             "'m', 'p', 'f') AND pg_catalog.pg_table_is_visible(c.oid)");
+    if (PQresultStatus(result) != PGRES_TUPLES_OK)
+        Fail(result, false);
+    QStringList present;
+    for (int r = 0; r < PQntuples(result); ++r)
+        present << QString::fromUtf8(PQgetvalue(result, r, 0));
+    PQclear(result);
+    QStringList missing;
+    for (const QString& table : PayrollTables())
+        if (!present.contains(table))
+            missing << table;
+    if (!missing.isEmpty())
+        throw rtl::Exception(NotPayrollDatabase(missing));
 }
 
 PgConnection::~PgConnection() {
@@ -261,46 +377,147 @@ QString PgConnection::ServerError(PGresult* result) const {
     const char* text = result ? PQresultErrorMessage(result) : nullptr;
     if (!text || !*text)
         text = PQerrorMessage(m_conn);
-    return Scrub(QString::fromUtf8(text), m_password);
+    QString message = Scrub(QString::fromUtf8(text), m_password);
+    // libpq's prefix says nothing a person needs.
+    for (const QLatin1String prefix : {QLatin1String("ERROR:"), QLatin1String("FATAL:")})
+        if (message.startsWith(prefix))
+            message = message.mid(prefix.size()).trimmed();
+    return message;
+}
+
+void PgConnection::WaitSocket(short events) {
+    const int seconds = m_options.requestTimeout;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        pollfd fd{PQsocket(m_conn), events, 0};
+        if (fd.fd < 0)
+            return; // libpq reports the broken connection itself
+        int wait = -1;
+        if (seconds > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  deadline - std::chrono::steady_clock::now())
+                                  .count();
+            wait = left > 0 ? int(left) : 0;
+        }
+        const int n = poll(&fd, 1, wait);
+        if (n > 0)
+            return;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return; // libpq meets the same trouble when it reads
+        GiveUp();
+    }
+}
+
+void PgConnection::AwaitResult() {
+    for (;;) {
+        const int flushed = PQflush(m_conn);
+        if (flushed < 0)
+            return; // PQgetResult reports the failure
+        if (flushed > 0) {
+            // The server reads no more of the request until we read what it sends.
+            WaitSocket(POLLOUT | POLLIN);
+            if (!PQconsumeInput(m_conn))
+                return;
+            continue;
+        }
+        if (!PQisBusy(m_conn))
+            return;
+        WaitSocket(POLLIN);
+        if (!PQconsumeInput(m_conn))
+            return;
+    }
+}
+
+PGresult* PgConnection::NextResult() {
+    AwaitResult();
+    return PQgetResult(m_conn);
+}
+
+void PgConnection::Drain() {
+    while (PGresult* rest = NextResult())
+        PQclear(rest);
+}
+
+void PgConnection::GiveUp() {
+    // The server may yet be working: ask it to stop, and do not wait for its answer, which
+    // the session then owes; the next request opens it anew.
+    if (PGcancel* cancel = PQgetCancel(m_conn)) {
+        char error[256];
+        PQcancel(cancel, error, sizeof error);
+        PQfreeCancel(cancel);
+    }
+    m_abandoned = true;
+    throw rtl::Exception(QStringLiteral("El servidor PostgreSQL no respondió en %1 s: se canceló "
+                                        "la consulta a la base de datos '%2' en '%3'")
+                             .arg(m_options.requestTimeout)
+                             .arg(m_alias, m_server));
+}
+
+PGresult* PgConnection::Exec(const QByteArray& command) {
+    if (!PQsendQuery(m_conn, command.constData()))
+        return nullptr;
+    PGresult* last = nullptr;
+    while (PGresult* result = NextResult()) {
+        PQclear(last);
+        last = result;
+    }
+    return last;
 }
 
 void PgConnection::EnsureConnected() {
-    if (PQstatus(m_conn) == CONNECTION_OK)
+    if (PQstatus(m_conn) == CONNECTION_OK && !m_abandoned)
         return;
-    // The server went away after an earlier request failed: try once to come back, with no
-    // statement of the old session left.
+    // The server went away after an earlier request failed, or still owes the answer to one
+    // given up: try once to come back, with no statement of the old session left.
     m_cache.Clear();
+    m_abandoned = false;
     PQreset(m_conn);
+    PQsetnonblocking(m_conn, 1);
     if (PQstatus(m_conn) != CONNECTION_OK)
         throw rtl::Exception(
-            QStringLiteral("Se perdió la conexión con el servidor de base de datos: %1")
-                .arg(Scrub(QString::fromUtf8(PQerrorMessage(m_conn)), m_password)));
+            QStringLiteral("Se perdió la conexión con el servidor de base de datos PostgreSQL "
+                           "'%1' y no se pudo volver a conectar: %2")
+                .arg(m_server,
+                     ConnectCause(m_conn,
+                                  Scrub(QString::fromUtf8(PQerrorMessage(m_conn)), m_password),
+                                  QString::fromUtf8(PQuser(m_conn)))));
 }
 
 void PgConnection::Fail(PGresult* result, bool inTransaction) {
     QString message;
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const QString detail = ServerError(result);
     if (PQstatus(m_conn) != CONNECTION_OK) {
-        message = QStringLiteral("Se perdió la conexión con el servidor de base de datos: %1")
-                      .arg(ServerError(result));
+        const QString cause =
+            state && QByteArray(state).startsWith("57P")
+                ? QStringLiteral("el servidor terminó la sesión")
+                : QStringLiteral("el servidor cerró la conexión o dejó de estar disponible");
+        message = QStringLiteral("Se perdió la conexión con el servidor de base de datos "
+                                 "PostgreSQL '%1': %2")
+                      .arg(m_server, cause);
+    } else if (state && std::strcmp(state, "25006") == 0) {
+        message = ReadOnlyRefusal(detail);
     } else {
-        const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-        const QString detail = ServerError(result);
-        if (state && std::strcmp(state, "25006") == 0)
-            message = ReadOnlyRefusal(detail);
-        else
-            message = QStringLiteral("Error del servidor de base de datos: %1").arg(detail);
+        const QString cause = RequestCause(state);
+        message = cause.isEmpty()
+                      ? QStringLiteral("Error del servidor de base de datos PostgreSQL '%1': %2")
+                            .arg(m_server, detail)
+                      : QStringLiteral("Error del servidor de base de datos PostgreSQL '%1': %2 "
+                                       "(%3)")
+                            .arg(m_server, cause, detail);
     }
     PQclear(result);
     // Drain whatever else the server sends for this request before the rollback.
-    while (PGresult* rest = PQgetResult(m_conn))
-        PQclear(rest);
+    Drain();
     if (inTransaction && PQstatus(m_conn) == CONNECTION_OK)
-        PQclear(PQexec(m_conn, "ROLLBACK"));
+        PQclear(Exec("ROLLBACK"));
     throw rtl::Exception(message);
 }
 
 void PgConnection::Run(const char* command) {
-    PGresult* result = PQexec(m_conn, command);
+    PGresult* result = Exec(command);
     if (PQresultStatus(result) != PGRES_COMMAND_OK)
         Fail(result, std::strcmp(command, "BEGIN READ ONLY") != 0);
     PQclear(result);
@@ -331,33 +548,42 @@ std::shared_ptr<const db::RowSet> PgConnection::Execute(const QString& sql,
         // Making room first keeps the deallocation out of the request's transaction.
         Prepared entry{QByteArray("veltra_") + QByteArray::number(++m_nextStatement),
                        positional.names};
-        prepared = &m_cache.Insert(key, entry, [this](Prepared& old) {
-            PQclear(PQexec(m_conn, ("DEALLOCATE " + old.name).constData()));
-        });
+        prepared = &m_cache.Insert(
+            key, entry, [this](Prepared& old) { PQclear(Exec("DEALLOCATE " + old.name)); });
         const QByteArray text = positional.text.toUtf8();
-        PGresult* result = PQprepare(m_conn, prepared->name.constData(), text.constData(),
-                                     int(types.size()), types.data());
+        // Every wait on the server keeps the request's deadline.
+        auto prepare = [&](const QByteArray& statement) -> PGresult* {
+            PGresult* answer = nullptr;
+            if (PQsendPrepare(m_conn, prepared->name.constData(), statement.constData(),
+                              int(types.size()), types.data())) {
+                answer = NextResult();
+                Drain();
+            }
+            return answer;
+        };
+        PGresult* result = prepare(text);
         if (PQresultStatus(result) != PGRES_COMMAND_OK) {
             m_cache.Remove(key);
             Fail(result, false);
         }
         PQclear(result);
-        result = PQdescribePrepared(m_conn, prepared->name.constData());
+        result = nullptr;
+        if (PQsendDescribePrepared(m_conn, prepared->name.constData())) {
+            result = NextResult();
+            Drain();
+        }
         const bool query = PQresultStatus(result) == PGRES_COMMAND_OK && PQnfields(result) > 0;
         const QString ordered = query ? InSqliteOrder(positional.text, result) : positional.text;
         PQclear(result);
         if (ordered != positional.text) {
             // Prepared again in SQLite's order; a statement that refuses it (an ORDER BY of a
             // UNION takes no COLLATE) keeps its own.
-            PQclear(PQexec(m_conn, ("DEALLOCATE " + prepared->name).constData()));
-            const QByteArray orderedText = ordered.toUtf8();
-            result = PQprepare(m_conn, prepared->name.constData(), orderedText.constData(),
-                               int(types.size()), types.data());
+            PQclear(Exec("DEALLOCATE " + prepared->name));
+            result = prepare(ordered.toUtf8());
             const bool accepted = PQresultStatus(result) == PGRES_COMMAND_OK;
             PQclear(result);
             if (!accepted) {
-                result = PQprepare(m_conn, prepared->name.constData(), text.constData(),
-                                   int(types.size()), types.data());
+                result = prepare(text);
                 if (PQresultStatus(result) != PGRES_COMMAND_OK) {
                     m_cache.Remove(key);
                     Fail(result, false);
@@ -366,7 +592,7 @@ std::shared_ptr<const db::RowSet> PgConnection::Execute(const QString& sql,
             }
         }
         if (!query) {
-            PQclear(PQexec(m_conn, ("DEALLOCATE " + prepared->name).constData()));
+            PQclear(Exec("DEALLOCATE " + prepared->name));
             m_cache.Remove(key);
             throw rtl::Exception(ReadOnlyRefusal(QStringLiteral("no es una consulta")));
         }
@@ -411,7 +637,7 @@ std::shared_ptr<const db::RowSet> PgConnection::Execute(const QString& sql,
 
     auto rows = std::make_shared<db::RowSet>();
     std::vector<ColumnPlan> plans;
-    while (PGresult* result = PQgetResult(m_conn)) {
+    while (PGresult* result = NextResult()) {
         const ExecStatusType status = PQresultStatus(result);
         if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK)
             Fail(result, true);
@@ -471,9 +697,8 @@ std::shared_ptr<const db::RowSet> PgConnection::Execute(const QString& sql,
                 if (!ok) {
                     const QString bad = QString::fromUtf8(PQgetvalue(result, r, c));
                     PQclear(result);
-                    while (PGresult* rest = PQgetResult(m_conn))
-                        PQclear(rest);
-                    PQclear(PQexec(m_conn, "ROLLBACK"));
+                    Drain();
+                    PQclear(Exec("ROLLBACK"));
                     throw rtl::Exception(
                         QStringLiteral("La columna '%1' trae un valor que no se puede leer: '%2'")
                             .arg(rows->ColumnName(c), bad));

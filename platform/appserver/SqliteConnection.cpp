@@ -5,8 +5,12 @@
 
 #include <QByteArray>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace appserver {
@@ -127,8 +131,86 @@ QString ActionText(int action, const char* a, const char* b) {
     }
 }
 
-// The person can act on these: wait for the writer, restore a copy, pick the right file.
+// Why the file could not be opened to be looked at, in the person's words.
+QString OpenErrorText(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("no tiene permiso para leer el archivo");
+    case ENOTDIR:
+        return QStringLiteral("una parte de la ruta no es una carpeta");
+    case ELOOP:
+        return QStringLiteral("la ruta tiene demasiados enlaces simbólicos");
+    case ENAMETOOLONG:
+        return QStringLiteral("la ruta es demasiado larga");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("hay demasiados archivos abiertos");
+    case EIO:
+        return QStringLiteral("no se pudo leer el archivo (error de entrada y salida)");
+    default:
+        return QStringLiteral("no se puede abrir el archivo (error %1 del sistema)").arg(error);
+    }
+}
+
+// The engine's reasons for refusing a statement, as a person reads them; the names it gives stay.
+QString StatementTrouble(const QString& engine) {
+    struct Known {
+        const char* prefix;
+        const char* spanish;
+    };
+    static const Known known[] = {
+        {"no such table: ", "la tabla %1 no existe"},
+        {"no such column: ", "la columna %1 no existe"},
+        {"no such function: ", "la función %1 no existe"},
+        {"ambiguous column name: ", "el nombre de columna %1 es ambiguo"},
+    };
+    for (const Known& k : known)
+        if (engine.startsWith(QLatin1String(k.prefix)))
+            return QString::fromUtf8(k.spanish).arg(engine.mid(qsizetype(std::strlen(k.prefix))));
+    if (engine.endsWith(QLatin1String(": syntax error")))
+        return QStringLiteral("error de sintaxis %1")
+            .arg(engine.left(engine.size() - 14)
+                     .replace(QLatin1String("near "), QLatin1String("cerca de ")));
+    if (engine == QLatin1String("incomplete input"))
+        return QStringLiteral("la sentencia está incompleta");
+    return QStringLiteral("el motor SQLite respondió: %1").arg(engine);
+}
+
+// What a path that is no regular file is, for the refusal.
+QString FileKind(mode_t mode) {
+    if (S_ISFIFO(mode))
+        return QStringLiteral("una tubería con nombre");
+    if (S_ISCHR(mode))
+        return QStringLiteral("un dispositivo de caracteres");
+    if (S_ISBLK(mode))
+        return QStringLiteral("un dispositivo de bloques");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("un socket");
+    return QStringLiteral("un archivo especial");
+}
+
+// The person can act on these: wait for the writer, restore a copy, pick the right file, let a
+// program that may write the file finish what a crashed writer left.
 QString FileCause(int code) {
+    switch (code) {
+    case SQLITE_READONLY_ROLLBACK:
+        return QStringLiteral("una escritura interrumpida dejó su diario (el archivo -journal "
+                              "al lado) y hay que deshacerla antes de leer, pero la base se abre "
+                              "solo para lectura; ábrala una vez con un programa que pueda "
+                              "escribirla (por ejemplo sqlite3) para que se recupere");
+    case SQLITE_READONLY_RECOVERY:
+    case SQLITE_READONLY_CANTINIT:
+    case SQLITE_READONLY_CANTLOCK:
+        return QStringLiteral("la base está en modo WAL y su archivo -shm no existe o no se puede "
+                              "usar en esta carpeta; ábrala una vez con un programa que pueda "
+                              "escribirla (por ejemplo sqlite3), o pásela al modo de diario "
+                              "normal");
+    case SQLITE_READONLY_DBMOVED:
+        return QStringLiteral("el archivo se movió o se borró mientras estaba abierto");
+    default:
+        break;
+    }
     switch (code & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -143,6 +225,14 @@ QString FileCause(int code) {
         return QStringLiteral("no se puede abrir el archivo");
     case SQLITE_NOMEM:
         return QStringLiteral("no hay memoria suficiente");
+    case SQLITE_READONLY:
+        return QStringLiteral("para leerla habría que escribir en ella (un diario o un WAL "
+                              "pendiente), y se abre solo para lectura");
+    case SQLITE_FULL:
+        return QStringLiteral("el disco está lleno");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("no tiene permiso para leer el archivo");
     default:
         return QString();
     }
@@ -166,15 +256,32 @@ SqliteConnection::SqliteConnection(const QString& fileName) : m_fileName(fileNam
         return rtl::Exception(
             QStringLiteral("No se pudo abrir la base de datos '%1': %2").arg(fileName, why));
     };
-    if (!info.exists())
-        throw fail(QStringLiteral("el archivo no existe"));
-    if (info.isDir())
+    // Only a regular file: a FIFO would block the open until some writer came, and a device
+    // could be read without end. Opened without blocking, so that the check itself cannot hang.
+    struct stat st {};
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            throw fail(QStringLiteral("el archivo no existe"));
+        if (error == EISDIR)
+            throw fail(QStringLiteral("es una carpeta, no una base de datos"));
+        throw fail(OpenErrorText(error));
+    }
+    const bool statted = fstat(fd, &st) == 0;
+    ::close(fd);
+    if (statted && S_ISDIR(st.st_mode))
         throw fail(QStringLiteral("es una carpeta, no una base de datos"));
+    if (!statted || !S_ISREG(st.st_mode))
+        throw fail(QStringLiteral("no es un archivo normal (%1), no una base de datos")
+                       .arg(FileKind(st.st_mode)));
     // One thread uses a connection: no mutex around every call.
     const int rc = sqlite3_open_v2(path.constData(), &m_db,
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
-        throw fail(m_db ? FileTrouble() : QString::fromUtf8(sqlite3_errstr(rc)));
+        throw fail(m_db                      ? FileTrouble()
+                   : FileCause(rc).isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc))
+                                             : FileCause(rc));
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 5000);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -183,6 +290,10 @@ SqliteConnection::SqliteConnection(const QString& fileName) : m_fileName(fileNam
     if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) !=
         SQLITE_OK)
         throw fail(FileTrouble());
+    // An empty file is a valid database for SQLite; without the payroll tables it is not ours.
+    const QStringList missing = MissingTables();
+    if (!missing.isEmpty())
+        throw fail(NotPayrollDatabase(missing));
     sqlite3_set_authorizer(m_db, &SqliteConnection::Authorize, this);
 }
 
@@ -195,13 +306,35 @@ QString SqliteConnection::QualifiedTable(const QString& table) const {
     return QStringLiteral("main.") + table;
 }
 
+QStringList SqliteConnection::MissingTables() {
+    QStringList missing;
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(m_db,
+                           "SELECT 1 FROM sqlite_schema WHERE type IN ('table', 'view') AND "
+                           "name = ?1 COLLATE NOCASE",
+                           -1, &raw, nullptr) != SQLITE_OK)
+        throw rtl::Exception(QStringLiteral("No se pudo abrir la base de datos '%1': %2")
+                                 .arg(m_fileName, FileTrouble()));
+    const StatementPtr stmt(raw);
+    for (const QString& table : PayrollTables()) {
+        const QByteArray name = table.toUtf8();
+        sqlite3_bind_text(raw, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(raw) != SQLITE_ROW)
+            missing << table;
+        sqlite3_reset(raw);
+    }
+    return missing;
+}
+
 QString SqliteConnection::EngineError() const {
     return QString::fromUtf8(sqlite3_errmsg(m_db));
 }
 
 QString SqliteConnection::FileTrouble() const {
     const QString cause = FileCause(sqlite3_extended_errcode(m_db));
-    return cause.isEmpty() ? EngineError() : cause + QStringLiteral(" (") + EngineError() + u')';
+    // The engine's own text only where there is no cause of ours to say.
+    return cause.isEmpty() ? QStringLiteral("el motor SQLite respondió: %1").arg(EngineError())
+                           : cause;
 }
 
 int SqliteConnection::Authorize(void* self, int action, const char* a, const char* b, const char*,
@@ -273,7 +406,8 @@ sqlite3_stmt* SqliteConnection::Prepare(const QString& sql) {
         if (!FileCause(sqlite3_extended_errcode(m_db)).isEmpty())
             throw rtl::Exception(QStringLiteral("Error al leer la base de datos '%1': %2")
                                      .arg(m_fileName, FileTrouble()));
-        throw rtl::Exception(QStringLiteral("Error en la sentencia: %1").arg(EngineError()));
+        throw rtl::Exception(QStringLiteral("Error en la sentencia sobre la base de datos '%1': %2")
+                                 .arg(m_fileName, StatementTrouble(EngineError())));
     }
     if (!stmt)
         throw rtl::Exception(QStringLiteral("La sentencia está vacía"));

@@ -34,8 +34,10 @@ private:
                          const char* trigger);
     sqlite3_stmt* Prepare(const QString& sql);
     QString EngineError() const;
-    // What went wrong with the file itself (locked, damaged, not a database), in Spanish with the
-    // engine's text after it; empty when the failure is the statement's own.
+    // The payroll tables that the file does not hold.
+    QStringList MissingTables();
+    // What went wrong with the file itself (locked, damaged, not a database, a writer's journal
+    // left behind), in Spanish; the engine's text only where there is no cause to name.
     QString FileTrouble() const;
 
     sqlite3* m_db = nullptr;

@@ -4,6 +4,7 @@
 #include "rtl/Errors.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace rtl {
 
@@ -203,6 +204,9 @@ int& AmountDecimals() {
 }
 
 TDecimal TDecimal::FromFloat(double value) {
+    if (!std::isfinite(value))
+        throw Exception(QStringLiteral("'%1' no es un importe: solo se suman números finitos")
+                            .arg(FloatToStr(value, TFormatSettings())));
     return Parse(FloatToStr(value, TFormatSettings()), u'.');
 }
 

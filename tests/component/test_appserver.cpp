@@ -10,6 +10,8 @@
 #include "rtl/Errors.h"
 
 #include <QFile>
+#include <chrono>
+#include <csignal>
 #include <sqlite3.h>
 
 using fixture::Backend;
@@ -571,8 +573,11 @@ TEST(AppServerConnection, WrongPasswordNeverShowsThePassword) {
         EXPECT_TRUE(message.startsWith(
             QStringLiteral("No se pudo conectar con la base de datos '") + pg.dbName))
             << message.toStdString();
-        EXPECT_TRUE(message.contains(QStringLiteral("password authentication failed")))
+        EXPECT_TRUE(message.contains(QStringLiteral("el servidor rechazó la contraseña del "
+                                                    "usuario '") +
+                                     pg.user))
             << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("failed"))) << message.toStdString();
         EXPECT_FALSE(message.contains(wrong));
         EXPECT_FALSE(message.contains(pg.password));
     }
@@ -598,4 +603,93 @@ TEST(AppServerConnection, LostPostgreSqlConnectionIsAClearError) {
     EXPECT_FALSE(message.contains(pg.password));
     // The next request connects again.
     EXPECT_EQ(connection->Execute(sql, db::Params())->RowCount(), 1);
+}
+
+namespace {
+
+appserver::ConnectionParams PgParams(const testdb::PgDatabase& pg, const QString& server) {
+    return {QStringLiteral("postgresql"), server, pg.dbName, pg.user, pg.password, std::nullopt};
+}
+
+} // namespace
+
+// What the person may set about a PostgreSQL session reaches libpq, and a refusal says in
+// Spanish why: over TCP the test server has no TLS, so requiring it, or channel binding, fails.
+TEST(AppServerConnection, PostgreSqlSessionGuardsAndDatabasesThatAreNotPayroll) {
+    if (!testdb::PgAvailable())
+        GTEST_SKIP() << "no PostgreSQL server in this run";
+    testdb::PgDatabase pg = testdb::PostgresFromSchema();
+    const QString tcp = QStringLiteral("127.0.0.1:") + QString::number(pg.port);
+    struct Case {
+        const char* name;
+        const char* sslMode;
+        const char* channelBinding;
+        const char* refusal; // empty: it connects
+    };
+    const Case cases[] = {
+        {"libpq's defaults", "", "", ""},
+        {"TLS preferred", "prefer", "prefer", ""},
+        {"TLS required", "require", "", "el servidor no admite SSL y sslmode lo exige"},
+        {"certificate checked", "verify-full", "", "el servidor no admite SSL y sslmode lo exige"},
+        {"channel binding required", "", "require", "channel_binding=require exige"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        appserver::ConnectionParams params = PgParams(pg, tcp);
+        params.pg = appserver::PgClientOptions{QString::fromLatin1(c.sslMode),
+                                               QString::fromLatin1(c.channelBinding), 900};
+        if (!*c.refusal) {
+            EXPECT_NO_THROW(appserver::Connection::Open(params));
+            continue;
+        }
+        const QString message = ErrorOf([&] { appserver::Connection::Open(params); });
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.refusal))) << message.toStdString();
+        EXPECT_TRUE(message.contains(pg.dbName)) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("required"))) << message.toStdString();
+    }
+
+    // A database of the server without the payroll tables is refused when it is opened.
+    testdb::PgDatabase empty = testdb::PostgresEmpty();
+    const QString message = ErrorOf([&] { appserver::Connection::Open(PgParams(empty, tcp)); });
+    EXPECT_TRUE(message.contains(QStringLiteral("'") + empty.dbName + QStringLiteral("'")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("no es una base de datos de nómina")))
+        << message.toStdString();
+}
+
+// A backend stopped in the middle of a session: the request fails once the server has been
+// silent for the deadline, the backend gets a cancel, and the next request is served by a new
+// session.
+TEST(AppServerConnection, AFrozenPostgreSqlBackendIsGivenUpAtItsDeadline) {
+    if (!testdb::PgAvailable())
+        GTEST_SKIP() << "no PostgreSQL server in this run";
+    testdb::PgDatabase pg = testdb::PostgresFromSchema(
+        QStringLiteral("INSERT INTO NM_TPROT (COD_EMPR, COD_PROT, NOM_PROT) VALUES (1, 1, 'A');"));
+    appserver::ConnectionParams params = PgParams(pg, pg.host + u':' + QString::number(pg.port));
+    params.pg = appserver::PgClientOptions{{}, {}, 1};
+    auto connection = appserver::Connection::Open(params);
+    const QString sql = QStringLiteral("SELECT NOM_PROT FROM NM_TPROT");
+    const pid_t backend = pid_t(
+        connection->Execute(QStringLiteral("SELECT pg_backend_pid() AS PID"), {})->Integer64(0, 0));
+    struct Thaw {
+        pid_t pid;
+        ~Thaw() { kill(pid, SIGCONT); }
+    } thaw{backend};
+    ASSERT_EQ(kill(backend, SIGSTOP), 0);
+
+    const auto start = std::chrono::steady_clock::now();
+    const QString message = ErrorOf([&] { connection->Execute(sql, db::Params()); });
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("El servidor PostgreSQL no respondió en 1 s")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(pg.dbName)) << message.toStdString();
+    EXPECT_GE(seconds, 0.9);
+    EXPECT_LT(seconds, 15.0);
+
+    kill(backend, SIGCONT);
+    EXPECT_EQ(connection->Execute(sql, db::Params())->RowCount(), 1);
+    EXPECT_NE(
+        connection->Execute(QStringLiteral("SELECT pg_backend_pid() AS PID"), {})->Integer64(0, 0),
+        backend);
 }

@@ -27,6 +27,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -221,6 +222,25 @@ private:
     int m_messagesBefore = 0;
 };
 
+// A writer that dies in the middle of its transaction (a child process, killed before it
+// commits) leaves its rollback journal beside the file, for the next writer to roll back.
+void WriterDiesMidTransaction(const QString& path) {
+    const pid_t child = fork();
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        // A small cache, so that the changed pages reach the file before the commit.
+        sqlite3_exec(db,
+                     "PRAGMA cache_size = 1; BEGIN; CREATE TABLE RELLENO (X); WITH RECURSIVE "
+                     "G(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM G WHERE I < 2000) INSERT "
+                     "INTO RELLENO SELECT randomblob(500) FROM G;",
+                     nullptr, nullptr, nullptr);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
 // The message a failed load leaves with the host, and nothing shown by the module itself.
 QString LoadError(testenv::ModuleHost& host, const testenv::Session& session) {
     try {
@@ -270,6 +290,40 @@ TEST(DatabaseAtLoad, MissingUnreadableCorruptOrLockedFile) {
              return p;
          },
          "dañada"},
+        {"an empty file, which SQLite takes for an empty database",
+         [](const QString& p) {
+             testenv::WriteFile(p, QByteArray());
+             return p;
+         },
+         "no es una base de datos de nómina"},
+        {"a database of another program",
+         [](const QString& p) {
+             testenv::WriteFile(p, QByteArray());
+             testdb::SqliteExec(p, QStringLiteral("CREATE TABLE CLIENTES (ID INTEGER)"));
+             return p;
+         },
+         "no es una base de datos de nómina"},
+        {"a payroll database without its employees",
+         [&](const QString& p) {
+             testenv::WriteFile(p, goodBytes);
+             testdb::SqliteExec(p, QStringLiteral("DROP TABLE BI_EMPLE"));
+             return p;
+         },
+         "le faltan las tablas BI_EMPLE"},
+        {"a writer's journal left behind by a crash",
+         [&](const QString& p) {
+             testenv::WriteFile(p, goodBytes);
+             WriterDiesMidTransaction(p);
+             EXPECT_TRUE(QFileInfo::exists(p + QStringLiteral("-journal")));
+             return p;
+         },
+         "una escritura interrumpida dejó su diario"},
+        {"a named pipe, which no writer opens",
+         [](const QString& p) {
+             mkfifo(QFile::encodeName(p).constData(), 0600);
+             return p;
+         },
+         "no es un archivo normal (una tubería con nombre)"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -279,9 +333,12 @@ TEST(DatabaseAtLoad, MissingUnreadableCorruptOrLockedFile) {
         const QStringList entries = Entries(dir->path());
         testenv::ModuleHost host;
         const QString message = LoadError(host, testenv::SqliteSession(path));
-        // The file and what is wrong with it, whether opening or the first reading found it.
+        // The file and what is wrong with it, whether opening or the first reading found it,
+        // in the person's words: no text of the engine's.
         EXPECT_TRUE(message.contains("la base de datos '" + path + "'")) << message.toStdString();
         EXPECT_TRUE(message.contains(QString::fromUtf8(c.cause))) << message.toStdString();
+        for (const char* english : {"attempt", "no such", "database", "malformed", "file is"})
+            EXPECT_FALSE(message.contains(QLatin1String(english))) << message.toStdString();
         EXPECT_EQ(Entries(dir->path()), entries); // nothing created beside it
         if (QFileInfo(path).isFile()) {
             EXPECT_EQ(testenv::ReadFile(path), before);
@@ -318,6 +375,8 @@ TEST(ServerAtLoad, WrongPasswordMissingDatabaseOrNoServer) {
     testdb::PgDatabase db = testdb::PostgresFromSchema(
         testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
     const testenv::Session right = testenv::PgSession(db);
+    const testdb::PgDatabase empty = testdb::PostgresEmpty();
+    const auto dir = testenv::NewTempDir(); // a socket folder where no server listens
     // A port where nothing listens: one that a socket of ours held and let go.
     const QString wrongPassword = QStringLiteral("Clave-Errónea-7Kx2");
     struct Case {
@@ -327,12 +386,17 @@ TEST(ServerAtLoad, WrongPasswordMissingDatabaseOrNoServer) {
     };
     const Case cases[] = {
         {"wrong password", [&](testenv::Session& s) { s.password = wrongPassword; },
-         "password authentication failed"},
+         "el servidor rechazó la contraseña del usuario"},
         {"missing database", [](testenv::Session& s) { s.alias += QStringLiteral("_no_existe"); },
-         "does not exist"},
+         "la base de datos no existe en el servidor"},
         {"no server at the port",
          [&](testenv::Session& s) { s.server = QStringLiteral("127.0.0.1:1"); },
-         "Connection refused"},
+         "no hay ningún servidor PostgreSQL escuchando en esa dirección y puerto"},
+        {"no server at the socket folder",
+         [&](testenv::Session& s) { s.server = dir->path() + QStringLiteral(":5432"); },
+         "no hay ningún servidor PostgreSQL en esa carpeta de socket"},
+        {"a database of the server without the payroll tables",
+         [&](testenv::Session& s) { s.alias = empty.dbName; }, "no es una base de datos de nómina"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -344,6 +408,8 @@ TEST(ServerAtLoad, WrongPasswordMissingDatabaseOrNoServer) {
             << message.toStdString();
         EXPECT_TRUE(message.contains(session.alias)) << message.toStdString();
         EXPECT_TRUE(message.contains(QString::fromUtf8(c.cause))) << message.toStdString();
+        for (const char* english : {"failed", "does not exist", "refused", "such file"})
+            EXPECT_FALSE(message.contains(QLatin1String(english))) << message.toStdString();
         EXPECT_FALSE(message.contains(db.password));
         EXPECT_FALSE(message.contains(wrongPassword));
         host.Unload();

@@ -1,7 +1,10 @@
 // What the module must keep to itself, on both engines: the session's password appears in no
 // file, no message, no error text, not in the host's command line nor in the environment that a
 // child of the host inherits; and a run for one company writes nothing of another, whichever
-// company is chosen.
+// company is chosen. And what the batch host takes from outside cannot be turned against the
+// user: special files as its database or settings, a settings file that someone else could have
+// written, an inherited display platform, a server that stops answering, a password left in the
+// process's environment block.
 #include "support/Backends.h"
 #include "support/FileCompare.h"
 #include "support/ItemHook.h"
@@ -16,13 +19,23 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
+#include <QThread>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <libpq-fe.h>
 #include <optional>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -319,5 +332,473 @@ TEST_P(SecurityTest, ARunForOneCompanyWritesNothingOfAnother) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SecurityTest, testing::ValuesIn(Backends()), BackendName);
+
+// nmirbto-export as a scheduler starts it, in a folder of the test's own.
+struct BatchRun {
+    bool finished = false; // false: still running at the limit, then killed
+    int status = -1;
+    QString out;
+    QString err;
+    double seconds = 0;
+};
+
+std::string Show(const BatchRun& r) {
+    return QStringLiteral("%1 status %2 after %3 s\n--- stdout\n%4--- stderr\n%5")
+        .arg(r.finished ? QStringLiteral("finished") : QStringLiteral("KILLED, still running"))
+        .arg(r.status)
+        .arg(r.seconds)
+        .arg(r.out, r.err)
+        .toStdString();
+}
+
+class BatchInputs : public testing::Test {
+protected:
+    QString Path(const QString& name) const { return QDir(dir->path()).filePath(name); }
+    QString SettingsPath() const { return Path(QStringLiteral("config/veltra/conexion.ini")); }
+    void WriteSettings(const QString& text,
+                       QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner) const {
+        QDir().mkpath(QFileInfo(SettingsPath()).path());
+        testenv::WriteFile(SettingsPath(), text.toUtf8());
+        QFile::setPermissions(SettingsPath(), mode);
+    }
+
+    // A scheduler's environment: no display asked for, the C locale, no password and none of the
+    // test command's server variables, a runtime folder of the user's own.
+    QProcessEnvironment Environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString runtime = Path(QStringLiteral("run"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("config")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        for (const QString& name : env.keys())
+            if (name.startsWith(QStringLiteral("VELTRA_")))
+                env.remove(name);
+        return env;
+    }
+
+    // Runs the host; during, when given, gets its process id while it runs. A host still running
+    // after limit seconds is killed: a hang is a failure, not a stuck test.
+    BatchRun Run(const QStringList& args, const QProcessEnvironment& env, int limit = 120,
+                 const std::function<void(qint64)>& during = {}) const {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        QElapsedTimer clock;
+        clock.start();
+        p.start(QDir(testenv::BinDir()).filePath(QStringLiteral("nmirbto-export")), args);
+        EXPECT_TRUE(p.waitForStarted());
+        if (during)
+            during(p.processId());
+        BatchRun r;
+        r.finished = p.waitForFinished(limit * 1000);
+        if (!r.finished) {
+            p.kill();
+            p.waitForFinished();
+        }
+        r.seconds = double(clock.elapsed()) / 1000;
+        r.status = r.finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+    BatchRun Run(const QStringList& args) const { return Run(args, Environment()); }
+
+    // The payroll database of the worked examples, and the report run on it.
+    QString Database() {
+        if (m_database.isEmpty())
+            m_database = testdb::SqliteFromSchema(
+                dir->path(), testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
+        return m_database;
+    }
+    static QStringList Report(const QString& out) {
+        return {"--company",  "1",    "--report",   "nomina",  "--prototype", "5", "--from",
+                "2024-01-01", "--to", "2024-01-31", "--quiet", "--out",       out};
+    }
+
+    // A pair from an earlier run under the name the run is given.
+    QString OldPair() const {
+        testenv::WriteFile(Path(QStringLiteral("enero.csv")), kOldLines);
+        testenv::WriteFile(Path(QStringLiteral("ENCABEZADO_enero.csv")), kOldHeader);
+        return Path(QStringLiteral("enero.csv"));
+    }
+    void ExpectOldPair() const {
+        EXPECT_EQ(testenv::ReadFile(Path(QStringLiteral("enero.csv"))), kOldLines);
+        EXPECT_EQ(testenv::ReadFile(Path(QStringLiteral("ENCABEZADO_enero.csv"))), kOldHeader);
+    }
+    void ExpectNewPair(const BatchRun& r) const {
+        EXPECT_TRUE(testenv::ReadFile(Path(QStringLiteral("enero.csv")))
+                        .startsWith("RecordKey,LineNum,ContraAccount"))
+            << Show(r);
+    }
+
+    static inline const QByteArray kOldLines = "lineas anteriores\r\n";
+    static inline const QByteArray kOldHeader = "encabezado anterior\r\n";
+    std::unique_ptr<QTemporaryDir> dir = testenv::NewTempDir();
+
+private:
+    QString m_database;
+};
+
+// Only regular files are read, and the settings file only up to 64 KiB: a FIFO would block the
+// open until a writer came, a device would be read without end.
+TEST_F(BatchInputs, SpecialFilesAsTheDatabaseOrTheSettings) {
+    struct Case {
+        const char* name;
+        std::function<QString()> make; // the --db file, or empty for the settings file's
+        int status;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"a named pipe as --db",
+         [&] {
+             const QString p = Path(QStringLiteral("tuberia.sqlite"));
+             mkfifo(QFile::encodeName(p).constData(), 0600);
+             return p;
+         },
+         1, "no es un archivo normal (una tubería con nombre)"},
+        {"a character device as --db", [&] { return QStringLiteral("/dev/zero"); }, 1,
+         "no es un archivo normal (un dispositivo de caracteres)"},
+        {"an empty file as --db",
+         [&] {
+             const QString p = Path(QStringLiteral("vacia.sqlite"));
+             testenv::WriteFile(p, QByteArray());
+             return p;
+         },
+         1, "no es una base de datos de nómina"},
+        {"a named pipe as the settings file",
+         [&] {
+             QDir().mkpath(QFileInfo(SettingsPath()).path());
+             mkfifo(QFile::encodeName(SettingsPath()).constData(), 0600);
+             return QString();
+         },
+         2, "es una tubería con nombre"},
+        {"the settings file a link to /dev/zero",
+         [&] {
+             QDir().mkpath(QFileInfo(SettingsPath()).path());
+             QFile::link(QStringLiteral("/dev/zero"), SettingsPath());
+             return QString();
+         },
+         2, "es un dispositivo"},
+        {"a settings file past 64 KiB",
+         [&] {
+             WriteSettings(QString(QByteArray(70000, '#')) +
+                           QStringLiteral("\nMotor=sqlite\n"
+                                          "Archivo=") +
+                           Database() + u'\n');
+             return QString();
+         },
+         2, "pasa de 64 KiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(Path(QStringLiteral("config"))).removeRecursively();
+        const QString db = c.make();
+        const QString out = OldPair();
+        const QStringList args =
+            (db.isEmpty() ? QStringList() : QStringList{"--db", db}) + Report(out);
+        const BatchRun r = Run(args, Environment(), 60);
+        EXPECT_TRUE(r.finished) << Show(r);
+        if (!r.finished)
+            continue;
+        EXPECT_EQ(r.status, c.status) << Show(r);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.cause))) << Show(r);
+        EXPECT_TRUE(r.err.contains(db.isEmpty() ? SettingsPath() : db)) << Show(r);
+        EXPECT_FALSE(r.out.contains(QStringLiteral("exitosamente"))) << Show(r);
+        ExpectOldPair();
+    }
+}
+
+// The settings file says which server gets the password: as ssh with its configuration, it is
+// obeyed only when nobody but the user (or root) can have written it.
+TEST_F(BatchInputs, ASettingsFileThatOthersCouldHaveWritten) {
+    using P = QFile::Permission;
+    struct Case {
+        const char* name;
+        QFile::Permissions mode;
+        uid_t owner;       // 0: the caller
+        const char* cause; // empty: the run succeeds
+    };
+    const Case cases[] = {
+        {"the user's own, 0600", P::ReadOwner | P::WriteOwner, 0, ""},
+        {"readable by all, 0644", P::ReadOwner | P::WriteOwner | P::ReadGroup | P::ReadOther, 0,
+         ""},
+        {"writable by all, 0666",
+         P::ReadOwner | P::WriteOwner | P::ReadGroup | P::WriteGroup | P::ReadOther | P::WriteOther,
+         0, "chmod 600"},
+        {"writable by the group, 0620", P::ReadOwner | P::WriteOwner | P::WriteGroup, 0,
+         "permisos 0620"},
+        {"writable by others, 0602", P::ReadOwner | P::WriteOwner | P::WriteOther, 0,
+         "permisos 0602"},
+        {"another user's, 0600", P::ReadOwner | P::WriteOwner, 12345, "chown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.owner != 0 && getuid() != 0) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": only root may give a file away\n";
+            continue;
+        }
+        WriteSettings(QStringLiteral("[Conexion]\nMotor=sqlite\nArchivo=%1\n").arg(Database()),
+                      c.mode);
+        if (c.owner != 0) {
+            ASSERT_EQ(chown(QFile::encodeName(SettingsPath()).constData(), c.owner, 0), 0);
+        }
+        const QByteArray settings = testenv::ReadFile(SettingsPath());
+        const QString out = OldPair();
+        const BatchRun r = Run(Report(out));
+        ASSERT_TRUE(r.finished) << Show(r);
+        if (!*c.cause) {
+            EXPECT_EQ(r.status, 0) << Show(r);
+            ExpectNewPair(r);
+            continue;
+        }
+        EXPECT_EQ(r.status, 2) << Show(r);
+        EXPECT_TRUE(r.err.contains(SettingsPath())) << Show(r);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.cause))) << Show(r);
+        ExpectOldPair();
+        EXPECT_EQ(testenv::ReadFile(SettingsPath()), settings);
+    }
+}
+
+// Whatever display platform the job inherits or is given, the batch host runs offscreen.
+TEST_F(BatchInputs, RunsOffscreenWhateverThePlatformSays) {
+    struct Case {
+        const char* name;
+        const char* variable; // QT_QPA_PLATFORM; null: unset
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        {"an inherited xcb without a display", "xcb", {}},
+        {"a list of platforms", "wayland;xcb", {}},
+        {"a platform that does not exist", "ninguna", {}},
+        {"-platform on the command line", nullptr, {"-platform", "xcb"}},
+        {"--platform= on the command line", "offscreen", {"--platform=wayland"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment env = Environment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (c.variable)
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromUtf8(c.variable));
+        else
+            env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        const QString out = OldPair();
+        const BatchRun r = Run(c.arguments + QStringList{"--db", Database()} + Report(out), env);
+        ASSERT_TRUE(r.finished) << Show(r);
+        EXPECT_EQ(r.status, 0) << Show(r);
+        ExpectNewPair(r);
+    }
+}
+
+// Failures a person reads in Spanish, with the file and the cause, and the old pair kept.
+TEST_F(BatchInputs, FailuresSaySpanishWhatAndWhere) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& db)> spoil;
+        QStringList said;
+        bool pairKept; // the header of a run that failed in its lines is written anew today
+    };
+    const Case cases[] = {
+        {"a writer's journal left beside the database",
+         [](const QString& db) {
+             // Copied in the middle of a transaction: the copy's journal is hot.
+             sqlite3* writer = nullptr;
+             sqlite3_open_v2(QFile::encodeName(db).constData(), &writer, SQLITE_OPEN_READWRITE,
+                             nullptr);
+             sqlite3_exec(writer,
+                          "PRAGMA cache_size = 1; BEGIN; CREATE TABLE RELLENO (X); WITH "
+                          "RECURSIVE G(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM G WHERE I < "
+                          "2000) INSERT INTO RELLENO SELECT randomblob(500) FROM G;",
+                          nullptr, nullptr, nullptr);
+             const QString copy = db + QStringLiteral(".copia");
+             QFile::copy(db, copy);
+             QFile::copy(db + QStringLiteral("-journal"), copy + QStringLiteral("-journal"));
+             sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+             sqlite3_close(writer);
+             QFile::remove(db);
+             QFile::rename(copy, db);
+             QFile::rename(copy + QStringLiteral("-journal"), db + QStringLiteral("-journal"));
+         },
+         {"una escritura interrumpida dejó su diario", "@db"},
+         true},
+        {"an amount past the largest double",
+         [](const QString& db) {
+             testdb::SqliteExec(db, QStringLiteral("UPDATE NM_NCMOV SET VAL_TRAN = 1e999 WHERE "
+                                                   "COD_CUEN = (SELECT MIN(COD_CUEN) FROM "
+                                                   "NM_NCMOV WHERE TIP_CONT = 'N')"));
+         },
+         {"suma infinito y no un importe", "VAL_TRAN", "NM_NCMOV"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString db = Path(QStringLiteral("caso.sqlite"));
+        QFile::remove(db);
+        QFile::remove(db + QStringLiteral("-journal"));
+        QFile::copy(Database(), db);
+        c.spoil(db);
+        const QByteArray before = testenv::ReadFile(db);
+        const QString out = OldPair();
+        const BatchRun r = Run(QStringList{"--db", db} + Report(out));
+        ASSERT_TRUE(r.finished) << Show(r);
+        EXPECT_EQ(r.status, 1) << Show(r);
+        for (const QString& part : c.said)
+            EXPECT_TRUE(r.err.contains(part == QStringLiteral("@db") ? db : part)) << Show(r);
+        for (const char* english : {"attempt", "readonly", "INF", "no es un valor"})
+            EXPECT_FALSE(r.err.contains(QLatin1String(english))) << Show(r);
+        EXPECT_EQ(testenv::ReadFile(db), before);
+        EXPECT_EQ(testenv::ReadFile(out), kOldLines);
+        if (c.pairKept)
+            ExpectOldPair();
+    }
+}
+
+// On the test server: a table lock that the test holds keeps the host waiting in its run, at a
+// moment the test chooses.
+class BatchInputsPostgres : public BatchInputs {
+protected:
+    void SetUp() override {
+        if (!testdb::PgAvailable())
+            GTEST_SKIP() << "no PostgreSQL server in this run";
+        pg.emplace(testdb::PostgresFromSchema(
+            testenv::ReadText(testenv::ReferencePath("worked_examples.sql"))));
+        login.emplace();
+        login->GrantReading(*pg);
+    }
+
+    // The saved connection of a PostgreSQL user, with the deadline given.
+    void SavePgConnection(const QString& extra = {}) const {
+        WriteSettings(QStringLiteral("[Conexion]\nMotor=postgresql\nServidor=%1:%2\n"
+                                     "BaseDeDatos=%3\nUsuario=%4\n%5")
+                          .arg(pg->host)
+                          .arg(pg->port)
+                          .arg(pg->dbName, login->Name(), extra));
+    }
+    QProcessEnvironment PgEnvironment() const {
+        QProcessEnvironment env = Environment();
+        env.insert(QStringLiteral("VELTRA_PG_PASSWORD"), login->password);
+        return env;
+    }
+
+    // The movements locked by the owner until Release: a reader of them waits.
+    class MovementsLock {
+    public:
+        explicit MovementsLock(const testdb::PgDatabase& db) {
+            const QByteArray host = db.host.toUtf8(), port = QByteArray::number(db.port),
+                             name = db.dbName.toUtf8(), user = db.user.toUtf8(),
+                             password = db.password.toUtf8();
+            const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
+            const char* values[] = {host.constData(), port.constData(),     name.constData(),
+                                    user.constData(), password.constData(), nullptr};
+            m_conn = PQconnectdbParams(keys, values, 0);
+            PGresult* r = PQexec(m_conn, "BEGIN; LOCK TABLE nm_ncmov IN ACCESS EXCLUSIVE MODE");
+            m_held = PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+        }
+        ~MovementsLock() { Release(); }
+        bool Held() const { return m_held; }
+        void Release() {
+            if (m_conn) {
+                PQclear(PQexec(m_conn, "ROLLBACK"));
+                PQfinish(m_conn);
+                m_conn = nullptr;
+            }
+        }
+
+    private:
+        PGconn* m_conn = nullptr;
+        bool m_held = false;
+    };
+
+    // The backend of the host's session once it waits for the lock; 0 if none did within 60 s.
+    // Asked as the server's administrator: another role's wait is hidden from the owner.
+    int WaitingBackend() const {
+        const QByteArray host = qgetenv("VELTRA_TEST_PG_HOST"),
+                         port = qgetenv("VELTRA_TEST_PG_PORT");
+        QByteArray admin = qgetenv("VELTRA_TEST_PG_ADMIN");
+        if (admin.isEmpty())
+            admin = "postgres";
+        const char* keys[] = {"host", "port", "dbname", "user", nullptr};
+        const char* values[] = {host.constData(), port.constData(), "postgres", admin.constData(),
+                                nullptr};
+        PGconn* conn = PQconnectdbParams(keys, values, 0);
+        const QByteArray sql = QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = "
+                                              "'%1' AND usename = '%2' AND wait_event_type = "
+                                              "'Lock'")
+                                   .arg(pg->dbName, login->Name())
+                                   .toUtf8();
+        int pid = 0;
+        for (int i = 0; i < 600 && pid == 0; ++i) {
+            PGresult* r = PQexec(conn, sql.constData());
+            if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0)
+                pid = std::atoi(PQgetvalue(r, 0, 0));
+            PQclear(r);
+            if (pid == 0)
+                QThread::msleep(100);
+        }
+        PQfinish(conn);
+        return pid;
+    }
+
+    std::optional<PgLogin> login; // outlives the database, whose grants it holds
+    std::optional<testdb::PgDatabase> pg;
+};
+
+// A backend stopped while the host waits for it: the run ends at its deadline (TiempoDeEspera of
+// the saved connection) with the server's silence said, exit 1, and the old pair as it was.
+TEST_F(BatchInputsPostgres, AFrozenServerEndsTheRunAtItsDeadline) {
+    SavePgConnection(QStringLiteral("TiempoDeEspera=2\n"));
+    const QString out = OldPair();
+    MovementsLock lock(*pg);
+    ASSERT_TRUE(lock.Held());
+    int backend = 0;
+    struct Thaw {
+        int& pid;
+        ~Thaw() {
+            if (pid > 0)
+                kill(pid, SIGCONT);
+        }
+    } thaw{backend};
+    QElapsedTimer sinceStopped;
+    const BatchRun r = Run(Report(out), PgEnvironment(), 60, [&](qint64) {
+        backend = WaitingBackend();
+        ASSERT_GT(backend, 0) << "the host never waited for the movements";
+        ASSERT_EQ(kill(backend, SIGSTOP), 0);
+        sinceStopped.start();
+        lock.Release(); // the backend would go on now, but it is stopped
+    });
+    const double afterStop = double(sinceStopped.elapsed()) / 1000;
+    ASSERT_TRUE(r.finished) << Show(r);
+    EXPECT_EQ(r.status, 1) << Show(r);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("El servidor PostgreSQL no respondió en 2 s")))
+        << Show(r);
+    EXPECT_TRUE(r.err.contains(pg->dbName)) << Show(r);
+    EXPECT_LT(afterStop, 15.0) << Show(r);
+    ExpectOldPair();
+}
+
+// The password that the job's environment hands over is gone from the process's environment
+// block (/proc/<pid>/environ, which the user's other processes may read) while the run goes on.
+TEST_F(BatchInputsPostgres, ThePasswordLeavesTheEnvironmentBlockForTheRun) {
+    SavePgConnection();
+    const QString out = OldPair();
+    MovementsLock lock(*pg);
+    ASSERT_TRUE(lock.Held());
+    QByteArray environ, cmdline;
+    const BatchRun r = Run(Report(out), PgEnvironment(), 120, [&](qint64 pid) {
+        ASSERT_GT(WaitingBackend(), 0) << "the host never waited for the movements";
+        environ = testenv::ReadFile(QStringLiteral("/proc/%1/environ").arg(pid));
+        cmdline = testenv::ReadFile(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        lock.Release();
+    });
+    ASSERT_TRUE(r.finished) << Show(r);
+    EXPECT_EQ(r.status, 0) << Show(r);
+    ExpectNewPair(r);
+    ASSERT_TRUE(environ.contains("XDG_CONFIG_HOME=")); // it was the host's environment
+    EXPECT_FALSE(Holds(environ, login->password));
+    EXPECT_FALSE(Holds(cmdline, login->password));
+}
 
 } // namespace
