@@ -8,6 +8,7 @@ PACKAGES=(
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev valgrind
   xvfb xauth
+  fonts-liberation qt6-translations-l10n
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

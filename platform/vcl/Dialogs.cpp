@@ -61,6 +61,8 @@ public:
         QFileDialog dlg(nullptr, request.Title, request.InitialDir);
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setFileMode(QFileDialog::AnyFile);
+        // The runs replace a file of the chosen name; the guide says so, and Qt must not ask.
+        dlg.setOption(QFileDialog::DontConfirmOverwrite);
         const QString filters = QtNameFilters(request.Filter);
         if (!filters.isEmpty())
             dlg.setNameFilters(filters.split(QStringLiteral(";;")));

@@ -1,6 +1,7 @@
 #include "vcl/Form.h"
 
 #include "rtl/Errors.h"
+#include "vcl/Application.h"
 #include "vcl/Buttons.h"
 #include "vcl/Control.h"
 #include "vcl/Dialogs.h"
@@ -24,6 +25,7 @@ TForm* ParentForm(const QWidget* w) {
 }
 
 TForm::TForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+    Application().PrepareDesktop();
     m_handle = HandleOf(this);
     setFocusPolicy(Qt::NoFocus);
 }

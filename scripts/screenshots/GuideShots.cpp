@@ -122,8 +122,7 @@ int main(int argc, char** argv) {
             f.SetModalResult(vcl::mrCancel);
         });
         hosts::SessionOptions none;
-        hosts::AskConnection(QDir(work->path()).filePath(QStringLiteral("conexion.ini")), none,
-                             QStringLiteral("Se guardará en /home/contador/.config/veltra/"
+        hosts::AskConnection(none, QStringLiteral("Se guardará en /home/contador/.config/veltra/"
                                             "conexion.ini para los próximos inicios."));
     }
 
