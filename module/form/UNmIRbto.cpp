@@ -11,9 +11,11 @@
 #include "veltra/SessionGlobals.h"
 #include "vcl/Application.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 
 TFrmNmIRbto* FrmNmIRbto = nullptr;
 
@@ -364,11 +366,19 @@ void TFrmNmIRbto::SetRunControlsEnabled(bool enabled) {
 void TFrmNmIRbto::BitBtnAceptaClick(QObject*) {
     ValidarParametros();
     MostrarResultado({}, false); // an earlier run's result must not pass for this one's
+    // Disabling the focused Aceptar hands the focus on, down to the company box, where an arrow
+    // key would change the company: it goes back where it was once the run ends.
+    QPointer<QWidget> focused = QApplication::focusWidget();
     SetRunControlsEnabled(false);
     struct Restore {
         TFrmNmIRbto* form;
-        ~Restore() { form->SetRunControlsEnabled(true); }
-    } restore{this};
+        QPointer<QWidget>& focused;
+        ~Restore() {
+            form->SetRunControlsEnabled(true);
+            if (focused && focused->isEnabled() && form->isAncestorOf(focused))
+                focused->setFocus(Qt::OtherFocusReason);
+        }
+    } restore{this, focused};
     if (RdgTipRepo->ItemIndex() == 5)
         GenerarRegistroTerceros();
     else

@@ -28,6 +28,9 @@ TDBGrid::TDBGrid(QWidget* parent, const QString& name)
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         Guarded([this] {
             ApplyColumns();
+            // Each column as wide as its title and its values (the first thousand rows), so
+            // that neither is cut; the grid scrolls sideways for the rest.
+            resizeColumnsToContents();
             FollowDataSet();
         });
     });
