@@ -6,8 +6,6 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionGroupBox>
 #include <QVariant>
 #include <algorithm>
 
@@ -125,25 +123,12 @@ void ContainerResized(QWidget* container) {
     Realign(container);
 }
 
-QRect GroupBoxContents(const QGroupBox* box) {
-    // Below the caption and inside the frame as the style draws them: where the caption ends
-    // depends on the style, not only on the font.
-    QStyleOptionGroupBox option;
-    option.initFrom(box);
-    option.text = box->title();
-    option.lineWidth = 1;
-    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    option.textAlignment = box->alignment();
-    const QRect frame = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
-                                                     QStyle::SC_GroupBoxFrame, box);
-    const int captionHeight = QFontMetrics(box->font()).height();
-    const int top = std::max(frame.top() + 2, captionHeight + 2);
-    return QRect(QPoint(frame.left() + 2, top), QPoint(frame.right() - 2, frame.bottom() - 2));
-}
-
 QRect ClientRectOf(const QWidget* container) {
-    if (auto* box = qobject_cast<const QGroupBox*>(container))
-        return GroupBoxContents(box);
+    if (qobject_cast<const QGroupBox*>(container)) {
+        // Below the caption, inside the frame.
+        const int captionHeight = QFontMetrics(container->font()).height();
+        return container->rect().adjusted(2, captionHeight + 2, -2, -2);
+    }
     return container->contentsRect();
 }
 

@@ -11,8 +11,6 @@
 #include <QPalette>
 #include <QString>
 #include <QWidget>
-
-class QGroupBox;
 #include <cstdint>
 
 namespace vcl {
@@ -30,8 +28,6 @@ void SetBounds(QWidget* w, int left, int top, int width, int height);
 void ContainerResized(QWidget* container);
 // The area of a container that its aligned children share.
 QRect ClientRectOf(const QWidget* container);
-// Inside a group box's frame, below its caption.
-QRect GroupBoxContents(const QGroupBox* box);
 void Realign(QWidget* container);
 
 TAlign AlignOf(const QWidget* w);

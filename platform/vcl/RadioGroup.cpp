@@ -86,8 +86,8 @@ void TRadioGroup::Arrange() {
     if (count == 0)
         return;
     const int perColumn = (count + m_columns - 1) / m_columns;
-    // The rows share the inside of the frame, never its top line.
-    const QRect inside = detail::GroupBoxContents(this);
+    // The rows share the inside of the frame as the style lays it out, below its top line.
+    const QRect inside = contentsRect();
     const int rowHeight = std::max(1, inside.height() / perColumn);
     const int columnWidth = std::max(1, (width() - 10) / m_columns);
     for (int i = 0; i < count; ++i) {

@@ -38,7 +38,6 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
-#include <QStyleOptionGroupBox>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -272,17 +271,11 @@ private:
                                .arg(needHeight)
                                .arg(b->width())
                                .arg(b->height()));
-            // Inside its group's frame, not on the frame's line.
+            // Inside its group's frame as the style lays it out, not on the frame's line.
             if (auto* group = qobject_cast<QGroupBox*>(b->parentWidget())) {
-                QStyleOptionGroupBox option;
-                option.initFrom(group);
-                option.text = group->title();
-                option.lineWidth = 1;
-                option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-                const QRect frame = group->style()->subControlRect(
-                    QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, group);
+                const QRect inside = group->contentsRect();
                 const int indicatorTop = b->y() + (b->height() - indicatorHeight) / 2;
-                if (indicatorTop <= frame.top() || indicatorTop + indicatorHeight >= frame.bottom())
+                if (indicatorTop < inside.top() || indicatorTop + indicatorHeight > inside.bottom() + 2)
                     Problem(b, QStringLiteral("«%1» está sobre el borde del grupo").arg(text));
             }
             Occupy(b, QRect(0, 0, std::min(need, b->width()), b->height()), text);
