@@ -222,9 +222,9 @@ std::optional<ConnectionAnswer> AskConnection(const SessionOptions& initial, con
     return answer;
 }
 
-std::optional<ConnectionAnswer> ConnectWithDialog(
-    const QString& settingsPath, SessionOptions initial, QString note,
-    const std::function<void(const ConnectionAnswer&)>& open) {
+std::optional<ConnectionAnswer>
+ConnectWithDialog(const QString& settingsPath, SessionOptions initial, QString note,
+                  const std::function<void(const ConnectionAnswer&)>& open) {
     for (;;) {
         std::optional<ConnectionAnswer> answer = AskConnection(initial, note);
         if (!answer)

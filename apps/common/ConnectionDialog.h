@@ -77,9 +77,9 @@ std::optional<ConnectionAnswer> AskConnection(const SessionOptions& initial, con
 // that opened is written to settingsPath, so a server that does not answer or a file that is no
 // database never replaces the stored connection; Cancelar returns nothing and leaves the file as
 // it was. A file that cannot be written is shown in the error box and the answer still returned.
-std::optional<ConnectionAnswer> ConnectWithDialog(
-    const QString& settingsPath, SessionOptions initial, QString note,
-    const std::function<void(const ConnectionAnswer&)>& open);
+std::optional<ConnectionAnswer>
+ConnectWithDialog(const QString& settingsPath, SessionOptions initial, QString note,
+                  const std::function<void(const ConnectionAnswer&)>& open);
 
 // The password dialog for a PostgreSQL session; nothing when the person cancels.
 std::optional<QString> AskPassword(const SessionOptions& session);

@@ -103,7 +103,8 @@ void HostWindow::Embed(QWidget* form) {
     QSize size = sizeHint();
     size = size.expandedTo(central->sizeHint() + QSize(0, menuBar()->sizeHint().height() +
                                                               statusBar()->sizeHint().height()));
-    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+    if (const QScreen* screen =
+            this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
         const QRect room = screen->availableGeometry();
         const QSize frame = frameGeometry().size() - geometry().size();
         size = size.boundedTo(room.size() - frame);

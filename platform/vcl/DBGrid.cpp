@@ -87,7 +87,8 @@ void TDBGrid::FitColumns() {
     const QFontMetrics titles(header->font());
     const QFontMetrics cells(font());
     const int titleMargin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4;
-    const int cellMargin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+    const int cellMargin =
+        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
     const int rows = std::min(m_model->rowCount(), kFitRows);
     for (int c = 0; c < m_model->columnCount(); ++c) {
         if (header->isSectionHidden(c))

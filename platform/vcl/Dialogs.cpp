@@ -157,7 +157,8 @@ public:
                              const QDate selected = calendar->selectedDate();
                              if (selected.year() == year && selected.month() == month)
                                  return;
-                             const int day = std::min(selected.day(), QDate(year, month, 1).daysInMonth());
+                             const int day =
+                                 std::min(selected.day(), QDate(year, month, 1).daysInMonth());
                              calendar->setSelectedDate(QDate(year, month, day));
                          });
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);

@@ -75,7 +75,7 @@ void TGauge::paintEvent(QPaintEvent*) {
     const auto ink = [](TColor c) {
         const QColor q = ToQColor(c);
         return 0.299 * q.red() + 0.587 * q.green() + 0.114 * q.blue() > 128 ? QColor(Qt::black)
-                                                                               : QColor(Qt::white);
+                                                                            : QColor(Qt::white);
     };
     const QString text = Text();
     p.setFont(font());

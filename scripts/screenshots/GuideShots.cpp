@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
         });
         hosts::SessionOptions none;
         hosts::AskConnection(none, QStringLiteral("Se guardará en /home/contador/.config/veltra/"
-                                            "conexion.ini para los próximos inicios."));
+                                                  "conexion.ini para los próximos inicios."));
     }
 
     testenv::ModuleHost host;

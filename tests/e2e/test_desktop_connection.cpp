@@ -251,7 +251,8 @@ TEST_F(Connection, OnlyAConnectionThatOpenedIsStored) {
         QueuePerson(r.person);
         QString shownAgain, noteAgain;
         QueuePerson([&](hosts::TFrmConexion& f) {
-            shownAgain = f.RdgMotor->ItemIndex() == 1 ? f.EdtServidor->Text() : f.EdtArchivo->Text();
+            shownAgain =
+                f.RdgMotor->ItemIndex() == 1 ? f.EdtServidor->Text() : f.EdtArchivo->Text();
             noteAgain = f.LblNota->Caption();
             // The error takes its lines above the buttons, never under them.
             EXPECT_LE(f.LblNota->geometry().bottom(), f.BtnAceptar->geometry().top());

@@ -12,18 +12,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QKeySequence>
-#include <QLabel>
-#include <QMenuBar>
-#include <QStatusBar>
-#include <QStatusTipEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -153,12 +153,13 @@ TEST_F(DesktopHost, TheScreenshotIsTheWholeWindow) {
 
 // The offscreen platform with one screen of that many pixels.
 QString OffscreenScreen(const QString& configFile, QSize pixels) {
-    testenv::WriteFile(configFile, QStringLiteral("{\"screens\": [{\"name\": \"pantalla\", \"x\": 0, "
-                                                  "\"y\": 0, \"width\": %1, \"height\": %2, "
-                                                  "\"logicalDpi\": 96, \"dpr\": 1}]}")
-                                       .arg(pixels.width())
-                                       .arg(pixels.height())
-                                       .toUtf8());
+    testenv::WriteFile(configFile,
+                       QStringLiteral("{\"screens\": [{\"name\": \"pantalla\", \"x\": 0, "
+                                      "\"y\": 0, \"width\": %1, \"height\": %2, "
+                                      "\"logicalDpi\": 96, \"dpr\": 1}]}")
+                           .arg(pixels.width())
+                           .arg(pixels.height())
+                           .toUtf8());
     return QStringLiteral("offscreen:configfile=") + configFile;
 }
 

@@ -5,11 +5,11 @@
 // neighbour or an English text fails. Registered twice: at scale 1 and with QT_SCALE_FACTOR=2.
 #include "ConnectionDialog.h"
 
+#include "rtl/Convert.h"
+#include "rtl/DateTime.h"
 #include "support/ItemHook.h"
 #include "support/ModuleHost.h"
 #include "support/TestEnv.h"
-#include "rtl/Convert.h"
-#include "rtl/DateTime.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Gauge.h"
 #include "vcl/Label.h"
@@ -51,20 +51,20 @@ namespace {
 // dialog, the calendar, the edit menu); none is a Spanish word.
 const QSet<QString>& EnglishWords() {
     static const QSet<QString> words = {
-        "ok",        "cancel",   "open",      "save",     "file",      "files",    "name",
-        "type",      "size",     "date",      "modified", "look",      "yes",      "close",
-        "apply",     "undo",     "redo",      "cut",      "copy",      "paste",    "delete",
-        "select",    "all",      "today",     "back",     "forward",   "folder",   "new",
-        "detail",    "details",  "view",      "list",     "directory", "replace",  "exists",
-        "already",   "want",     "you",       "the",      "of",        "to",       "and",
-        "warning",   "question", "help",      "abort",    "retry",     "ignore",   "discard",
-        "reset",     "restore",  "defaults",  "show",     "hidden",    "print",    "find",
-        "search",    "clear",    "previous",  "next",     "first",     "last",     "page",
-        "month",     "year",     "week",      "january",  "february",  "march",    "april",
-        "june",      "july",     "august",    "september", "october",  "november", "december",
-        "sunday",    "monday",   "tuesday",   "wednesday", "thursday", "friday",   "saturday",
-        "computer",  "recent",   "parent",    "create",   "rename",    "unknown",  "by",
-        "example",   "in"};
+        "ok",       "cancel",   "open",     "save",      "file",      "files",    "name",
+        "type",     "size",     "date",     "modified",  "look",      "yes",      "close",
+        "apply",    "undo",     "redo",     "cut",       "copy",      "paste",    "delete",
+        "select",   "all",      "today",    "back",      "forward",   "folder",   "new",
+        "detail",   "details",  "view",     "list",      "directory", "replace",  "exists",
+        "already",  "want",     "you",      "the",       "of",        "to",       "and",
+        "warning",  "question", "help",     "abort",     "retry",     "ignore",   "discard",
+        "reset",    "restore",  "defaults", "show",      "hidden",    "print",    "find",
+        "search",   "clear",    "previous", "next",      "first",     "last",     "page",
+        "month",    "year",     "week",     "january",   "february",  "march",    "april",
+        "june",     "july",     "august",   "september", "october",   "november", "december",
+        "sunday",   "monday",   "tuesday",  "wednesday", "thursday",  "friday",   "saturday",
+        "computer", "recent",   "parent",   "create",    "rename",    "unknown",  "by",
+        "example",  "in"};
     return words;
 }
 
@@ -155,8 +155,9 @@ private:
     void Occupy(QWidget* w, const QRect& local, const QString& text) {
         const QRect shown = Shown(w, local);
         if (shown.width() < local.width() || shown.height() < local.height() - 1)
-            Problem(w, QStringLiteral("«%1» queda cortado por el borde de lo que lo contiene")
-                           .arg(text));
+            Problem(
+                w,
+                QStringLiteral("«%1» queda cortado por el borde de lo que lo contiene").arg(text));
         if (!shown.isEmpty())
             m_areas.append({w, shown, text});
     }
@@ -227,7 +228,8 @@ private:
     void CheckEdit(QLineEdit* e) {
         QStyleOptionFrame option;
         option.initFrom(e);
-        option.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+        option.lineWidth =
+            e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
         QRect room = e->style()->subElementRect(QStyle::SE_LineEditContents, &option, e);
         room = room.marginsRemoved(e->textMargins());
         room.adjust(2, 0, -2, 0); // the edit's own margin each side of the text
@@ -259,9 +261,9 @@ private:
             const int indicatorHeight = style->pixelMetric(
                 radio ? QStyle::PM_ExclusiveIndicatorHeight : QStyle::PM_IndicatorHeight, nullptr,
                 b);
-            const int spacing = style->pixelMetric(
-                radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing,
-                nullptr, b);
+            const int spacing = style->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing
+                                                         : QStyle::PM_CheckBoxLabelSpacing,
+                                                   nullptr, b);
             const int need = indicator + spacing + textWidth;
             const int needHeight = std::max(indicatorHeight, fm.height());
             if (need > b->width() || needHeight > b->height())
@@ -275,7 +277,8 @@ private:
             if (auto* group = qobject_cast<QGroupBox*>(b->parentWidget())) {
                 const QRect inside = group->contentsRect();
                 const int indicatorTop = b->y() + (b->height() - indicatorHeight) / 2;
-                if (indicatorTop < inside.top() || indicatorTop + indicatorHeight > inside.bottom() + 2)
+                if (indicatorTop < inside.top() ||
+                    indicatorTop + indicatorHeight > inside.bottom() + 2)
                     Problem(b, QStringLiteral("«%1» está sobre el borde del grupo").arg(text));
             }
             Occupy(b, QRect(0, 0, std::min(need, b->width()), b->height()), text);
@@ -431,7 +434,8 @@ struct WindowTextFits : testing::Test {
         return problems;
     }
 
-    void December(int report, const QString& from = "01/12/2024", const QString& to = "31/12/2024") {
+    void December(int report, const QString& from = "01/12/2024",
+                  const QString& to = "31/12/2024") {
         host.ChooseReport(report);
         host.Type("EdtFecInic", from);
         host.Type("EdtFecFina", to);
@@ -578,8 +582,9 @@ TEST_F(WindowTextFits, ConnectionAndPasswordDialogs) {
         bool libpq; // the note carries libpq's own (English) words
     };
     const Row rows[] = {
-        {"the first start", "Se guardará en /home/contador/.config/veltra/conexion.ini para los "
-                            "próximos inicios.",
+        {"the first start",
+         "Se guardará en /home/contador/.config/veltra/conexion.ini para los "
+         "próximos inicios.",
          false},
         {"after a server that did not answer", refused, true},
     };
@@ -685,8 +690,8 @@ TEST_F(QtDialogs, SpeakSpanishAndTheSaveDialogAsksNothing) {
         auto* calendar = dialog.findChild<QCalendarWidget*>();
         ASSERT_NE(calendar, nullptr);
         for (int month = 1; month <= 12; ++month)
-            for (const QString& name :
-                 {calendar->locale().monthName(month), calendar->locale().standaloneMonthName(month)})
+            for (const QString& name : {calendar->locale().monthName(month),
+                                        calendar->locale().standaloneMonthName(month)})
                 if (EnglishWords().contains(name.toLower()))
                     calendarProblems << "el mes " + name;
         dialog.reject();
