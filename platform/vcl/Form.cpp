@@ -10,7 +10,9 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
@@ -209,6 +211,13 @@ int TForm::ShowModal() {
         }
     } end{self};
 
+    // A dialog without an owner window is tied to the active one: a window manager then
+    // decorates it as that window's dialog, without minimise and maximise buttons.
+    if (m_borderStyle == bsDialog && !parentWidget())
+        if (QWidget* active = QApplication::activeWindow(); active && active != this) {
+            winId();
+            windowHandle()->setTransientParent(active->window()->windowHandle());
+        }
     Show();
     Dialogs().ModalFormShown(*this);
     for (;;) {

@@ -42,6 +42,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -464,8 +465,12 @@ TEST_F(WindowTextFits, MainWindowLookupAndQueryEditor) {
     December(0);
     QStringList lookup;
     Qt::WindowFlags lookupFlags;
+    bool lookupTiedToTheMainWindow = false;
     host.Dialogs().QueueModalScript([&](vcl::TForm& captura) {
         lookupFlags = captura.windowFlags();
+        lookupTiedToTheMainWindow = captura.windowHandle() && form->window()->windowHandle() &&
+                                    captura.windowHandle()->transientParent() ==
+                                        form->window()->windowHandle();
         lookup = Check(&captura);
         captura.findChild<QAbstractButton*>("BitBtnAceptar")->click();
     });
@@ -476,6 +481,8 @@ TEST_F(WindowTextFits, MainWindowLookupAndQueryEditor) {
     EXPECT_FALSE(lookupFlags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                                 Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint))
         << std::hex << int(lookupFlags);
+    // ...and a dialog of the main window for the window manager, which decorates it as one.
+    EXPECT_TRUE(lookupTiedToTheMainWindow);
 
     QStringList editor;
     host.Dialogs().QueueModalScript([&](vcl::TForm& qbe) {
