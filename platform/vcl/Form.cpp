@@ -8,14 +8,14 @@
 #include "vcl/Guard.h"
 #include "vcl/Handles.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QApplication>
 #include <QGuiApplication>
-#include <QWindow>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 namespace vcl {
 

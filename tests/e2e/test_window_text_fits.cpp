@@ -468,9 +468,9 @@ TEST_F(WindowTextFits, MainWindowLookupAndQueryEditor) {
     bool lookupTiedToTheMainWindow = false;
     host.Dialogs().QueueModalScript([&](vcl::TForm& captura) {
         lookupFlags = captura.windowFlags();
-        lookupTiedToTheMainWindow = captura.windowHandle() && form->window()->windowHandle() &&
-                                    captura.windowHandle()->transientParent() ==
-                                        form->window()->windowHandle();
+        lookupTiedToTheMainWindow =
+            captura.windowHandle() && form->window()->windowHandle() &&
+            captura.windowHandle()->transientParent() == form->window()->windowHandle();
         lookup = Check(&captura);
         captura.findChild<QAbstractButton*>("BitBtnAceptar")->click();
     });
