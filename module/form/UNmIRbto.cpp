@@ -112,9 +112,6 @@ TFrmNmIRbto::TFrmNmIRbto(QWidget* owner) : veltra::TFrmFormaProcesos(owner) {
     VlFecInic->SetGlyph(Glyph(true), 2);
     Label2 = NewLabel(box, "Label2", "Fecha final", 136, 56);
     EdtFecFina = NewEdit(box, "EdtFecFina", 136, 72, 65, 2);
-    // A full short date must fit the 65 pixels that the layout gives it with any font.
-    for (vcl::TEdit* date : {EdtFecInic, EdtFecFina})
-        date->setTextMargins(-2, 0, -2, 0);
     VlFecFina = new veltra::TVlFecha(box, QStringLiteral("VlFecFina"));
     VlFecFina->SetBounds(202, 72, 22, 22);
     VlFecFina->SetGlyph(Glyph(true), 2);
