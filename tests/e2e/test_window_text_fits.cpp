@@ -234,6 +234,9 @@ private:
         QRect room = e->style()->subElementRect(QStyle::SE_LineEditContents, &option, e);
         room = room.marginsRemoved(e->textMargins());
         room.adjust(2, 0, -2, 0); // the edit's own margin each side of the text
+        // and the cursor after it: a text that leaves it no room scrolls its first digit away.
+        room.setWidth(room.width() -
+                      e->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, e));
         const QFontMetrics fm(e->font());
         const bool shown = e->echoMode() == QLineEdit::Normal;
         for (const QString& text : {shown ? e->text() : QString(), e->placeholderText()}) {
