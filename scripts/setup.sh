@@ -9,6 +9,7 @@ PACKAGES=(
   clang libclang-rt-14-dev valgrind
   xvfb xauth
   lintian
+  fonts-liberation qt6-translations-l10n
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

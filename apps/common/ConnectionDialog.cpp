@@ -3,10 +3,13 @@
 #include "ConnectionSettings.h"
 
 #include "rtl/Convert.h"
+#include "rtl/Errors.h"
 #include "vcl/Application.h"
 #include "vcl/Dialogs.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <algorithm>
 #include <memory>
 
 namespace hosts {
@@ -121,6 +124,16 @@ void TFrmConexion::Fill(const SessionOptions& s, const QString& note) {
     }
     EdtEmpresa->SetText(s.company);
     LblNota->SetCaption(note);
+    // A long error takes the lines it needs; the buttons and the dialog's edge move below it.
+    const int noteHeight = std::max(
+        26, QFontMetrics(LblNota->font())
+                .boundingRect(QRect(0, 0, LblNota->Width(), 1 << 20), Qt::TextWordWrap, note)
+                .height());
+    LblNota->SetHeight(noteHeight);
+    const int buttonsTop = LblNota->Top() + noteHeight + 6;
+    BtnAceptar->SetTop(buttonsTop);
+    BtnCancelar->SetTop(buttonsTop);
+    SetClientSize(ClientWidth(), buttonsTop + BtnAceptar->Height() + 7);
     RdgMotorClick();
 }
 
@@ -197,8 +210,7 @@ TFrmContrasena::TFrmContrasena(QWidget* owner) : vcl::TForm(owner) {
     OnShow = [this](QObject*) { EdtContrasena->setFocus(Qt::OtherFocusReason); };
 }
 
-std::optional<ConnectionAnswer> AskConnection(const QString& settingsPath,
-                                              const SessionOptions& initial, const QString& note) {
+std::optional<ConnectionAnswer> AskConnection(const SessionOptions& initial, const QString& note) {
     std::unique_ptr<TFrmConexion> form(vcl::Create<TFrmConexion>());
     form->Fill(initial, note);
     if (form->ShowModal() != vcl::mrOk)
@@ -212,8 +224,33 @@ std::optional<ConnectionAnswer> AskConnection(const QString& settingsPath,
     answer.session.sslMode = initial.sslMode;
     answer.session.channelBinding = initial.channelBinding;
     answer.session.requestTimeout = initial.requestTimeout;
-    WriteConnectionSettings(settingsPath, answer.session);
     return answer;
+}
+
+std::optional<ConnectionAnswer>
+ConnectWithDialog(const QString& settingsPath, SessionOptions initial, QString note,
+                  const std::function<void(const ConnectionAnswer&)>& open) {
+    for (;;) {
+        std::optional<ConnectionAnswer> answer = AskConnection(initial, note);
+        if (!answer)
+            return std::nullopt;
+        try {
+            open(*answer);
+        } catch (const std::exception& e) {
+            vcl::Application().HandleException(e);
+            answer->password.fill(u'\0');
+            initial = answer->session;
+            note = QStringLiteral("No se pudo abrir: %1").arg(rtl::ExceptionMessage(e));
+            continue;
+        }
+        try {
+            WriteConnectionSettings(settingsPath, answer->session);
+        } catch (const std::exception& e) {
+            // Not stored, but this start goes on with the connection that opened.
+            vcl::Application().HandleException(e);
+        }
+        return answer;
+    }
 }
 
 std::optional<QString> AskPassword(const SessionOptions& session) {

@@ -12,6 +12,7 @@
 #include "vcl/RadioGroup.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace hosts {
@@ -67,11 +68,18 @@ struct ConnectionAnswer {
     QString password;
 };
 
-// The connection dialog, filled from initial. On accept the connection is written to
-// settingsPath and returned with the password typed; nothing when the person cancels. A file that
-// cannot be written raises rtl::Exception, after the dialog closed.
-std::optional<ConnectionAnswer> AskConnection(const QString& settingsPath,
-                                              const SessionOptions& initial, const QString& note);
+// The connection dialog, filled from initial; what the person gave, with the password typed, or
+// nothing when the person cancels. Nothing is written: see ConnectWithDialog.
+std::optional<ConnectionAnswer> AskConnection(const SessionOptions& initial, const QString& note);
+
+// The connection dialog until the connection opens: open tries an answer and raises when it does
+// not open, and the dialog comes back with the error and what the person wrote. Only an answer
+// that opened is written to settingsPath, so a server that does not answer or a file that is no
+// database never replaces the stored connection; Cancelar returns nothing and leaves the file as
+// it was. A file that cannot be written is shown in the error box and the answer still returned.
+std::optional<ConnectionAnswer>
+ConnectWithDialog(const QString& settingsPath, SessionOptions initial, QString note,
+                  const std::function<void(const ConnectionAnswer&)>& open);
 
 // The password dialog for a PostgreSQL session; nothing when the person cancels.
 std::optional<QString> AskPassword(const SessionOptions& session);

@@ -4,13 +4,22 @@
 #include "ModuleArea.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace hosts {
+
+QString HostTitle() {
+    return QStringLiteral("Interfaz Contable Brivanta - SAP");
+}
 
 QString SessionDescription(const SessionOptions& session) {
     QString text;
@@ -28,13 +37,14 @@ QString SessionDescription(const SessionOptions& session) {
 
 HostWindow::HostWindow(ModuleSession& module, const SessionOptions& session, QWidget* parent)
     : QMainWindow(parent) {
-    setWindowTitle(QStringLiteral("Veltra"));
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&Archivo"));
+    setWindowTitle(HostTitle());
+    // Alt+A belongs to the form's Aceptar; the menu takes the R.
+    QMenu* file = menuBar()->addMenu(QStringLiteral("A&rchivo"));
     QAction* quit = file->addAction(QStringLiteral("&Salir"));
     quit->setShortcut(QKeySequence::Quit);
     connect(quit, &QAction::triggered, this, &QWidget::close);
 
-    auto* central = new QWidget(this);
+    auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -52,15 +62,54 @@ HostWindow::HostWindow(ModuleSession& module, const SessionOptions& session, QWi
     layout->addWidget(m_caption);
     m_area = new ModuleArea(module, central);
     layout->addWidget(m_area, 1);
-    setCentralWidget(central);
-    statusBar()->showMessage(SessionDescription(session));
+    // The form's fixed layout never shrinks below its size: a smaller window scrolls.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("HostScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setWidget(central);
+    setCentralWidget(m_scroll);
+    // A permanent label: a temporary message goes as soon as a menu shows its tips.
+    SessionOptions withoutCompany = session;
+    withoutCompany.company.clear();
+    m_sessionText = SessionDescription(withoutCompany);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("HostStatus"));
+    statusBar()->addWidget(m_status, 1);
+    ShowCompany(session.company);
+}
+
+QString HostWindow::StatusText() const {
+    return m_status->text();
+}
+
+void HostWindow::ShowCompany(const QString& company) {
+    m_status->setText(company.isEmpty()
+                          ? m_sessionText
+                          : m_sessionText + QStringLiteral("  ·  Empresa %1").arg(company));
 }
 
 void HostWindow::Embed(QWidget* form) {
     m_caption->setText(form->windowTitle());
     m_area->Embed(form);
-    // The form's own size, whatever the screen; adjustSize would cap it at part of the screen.
-    resize(sizeHint());
+    if (auto* companies = form->findChild<QComboBox*>(QStringLiteral("cmbEmpresa"))) {
+        auto follow = [this, companies] { ShowCompany(companies->currentText()); };
+        connect(companies, &QComboBox::currentIndexChanged, this, follow);
+        follow();
+    }
+    QWidget* central = m_scroll->widget();
+    central->setMinimumSize(central->sizeHint());
+    // The form's own size, or the screen's room when the screen is smaller.
+    QSize size = sizeHint();
+    size = size.expandedTo(central->sizeHint() + QSize(0, menuBar()->sizeHint().height() +
+                                                              statusBar()->sizeHint().height()));
+    if (const QScreen* screen =
+            this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        const QSize frame = frameGeometry().size() - geometry().size();
+        size = size.boundedTo(room.size() - frame);
+    }
+    resize(size);
 }
 
 } // namespace hosts

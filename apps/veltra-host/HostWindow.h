@@ -1,9 +1,11 @@
 #pragma once
 // The Veltra window: the module's main form as its central part, under a strip with the form's
-// caption, and the session in the status bar.
+// caption, and the session with the company chosen in the form in the status bar. On a screen
+// smaller than the form the window fits the screen and scrolls.
 #include <QMainWindow>
 
 class QLabel;
+class QScrollArea;
 
 namespace hosts {
 
@@ -20,13 +22,23 @@ public:
     void Embed(QWidget* form);
 
     ModuleArea* Area() const { return m_area; }
+    // The status bar's text: the session and the company now chosen.
+    QString StatusText() const;
 
 private:
+    void ShowCompany(const QString& company);
+
     ModuleArea* m_area;
     QLabel* m_caption;
+    QLabel* m_status;
+    QScrollArea* m_scroll;
+    QString m_sessionText;
 };
 
-// "SQLite: payroll.sqlite", "PostgreSQL: nomina on db:5432 as contab", plus the company.
+// The window's title, the program's name as its desktop entry gives it.
+QString HostTitle();
+
+// "SQLite: nomina.sqlite", "PostgreSQL: nomina en db:5432 (contab)", plus the company.
 QString SessionDescription(const SessionOptions& session);
 
 } // namespace hosts

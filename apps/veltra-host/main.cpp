@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -102,6 +103,8 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("veltra-host"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("veltra-host")));
     rtl::LoadFormatSettings();
+    // Before the first box: a connection error may come before any window of the module.
+    vcl::Application().PrepareDesktop();
 
     // Unattended runs answer every box on the console; a person gets Qt's dialogs.
     std::unique_ptr<hosts::ConsoleDialogs> console;
@@ -116,32 +119,18 @@ int main(int argc, char** argv) {
     };
 
     // The session: the command line's database, else the stored connection, else the person
-    // tells it in the connection dialog, which stores it for the next start.
+    // tells it in the connection dialog, which stores it for the next start once it opened.
     const QString settingsPath = hosts::ConnectionSettingsPath();
     hosts::SessionOptions session = options.session;
     Source source = Source::CommandLine;
     QString password;
-    bool havePassword = false;
-    auto ask = [&](const hosts::SessionOptions& initial, const QString& note) {
-        try {
-            std::optional<hosts::ConnectionAnswer> answer =
-                hosts::AskConnection(settingsPath, initial, note);
-            if (!answer)
-                return false;
-            session = answer->session;
-            password = answer->password;
-            havePassword = true;
-            source = Source::Dialog;
-        } catch (const std::exception& e) {
-            // Not stored, but this start goes on with what the person typed.
-            vcl::Application().HandleException(e);
-        }
-        return true;
-    };
+    // What the dialog starts from, when the person is to give the connection.
+    std::optional<std::pair<hosts::SessionOptions, QString>> askFirst;
+    const QString saveNote =
+        QStringLiteral("Se guardará en %1 para los próximos inicios.").arg(settingsPath);
     if (!session.HasDatabase()) {
         std::optional<hosts::SessionOptions> stored;
-        QString note =
-            QStringLiteral("Se guardará en %1 para los próximos inicios.").arg(settingsPath);
+        QString note = saveNote;
         try {
             stored = hosts::ReadConnectionSettings(settingsPath);
         } catch (const std::exception& e) {
@@ -160,15 +149,13 @@ int main(int argc, char** argv) {
                                 "cuando empieza sin opciones)")
                      .arg(settingsPath));
             return 2;
-        } else if (!ask(stored ? hosts::WithStoredConnection(options.session, *stored)
-                               : options.session,
-                        note)) {
-            return 0;
+        } else {
+            askFirst.emplace(stored ? hosts::WithStoredConnection(options.session, *stored)
+                                    : options.session,
+                             note);
         }
-    } else if (options.connect && !ask(session, QStringLiteral("Se guardará en %1 para los "
-                                                               "próximos inicios.")
-                                                    .arg(settingsPath))) {
-        return 0;
+    } else if (options.connect) {
+        askFirst.emplace(session, saveNote);
     }
 
     // The stored connection's precision for the Debit and Credit totals, 2 without one.
@@ -183,9 +170,33 @@ int main(int argc, char** argv) {
         return 1;
     }
     QWidget* form = nullptr;
-    while (!form) {
-        appserver::DefaultPgClientOptions() = hosts::PgClientOptionsOf(session);
-        if (session.NeedsPassword() && !havePassword) {
+    auto open = [&](const hosts::SessionOptions& s, const QString& typed) {
+        // The session's TLS settings and request deadline reach the connection it opens.
+        appserver::DefaultPgClientOptions() = hosts::PgClientOptionsOf(s);
+        try {
+            form = module.Open(s, typed, hosts::VersionAndDate());
+        } catch (...) {
+            module.Close();
+            throw;
+        }
+    };
+    // The dialog until its connection opens; only then is the connection stored.
+    auto connectWithDialog = [&](const hosts::SessionOptions& initial, const QString& note) {
+        std::optional<hosts::ConnectionAnswer> answer = hosts::ConnectWithDialog(
+            settingsPath, initial, note,
+            [&](const hosts::ConnectionAnswer& a) { open(a.session, a.password); });
+        if (!answer)
+            return false;
+        session = answer->session;
+        answer->password.fill(u'\0');
+        source = Source::Dialog;
+        return true;
+    };
+    if (askFirst) {
+        if (!connectWithDialog(askFirst->first, askFirst->second))
+            return 0;
+    } else {
+        if (session.NeedsPassword()) {
             if (qEnvironmentVariableIsSet(hosts::kPasswordVariable) || unattended) {
                 password = hosts::SessionPassword(
                     QStringLiteral("Contraseña de PostgreSQL para %1: ")
@@ -196,12 +207,10 @@ int main(int argc, char** argv) {
                     return 0;
                 password = *typed;
             }
-            havePassword = true;
         }
         try {
-            form = module.Open(session, password, hosts::VersionAndDate());
+            open(session, password);
         } catch (const std::exception& e) {
-            module.Close();
             const QString message = rtl::ExceptionMessage(e);
             // A company that is not there is the person's to correct, wherever it came from.
             const bool company = dynamic_cast<const veltra::EEmpresaInexistente*>(&e) != nullptr;
@@ -212,7 +221,7 @@ int main(int argc, char** argv) {
             }
             vcl::Application().HandleException(e);
             password.fill(u'\0');
-            if (!ask(session, QStringLiteral("No se pudo abrir: %1").arg(message)))
+            if (!connectWithDialog(session, QStringLiteral("No se pudo abrir: %1").arg(message)))
                 return 1;
         }
     }

@@ -11,9 +11,11 @@
 #include "veltra/SessionGlobals.h"
 #include "vcl/Application.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 
 TFrmNmIRbto* FrmNmIRbto = nullptr;
 
@@ -102,9 +104,6 @@ TFrmNmIRbto::TFrmNmIRbto(QWidget* owner) : veltra::TFrmFormaProcesos(owner) {
     VlFecInic->SetGlyph(Glyph(true), 2);
     Label2 = NewLabel(box, "Label2", "Fecha final", 136, 56);
     EdtFecFina = NewEdit(box, "EdtFecFina", 136, 72, 65, 2);
-    // A full short date must fit the 65 pixels that the layout gives it with any font.
-    for (vcl::TEdit* date : {EdtFecInic, EdtFecFina})
-        date->setTextMargins(-2, 0, -2, 0);
     VlFecFina = new veltra::TVlFecha(box, QStringLiteral("VlFecFina"));
     VlFecFina->SetBounds(202, 72, 22, 22);
     VlFecFina->SetGlyph(Glyph(true), 2);
@@ -360,11 +359,19 @@ void TFrmNmIRbto::SetRunControlsEnabled(bool enabled) {
 void TFrmNmIRbto::BitBtnAceptaClick(QObject*) {
     ValidarParametros();
     MostrarResultado({}, false); // an earlier run's result must not pass for this one's
+    // Disabling the focused Aceptar hands the focus on, down to the company box, where an arrow
+    // key would change the company: it goes back where it was once the run ends.
+    QPointer<QWidget> focused = QApplication::focusWidget();
     SetRunControlsEnabled(false);
     struct Restore {
         TFrmNmIRbto* form;
-        ~Restore() { form->SetRunControlsEnabled(true); }
-    } restore{this};
+        QPointer<QWidget>& focused;
+        ~Restore() {
+            form->SetRunControlsEnabled(true);
+            if (focused && focused->isEnabled() && form->isAncestorOf(focused))
+                focused->setFocus(Qt::OtherFocusReason);
+        }
+    } restore{this, focused};
     if (RdgTipRepo->ItemIndex() == 5)
         GenerarRegistroTerceros();
     else

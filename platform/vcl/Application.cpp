@@ -3,6 +3,9 @@
 #include "rtl/Errors.h"
 
 #include <QCoreApplication>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace vcl {
 
@@ -13,6 +16,10 @@ void DestroyOwnedAtExit() {
 }
 
 } // namespace
+
+QString DialogFontFamily() {
+    return QStringLiteral("Liberation Sans Narrow");
+}
 
 TApplication& Application() {
     static TApplication app;
@@ -73,6 +80,23 @@ void TApplication::HandleException(const std::exception& e) noexcept {
     } catch (...) {
         // The error box itself failed: nothing more can be shown.
     }
+}
+
+void TApplication::PrepareDesktop() {
+    if (m_desktopPrepared || !QCoreApplication::instance())
+        return;
+    m_desktopPrepared = true;
+    // The layouts name the fonts of a Windows desktop; fontconfig alone would give a wider
+    // sans serif that the fixed positions cannot hold.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), DialogFontFamily());
+    QFont::insertSubstitution(QStringLiteral("MS Serif"), QStringLiteral("Liberation Serif"));
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtbase_es"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
 }
 
 int TApplication::MessageBox(const QString& text, const QString& caption, int flags) {

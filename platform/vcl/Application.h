@@ -55,13 +55,24 @@ public:
     // A message box through the dialogs service; flags are one MB_ button set plus one MB_ICON.
     int MessageBox(const QString& text, const QString& caption, int flags = MB_OK);
 
+    // Once per process, with the Qt application made and before its first window: the forms'
+    // Windows font names resolve to the installed fonts whose metrics fit the fixed layouts, and
+    // Qt's own texts (dialog buttons, the save dialog, context menus) are in Spanish whatever
+    // the locale. Later calls do nothing.
+    void PrepareDesktop();
+
 private:
     int32_t m_tag = 0;
     QString m_title;
     QList<QPointer<QObject>> m_owned;
     bool m_exitHookAdded = false;
+    bool m_desktopPrepared = false;
 };
 
 TApplication& Application();
+
+// The installed font that stands for the layouts' dialog font "MS Sans Serif" (11 pixels): a
+// narrow sans serif, since the layouts were drawn for a narrow dialog font.
+QString DialogFontFamily();
 
 } // namespace vcl

@@ -5,9 +5,12 @@
 #include "db/DataSource.h"
 #include "vcl/Guard.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QStyle>
+#include <algorithm>
 
 namespace vcl {
 
@@ -28,6 +31,7 @@ TDBGrid::TDBGrid(QWidget* parent, const QString& name)
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         Guarded([this] {
             ApplyColumns();
+            FitColumns();
             FollowDataSet();
         });
     });
@@ -75,6 +79,29 @@ void TDBGrid::ApplyColumns() {
         header->setSectionHidden(logical, !chosen.contains(logical));
     for (int visual = 0; visual < chosen.size(); ++visual)
         header->moveSection(header->visualIndex(chosen[visual]), visual);
+}
+
+void TDBGrid::FitColumns() {
+    // Measured with the fonts alone, without asking the delegate for each of the cells.
+    QHeaderView* header = horizontalHeader();
+    const QFontMetrics titles(header->font());
+    const QFontMetrics cells(font());
+    const int titleMargin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4;
+    const int cellMargin =
+        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+    const int rows = std::min(m_model->rowCount(), kFitRows);
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        int width = titles.horizontalAdvance(
+                        m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) +
+                    titleMargin;
+        for (int r = 0; r < rows; ++r)
+            width = std::max(width, cells.horizontalAdvance(
+                                        m_model->index(r, c).data(Qt::DisplayRole).toString()) +
+                                        cellMargin);
+        header->resizeSection(c, width);
+    }
 }
 
 void TDBGrid::FollowDataSet() {

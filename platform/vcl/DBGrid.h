@@ -46,6 +46,10 @@ protected:
 private:
     db::DataSet* OpenDataSet() const;
     void ApplyColumns();
+    // Each shown column as wide as its title and its values in the first kFitRows rows, so
+    // that neither is cut; the grid scrolls sideways for the rest.
+    void FitColumns();
+    static constexpr int kFitRows = 1000;
     void FollowDataSet();
     void MoveDataSet(const QModelIndex& current);
 

@@ -5,9 +5,11 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStringList>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vcl {
 
@@ -61,6 +63,8 @@ public:
         QFileDialog dlg(nullptr, request.Title, request.InitialDir);
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setFileMode(QFileDialog::AnyFile);
+        // The runs replace a file of the chosen name; the guide says so, and Qt must not ask.
+        dlg.setOption(QFileDialog::DontConfirmOverwrite);
         const QString filters = QtNameFilters(request.Filter);
         if (!filters.isEmpty())
             dlg.setNameFilters(filters.split(QStringLiteral(";;")));
@@ -140,8 +144,23 @@ public:
 
     std::optional<rtl::TDateTime> PickDate(rtl::TDateTime initial) override {
         QDialog dlg;
+        dlg.setWindowTitle(QStringLiteral("Calendario"));
         auto* calendar = new QCalendarWidget(&dlg);
+        calendar->setObjectName(QStringLiteral("Calendario"));
+        // Month and day names in Spanish whatever the locale, as every other text.
+        calendar->setLocale(QLocale(QLocale::Spanish, QLocale::Colombia));
         calendar->setSelectedDate(ToQDate(initial));
+        // A year typed in the calendar's year field, or a month chosen from its menu, only turns
+        // the page; the day follows it, so that Enter takes the date the page shows.
+        QObject::connect(calendar, &QCalendarWidget::currentPageChanged, calendar,
+                         [calendar](int year, int month) {
+                             const QDate selected = calendar->selectedDate();
+                             if (selected.year() == year && selected.month() == month)
+                                 return;
+                             const int day =
+                                 std::min(selected.day(), QDate(year, month, 1).daysInMonth());
+                             calendar->setSelectedDate(QDate(year, month, day));
+                         });
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
         auto* layout = new QVBoxLayout(&dlg);
         layout->addWidget(calendar);

@@ -1,18 +1,21 @@
 #include "vcl/Form.h"
 
 #include "rtl/Errors.h"
+#include "vcl/Application.h"
 #include "vcl/Buttons.h"
 #include "vcl/Control.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Guard.h"
 #include "vcl/Handles.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 namespace vcl {
 
@@ -24,6 +27,7 @@ TForm* ParentForm(const QWidget* w) {
 }
 
 TForm::TForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+    Application().PrepareDesktop();
     m_handle = HandleOf(this);
     setFocusPolicy(Qt::NoFocus);
 }
@@ -207,6 +211,13 @@ int TForm::ShowModal() {
         }
     } end{self};
 
+    // A dialog without an owner window is tied to the active one: a window manager then
+    // decorates it as that window's dialog, without minimise and maximise buttons.
+    if (m_borderStyle == bsDialog && !parentWidget())
+        if (QWidget* active = QApplication::activeWindow(); active && active != this) {
+            winId();
+            windowHandle()->setTransientParent(active->window()->windowHandle());
+        }
     Show();
     Dialogs().ModalFormShown(*this);
     for (;;) {

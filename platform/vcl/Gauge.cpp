@@ -70,15 +70,20 @@ void TGauge::paintEvent(QPaintEvent*) {
     p.fillRect(bar, ToQColor(m_foreColor));
     if (!m_showText)
         return;
-    // The text in the back colour over the bar and in the bar colour beside it, so it reads on
-    // both.
+    // Black on a light colour, white on a dark one, over the bar and beside it alike: the bar
+    // goes from lime through yellow and red to blue, and neither of its colours reads on white.
+    const auto ink = [](TColor c) {
+        const QColor q = ToQColor(c);
+        return 0.299 * q.red() + 0.587 * q.green() + 0.114 * q.blue() > 128 ? QColor(Qt::black)
+                                                                            : QColor(Qt::white);
+    };
     const QString text = Text();
     p.setFont(font());
     p.setClipRect(bar);
-    p.setPen(ToQColor(m_backColor));
+    p.setPen(ink(m_foreColor));
     p.drawText(area, Qt::AlignCenter, text);
     p.setClipRect(QRect(bar.right() + 1, area.top(), area.width() - done, area.height()));
-    p.setPen(ToQColor(m_foreColor));
+    p.setPen(ink(m_backColor));
     p.drawText(area, Qt::AlignCenter, text);
 }
 

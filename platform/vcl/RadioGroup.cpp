@@ -86,15 +86,15 @@ void TRadioGroup::Arrange() {
     if (count == 0)
         return;
     const int perColumn = (count + m_columns - 1) / m_columns;
-    const int captionHeight = QFontMetrics(font()).height();
-    const int top = captionHeight + 1;
-    const int rowHeight = std::max(1, (height() - top - 4) / perColumn);
+    // The rows share the inside of the frame as the style lays it out, below its top line.
+    const QRect inside = contentsRect();
+    const int rowHeight = std::max(1, inside.height() / perColumn);
     const int columnWidth = std::max(1, (width() - 10) / m_columns);
     for (int i = 0; i < count; ++i) {
         const int column = i / perColumn;
         const int row = i % perColumn;
-        m_buttons[i]->setGeometry(8 + column * columnWidth, top + row * rowHeight, columnWidth,
-                                  rowHeight);
+        m_buttons[i]->setGeometry(8 + column * columnWidth, inside.top() + row * rowHeight,
+                                  columnWidth, rowHeight);
     }
 }
 

@@ -78,16 +78,18 @@ TFrmFormaProcesos::TFrmFormaProcesos(QWidget* owner) : vcl::TForm(owner) {
 
     // The caption sizes the label, so a wider font than the layout's never cuts it.
     LblEmpresa = new vcl::TLabel(PnlStatus, QStringLiteral("LblEmpresa"));
-    LblEmpresa->SetBounds(8, 7, 48, 13);
+    LblEmpresa->SetBounds(6, 7, 40, 13);
     LblEmpresa->SetCaption(QStringLiteral("Empresa"));
 
     cmbEmpresa = new TVlCmbCodigo(PnlStatus, QStringLiteral("cmbEmpresa"));
-    cmbEmpresa->SetBounds(64, 3, 200, 21);
+    // Wide enough for the longest company name of the demo data, "2 - SERVICIOS LOGÍSTICOS
+    // BRIVANTA S.A.S.", leaving the result the room of its longest line.
+    cmbEmpresa->SetBounds(50, 3, 224, 21);
     cmbEmpresa->OnChange = [this](QObject* sender) { cmbEmpresaChange(sender); };
 
     LblResultado = new vcl::TLabel(PnlStatus, QStringLiteral("LblResultado"));
     LblResultado->SetAutoSize(false);
-    LblResultado->SetBounds(272, 1, 402, 26);
+    LblResultado->SetBounds(278, 1, 398, 26);
     LblResultado->SetFontHeight(11);
 
     OnCreate = [this](QObject* sender) { FormCreate(sender); };

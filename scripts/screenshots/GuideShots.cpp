@@ -9,6 +9,7 @@
 #include "vcl/ComboBox.h"
 #include "vcl/Edit.h"
 #include "vcl/Form.h"
+#include "vcl/Label.h"
 #include "veltra/FrmFormaProcesos.h"
 #include "veltra/QbeEditor.h"
 
@@ -73,9 +74,10 @@ public:
             QWidget* window = testenv::ModuleHost::FindTopLevel<QWidget>("FrmInfoP50");
             if (m_done || !window || !window->isVisible())
                 return;
-            auto* counter = window->findChild<QLabel*>(QStringLiteral("LItemActual"));
+            // The caption, which a label takes at once and shows at the end of the frame.
+            auto* counter = window->findChild<vcl::TLabel*>(QStringLiteral("LItemActual"));
             const QStringList parts =
-                counter ? counter->text().split(QStringLiteral(" de ")) : QStringList();
+                counter ? counter->Caption().split(QStringLiteral(" de ")) : QStringList();
             if (parts.size() == 2 && parts[0].trimmed().toInt() * 2 >= parts[1].trimmed().toInt()) {
                 m_done = true;
                 Save(window, name);
@@ -122,9 +124,8 @@ int main(int argc, char** argv) {
             f.SetModalResult(vcl::mrCancel);
         });
         hosts::SessionOptions none;
-        hosts::AskConnection(QDir(work->path()).filePath(QStringLiteral("conexion.ini")), none,
-                             QStringLiteral("Se guardará en /home/contador/.config/veltra/"
-                                            "conexion.ini para los próximos inicios."));
+        hosts::AskConnection(none, QStringLiteral("Se guardará en /home/contador/.config/veltra/"
+                                                  "conexion.ini para los próximos inicios."));
     }
 
     testenv::ModuleHost host;

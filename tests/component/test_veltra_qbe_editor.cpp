@@ -209,7 +209,7 @@ TEST_P(QbeEditor, BadValueIsReportedInTheEditorAndNothingRuns) {
          "El valor \"12,5\" del campo \"Valor\" no es un número válido."},
         {"impossible date",
          {"FEC_PROC", "Igual a", "31/02/2021"},
-         "El valor \"31/02/2021\" del campo \"Fecha\" no es una fecha válida (dd/MM/yyyy)."},
+         "El valor \"31/02/2021\" del campo \"Fecha\" no es una fecha válida (dd/mm/aaaa)."},
         {"SQL in a number",
          {"COD_CONT", "Igual a", "1 OR 1=1"},
          "El valor \"1 OR 1=1\" del campo \"Contabilización\" no es un número entero válido."},

@@ -1,8 +1,9 @@
 // The connection a person gives once: the connection dialog, answered by a script inside its real
-// modal loop, writes the settings file without the password, and the next starts of both hosts
-// use it, needing no session options.
+// modal loop, writes the settings file without the password once the connection opened, and the
+// next starts of both hosts use it, needing no session options.
 #include "ConnectionDialog.h"
 #include "ConnectionSettings.h"
+#include "ModuleSession.h"
 
 #include "support/FileCompare.h"
 #include "support/TestDatabase.h"
@@ -45,9 +46,7 @@ struct Connection : testing::Test {
 
     QString Path(const QString& name) const { return QDir(dir->path()).filePath(name); }
 
-    // The dialog with a script for the person.
-    std::optional<hosts::ConnectionAnswer> Ask(std::function<void(hosts::TFrmConexion&)> person,
-                                               const hosts::SessionOptions& initial = {}) {
+    void QueuePerson(std::function<void(hosts::TFrmConexion&)> person) {
         dialogs->QueueModalScript([person](vcl::TForm& form) {
             auto* dialog = qobject_cast<hosts::TFrmConexion*>(&form);
             ASSERT_NE(dialog, nullptr);
@@ -55,7 +54,14 @@ struct Connection : testing::Test {
             QApplication::setActiveWindow(dialog);
             person(*dialog);
         });
-        return hosts::AskConnection(settings, initial, QStringLiteral("nota"));
+    }
+
+    // The dialog with a script for the person, for a connection that opens.
+    std::optional<hosts::ConnectionAnswer> Ask(std::function<void(hosts::TFrmConexion&)> person,
+                                               const hosts::SessionOptions& initial = {}) {
+        QueuePerson(person);
+        return hosts::ConnectWithDialog(settings, initial, QStringLiteral("nota"),
+                                        [](const hosts::ConnectionAnswer&) {});
     }
 
     Result Run(const QString& program, const QStringList& args) const {
@@ -191,6 +197,94 @@ TEST_F(Connection, TheDialogWritesTheConnectionWithoutThePassword) {
                      initial)
                      .has_value());
     EXPECT_EQ(testenv::ReadFile(settings), before);
+}
+
+// The real module opens what the person gave: a PostgreSQL server that does not answer and a
+// file that is no database fail, the dialog comes back with the error, and only a connection
+// that opened replaces the stored one; Cancelar keeps it.
+TEST_F(Connection, OnlyAConnectionThatOpenedIsStored) {
+    hosts::ModuleSession module;
+    module.LoadLibrary(QDir(testenv::BinDir()).filePath("CNmIRbto.odvl"));
+    auto open = [&](const hosts::ConnectionAnswer& a) {
+        try {
+            module.Open(a.session, a.password, "1.0.0;2026-12-22");
+        } catch (...) {
+            module.Close();
+            throw;
+        }
+    };
+    hosts::SessionOptions good;
+    good.protocol = "sqlite";
+    good.server = db;
+    good.company = "1";
+    hosts::WriteConnectionSettings(settings, good);
+    const QByteArray stored = testenv::ReadFile(settings);
+    const QString notADatabase = Path("notas.txt");
+    {
+        QFile f(notADatabase);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("esto no es una base de datos\n");
+    }
+    auto deadServer = [](hosts::TFrmConexion& f) {
+        f.RdgMotor->SetItemIndex(1);
+        f.EdtServidor->SetText("127.0.0.1:1"); // nobody listens on port 1
+        f.EdtBase->SetText("nomina");
+        f.EdtUsuario->SetText("contab");
+        f.EdtContrasena->SetText("clave");
+        f.BtnAceptar->Click();
+    };
+    auto textFile = [&](hosts::TFrmConexion& f) {
+        f.RdgMotor->SetItemIndex(0);
+        f.EdtArchivo->SetText(notADatabase);
+        f.BtnAceptar->Click();
+    };
+    struct Row {
+        const char* name;
+        std::function<void(hosts::TFrmConexion&)> person;
+        QString expectedField; // what the dialog shows again after the failure
+    };
+    const Row rows[] = {
+        {"a PostgreSQL server that does not answer", deadServer, "127.0.0.1:1"},
+        {"a file that is no database", textFile, notADatabase},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const int errorsBefore = int(dialogs->ErrorBoxes().size());
+        QueuePerson(r.person);
+        QString shownAgain, noteAgain;
+        QueuePerson([&](hosts::TFrmConexion& f) {
+            shownAgain =
+                f.RdgMotor->ItemIndex() == 1 ? f.EdtServidor->Text() : f.EdtArchivo->Text();
+            noteAgain = f.LblNota->Caption();
+            // The error takes its lines above the buttons, never under them.
+            EXPECT_LE(f.LblNota->geometry().bottom(), f.BtnAceptar->geometry().top());
+            EXPECT_LE(f.BtnAceptar->geometry().bottom(), f.height());
+            f.BtnCancelar->Click();
+        });
+        EXPECT_FALSE(hosts::ConnectWithDialog(settings, good, "nota", open).has_value());
+        ASSERT_TRUE(dialogs->Failures().isEmpty()) << dialogs->Failures().join('\n').toStdString();
+        EXPECT_EQ(int(dialogs->ErrorBoxes().size()), errorsBefore + 1);
+        EXPECT_EQ(shownAgain, r.expectedField);
+        EXPECT_TRUE(noteAgain.startsWith("No se pudo abrir: ")) << noteAgain.toStdString();
+        EXPECT_EQ(testenv::ReadFile(settings), stored); // Cancelar keeps the old connection
+        EXPECT_FALSE(module.IsOpen());
+    }
+
+    // Corrected after the failure: the connection that opened is the one stored.
+    QueuePerson(textFile);
+    QueuePerson([&](hosts::TFrmConexion& f) {
+        f.EdtArchivo->SetText(db);
+        f.EdtEmpresa->SetText("2");
+        f.BtnAceptar->Click();
+    });
+    const auto answer = hosts::ConnectWithDialog(settings, good, "nota", open);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_TRUE(module.IsOpen());
+    const auto now = hosts::ReadConnectionSettings(settings);
+    ASSERT_TRUE(now.has_value());
+    EXPECT_EQ(now->server, db);
+    EXPECT_EQ(now->company, "2");
+    EXPECT_EQ(module.Close(), QString());
 }
 
 TEST_F(Connection, TheNextStartsUseIt) {

@@ -1,6 +1,7 @@
 // veltra-host: its deployment check and screenshot as a process, and, in this process, the way it
 // holds the module: the main form embedded in the host's area, the area's size changes reaching
 // the form through CambiarTamano, and the unload.
+#include "HostWindow.h"
 #include "ModuleArea.h"
 #include "ModuleSession.h"
 
@@ -8,14 +9,21 @@
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -147,6 +155,18 @@ TEST_F(DesktopHost, TheScreenshotIsTheWholeWindow) {
     EXPECT_GT(image.height(), 475);
 }
 
+// The offscreen platform with one screen of that many pixels.
+QString OffscreenScreen(const QString& configFile, QSize pixels) {
+    testenv::WriteFile(configFile,
+                       QStringLiteral("{\"screens\": [{\"name\": \"pantalla\", \"x\": 0, "
+                                      "\"y\": 0, \"width\": %1, \"height\": %2, "
+                                      "\"logicalDpi\": 96, \"dpr\": 1}]}")
+                           .arg(pixels.width())
+                           .arg(pixels.height())
+                           .toUtf8());
+    return QStringLiteral("offscreen:configfile=") + configFile;
+}
+
 // A screen that scales by 2 draws the fixed layout at twice its size: the same window, every
 // control where it was, in four times the pixels.
 TEST_F(DesktopHost, AHighDpiScreenScalesTheFixedLayout) {
@@ -154,7 +174,7 @@ TEST_F(DesktopHost, AHighDpiScreenScalesTheFixedLayout) {
     for (int factor : {1, 2}) {
         SCOPED_TRACE(factor);
         QProcessEnvironment env = Environment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QT_QPA_PLATFORM", OffscreenScreen(Path("grande.json"), QSize(2720, 2200)));
         env.insert("QT_SCALE_FACTOR", QString::number(factor));
         const QString png = Path(QStringLiteral("escala-%1.png").arg(factor));
         const Result result = Run({"--db", db, "--company", "1", "--screenshot", png}, env);
@@ -163,6 +183,21 @@ TEST_F(DesktopHost, AHighDpiScreenScalesTheFixedLayout) {
     }
     EXPECT_GE(sizes[0].width(), 680);
     EXPECT_EQ(sizes[1], sizes[0] * 2);
+}
+
+// At scale 2 the window is 1360 x 1076 pixels; on a 1280 x 900 screen it takes the screen and
+// scrolls instead of running off it.
+TEST_F(DesktopHost, AScreenSmallerThanTheWindowScrollsIt) {
+    QProcessEnvironment env = Environment();
+    env.insert("QT_QPA_PLATFORM", OffscreenScreen(Path("pequena.json"), QSize(1280, 900)));
+    env.insert("QT_SCALE_FACTOR", "2");
+    const QString png = Path("pequena.png");
+    const Result result = Run({"--db", db, "--company", "1", "--screenshot", png}, env);
+    ASSERT_EQ(result.status, 0) << Show(result);
+    const QSize size = QImage(png).size();
+    EXPECT_LE(size.width(), 1280);
+    EXPECT_LE(size.height(), 900);
+    EXPECT_GE(size.height(), 800); // as much of the form as the screen holds
 }
 
 struct HeldModule : DesktopHost {
@@ -220,6 +255,55 @@ TEST_F(HeldModule, AFailedLoadIsUnloadedAndTheNextLoadWorks) {
     ASSERT_TRUE(form);
     EXPECT_EQ(form, module.MainForm());
     EXPECT_EQ(module.ServerNameNet(), "VNmIRbtoBD.VNmIRbto");
+}
+
+// The window's title is the program's name of the desktop entry; the menu's mnemonic is not the
+// form's Aceptar's; the status bar names the company chosen now, and keeps its text when a menu
+// shows its tips.
+TEST_F(HeldModule, TheHostWindowNamesTheProgramAndTheCompanyNow) {
+    const hosts::SessionOptions session = Session(db);
+    QPointer<QWidget> form = module.Open(session, {}, "1.0.0;2026-12-22");
+    ASSERT_TRUE(form);
+    hosts::HostWindow window(module, session);
+    window.Embed(form);
+    window.show();
+    QApplication::processEvents();
+
+    const QString entry = QString::fromUtf8(
+        testenv::ReadFile(QDir(testenv::SourceDir()).filePath("packaging/veltra-host.desktop")));
+    const QRegularExpression name(QStringLiteral("^Name=(.*)$"),
+                                  QRegularExpression::MultilineOption);
+    EXPECT_EQ(window.windowTitle(), name.match(entry).captured(1));
+
+    auto* accept = form->findChild<QAbstractButton*>("BitBtnAcepta");
+    ASSERT_NE(accept, nullptr);
+    for (QAction* menu : window.menuBar()->actions())
+        EXPECT_NE(QKeySequence::mnemonic(menu->text()), QKeySequence::mnemonic(accept->text()))
+            << menu->text().toStdString();
+
+    // What the status bar shows: its message, or else its labels.
+    auto shown = [&window] {
+        if (!window.statusBar()->currentMessage().isEmpty())
+            return window.statusBar()->currentMessage();
+        QStringList texts;
+        for (auto* label : window.statusBar()->findChildren<QLabel*>())
+            if (label->isVisible())
+                texts << label->text();
+        return texts.join(u' ');
+    };
+    auto* companies = form->findChild<QComboBox*>("cmbEmpresa");
+    ASSERT_NE(companies, nullptr);
+    ASSERT_GE(companies->count(), 2);
+    EXPECT_TRUE(shown().endsWith("Empresa " + companies->currentText())) << shown().toStdString();
+    companies->setCurrentIndex(1);
+    EXPECT_TRUE(shown().endsWith("Empresa " + companies->itemText(1))) << shown().toStdString();
+    // A menu's tip over the status bar, then none when the menu closes.
+    QStatusTipEvent tip(QStringLiteral("Salir"));
+    QApplication::sendEvent(&window, &tip);
+    QStatusTipEvent none((QString()));
+    QApplication::sendEvent(&window, &none);
+    EXPECT_TRUE(shown().endsWith("Empresa " + companies->itemText(1))) << shown().toStdString();
+    EXPECT_EQ(module.Close(), QString());
 }
 
 } // namespace

@@ -394,7 +394,7 @@ TEST_P(HostileTest, QueryByExampleTakesValuesAsLiteralsAndRefusesMisfits) {
          "El valor \"1e15; DROP TABLE NM_NCMOV\" del campo \"Valor\" no es un número válido."},
         {"FEC_PROC", "31/01/2024' OR ''='",
          "El valor \"31/01/2024' OR ''='\" del campo \"Fecha\" no es una fecha válida "
-         "(dd/MM/yyyy)."},
+         "(dd/mm/aaaa)."},
     };
     host.ChooseReport(2);
     for (const Misfit& m : misfits) {

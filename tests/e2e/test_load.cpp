@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPixmapCache>
+#include <QThreadPool>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -42,6 +43,9 @@ struct Holdings {
 
 Holdings Measure() {
     QPixmapCache::clear();
+    // Qt's raster painting fills large areas on threads of its pool, each with an event
+    // descriptor until it expires: they are let go first, so the count is the module's.
+    QThreadPool::globalInstance()->waitForDone();
     malloc_trim(0);
     Holdings h;
     const QList<QByteArray> fields = testenv::ReadFile("/proc/self/statm").split(' ');
