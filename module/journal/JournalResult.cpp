@@ -30,6 +30,12 @@ bool RunResult::Balanced() const {
     return difference.TryAdd(credit.Negated()) && difference.RoundedTo(decimals).IsZero();
 }
 
+QString StoppedMessage(const QString& reportCaption) {
+    const QString what = reportCaption.isEmpty() ? QStringLiteral("Interfaz")
+                                                 : QStringLiteral("Interfaz ") + reportCaption;
+    return what + QStringLiteral(" detenida: no se guardó ningún archivo");
+}
+
 QStringList SummaryLines(const RunResult& r) {
     QStringList written;
     if (!r.headerFile.isEmpty())
@@ -40,9 +46,9 @@ QStringList SummaryLines(const RunResult& r) {
                               ? QStringLiteral("Ningún archivo escrito")
                               : QStringLiteral("Archivos: ") + written.join(QStringLiteral(", "));
     if (!r.linesSaved) {
-        const QString why = r.stopped ? QStringLiteral("Proceso detenido")
-                                      : QStringLiteral("El proceso terminó con error");
-        return {files, why + QStringLiteral("; ") + NameOf(r.chosenFile) +
+        if (r.stopped)
+            return {files, StoppedMessage(r.caption)};
+        return {files, QStringLiteral("El proceso terminó con error; ") + NameOf(r.chosenFile) +
                            QStringLiteral(" no se guardó")};
     }
     const QChar sep = rtl::FormatSettings().DecimalSeparator;

@@ -12,6 +12,7 @@ namespace journal {
 
 struct RunResult {
     QString chosenFile; // the lines file's name, as the save dialog gave it
+    QString caption;    // the report type's caption, for the stop's wording
     QString headerFile; // set once the header file is written
     bool linesSaved = false;
     bool stopped = false; // the person stopped the run
@@ -31,5 +32,8 @@ struct RunResult {
 
 // Two lines: the files written, then the figures (or why the lines file is missing).
 QStringList SummaryLines(const RunResult& result);
+
+// What a stopped run says, in its closing box and in the status panel.
+QString StoppedMessage(const QString& reportCaption);
 
 } // namespace journal

@@ -27,12 +27,6 @@ QString ClosingMessage(const QString& reportCaption) {
     return QStringLiteral("Interfaz ") + reportCaption + QStringLiteral(" generada exitosamente");
 }
 
-QString StoppedMessage(const QString& reportCaption) {
-    const QString what = reportCaption.isEmpty() ? QStringLiteral("Interfaz")
-                                                 : QStringLiteral("Interfaz ") + reportCaption;
-    return what + QStringLiteral(" detenida: no se guardó ningún archivo");
-}
-
 void OpenSummary(db::DataSet& preview, db::DataSet& summary, const RunParameters& params) {
     const QString condition = CarriedOverCondition(preview.CommandText());
     summary.Close();
@@ -69,6 +63,7 @@ void JournalRun::Run() {
     if (!m_context.chooseFile(fileName))
         return;
     m_result.chosenFile = fileName;
+    m_result.caption = m_params.reportCaption;
     const QString headerFile = HeaderFileName(fileName);
     // A name that may not be written is refused before the run begins.
     CheckRunTargets({fileName, headerFile});

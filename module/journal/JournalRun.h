@@ -72,7 +72,5 @@ private:
 
 QString EmptyResultMessage();
 QString ClosingMessage(const QString& reportCaption);
-// The closing message of a run the person stopped.
-QString StoppedMessage(const QString& reportCaption);
 
 } // namespace journal

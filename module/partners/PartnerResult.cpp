@@ -17,7 +17,7 @@ QStringList SummaryLines(const RunResult& r) {
                                           : QStringLiteral("empleados contratados"))};
     QString why;
     if (r.stopped)
-        why = QStringLiteral("Proceso detenido; ") + name + QStringLiteral(" no se guardó");
+        why = QStringLiteral("Registro de terceros SAP detenido: no se guardó ningún archivo");
     else if (r.employees == 0)
         why = QStringLiteral("Ningún empleado contratado entre las fechas; ") + name +
               QStringLiteral(" no se escribió");

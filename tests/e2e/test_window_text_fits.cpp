@@ -529,11 +529,14 @@ TEST_F(WindowTextFits, ProgressWindowInEachState) {
     // The stopped run in the status panel.
     EXPECT_TRUE(Check(form).isEmpty()) << Report(Check(form));
 
-    // A lines file that cannot be saved: the finished window stays for the person.
-    ASSERT_TRUE(QDir(work->path()).mkdir("seguridad-social-2024-12.csv"));
+    // A lines file that cannot be saved: the finished window stays for the person. The name is
+    // refused before the run when it cannot be written, so its folder goes during the run.
+    ASSERT_TRUE(QDir(work->path()).mkdir("sap"));
     December(3);
     host.OpenPreview();
-    host.Accept(Out("seguridad-social-2024-12.csv"));
+    testenv::AtItem folderGoes(2, [&](QWidget&) { QDir(Out("sap")).removeRecursively(); });
+    host.Accept(Out("sap/seguridad-social-2024-12.csv"));
+    ASSERT_TRUE(folderGoes.Done());
     QWidget* finished = testenv::ModuleHost::FindTopLevel<QWidget>("FrmInfoP50");
     ASSERT_NE(finished, nullptr);
     ASSERT_TRUE(finished->isVisible());
