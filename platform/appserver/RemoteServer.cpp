@@ -34,19 +34,34 @@ QString RemoteServer::ScopedStatement(const QString& commandText) const {
     return QStringLiteral("WITH ") + scope + u' ' + commandText;
 }
 
-std::shared_ptr<const db::RowSet> RemoteServer::Request(const QString& providerName,
-                                                        const QString& commandText,
-                                                        const db::Params& params, int companyCode) {
+const ProviderInfo& RemoteServer::Provider(const QString& providerName) const {
     const ProviderInfo* provider = m_class->FindProvider(providerName);
     if (!provider)
         throw rtl::Exception(
             QStringLiteral("El proveedor '%1' no existe en el servidor de aplicaciones '%2'")
                 .arg(providerName, m_class->progId));
-    if (!provider->companyScoped)
+    return *provider;
+}
+
+std::shared_ptr<const db::RowSet> RemoteServer::Request(const QString& providerName,
+                                                        const QString& commandText,
+                                                        const db::Params& params, int companyCode) {
+    if (!Provider(providerName).companyScoped)
         return m_connection.Execute(commandText, params);
     db::Params scoped = params;
     scoped.Add(CompanyParamName(), db::FieldType::Integer).SetAsInteger(companyCode);
     return m_connection.Execute(ScopedStatement(commandText), scoped);
+}
+
+std::unique_ptr<db::RowSource> RemoteServer::RequestRows(const QString& providerName,
+                                                         const QString& commandText,
+                                                         const db::Params& params, int companyCode,
+                                                         int packetRows, bool forwardOnly) {
+    if (!Provider(providerName).companyScoped)
+        return m_connection.OpenRows(commandText, params, packetRows, forwardOnly);
+    db::Params scoped = params;
+    scoped.Add(CompanyParamName(), db::FieldType::Integer).SetAsInteger(companyCode);
+    return m_connection.OpenRows(ScopedStatement(commandText), scoped, packetRows, forwardOnly);
 }
 
 } // namespace appserver
