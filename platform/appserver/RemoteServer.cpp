@@ -1,5 +1,6 @@
 #include "appserver/RemoteServer.h"
 
+#include "db/SqlText.h"
 #include "rtl/Errors.h"
 
 namespace appserver {
@@ -7,7 +8,13 @@ namespace appserver {
 RemoteServer::RemoteServer(Connection& connection, const QString& serverNameOrClsid)
     : m_connection(connection), m_class(&ServerClassByName(serverNameOrClsid)) {}
 
-QString RemoteServer::ScopedStatement(const QString& commandText) const {
+QString RemoteServer::ScopedStatement(const QString& clientText) const {
+    // Every scoped movement is of the request's company, so its company column is that company.
+    // Written as the parameter, a sub-select that ties itself to the movement's company (the
+    // prototype's concepts) depends on the statement alone, and the engine builds its set once
+    // instead of once per movement.
+    const QString commandText = db::ReplaceColumnReference(
+        clientText, u"NM_NCMOV", u"COD_EMPR", u':' + CompanyParamName());
     const QString scope =
         QStringLiteral("NM_NCMOV AS (SELECT * FROM %1 WHERE COD_EMPR = :%2)")
             .arg(m_connection.QualifiedTable(QStringLiteral("NM_NCMOV")), CompanyParamName());

@@ -29,7 +29,8 @@ public:
                                                int packetRows, bool forwardOnly);
 
     // The statement a company-scoped provider runs: the client's text behind a common table
-    // expression NM_NCMOV over the company's rows of the real table.
+    // expression NM_NCMOV over the company's rows of the real table, with a reference to
+    // NM_NCMOV.COD_EMPR read as the company parameter (the value it has on every such row).
     QString ScopedStatement(const QString& commandText) const;
     // The parameter that carries the company into the scoped statement.
     static QString CompanyParamName() { return QStringLiteral("VL_COD_EMPR_SESION"); }
