@@ -481,6 +481,7 @@ public:
         }
         if (done)
             Detach(); // the last row: the read ends here
+        packet->Compact(); // a grid keeps what it has fetched
         return packet;
     }
 
