@@ -2,8 +2,12 @@
 
 #include "rtl/Errors.h"
 
+#include <QDir>
+#include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace db {
 namespace {
@@ -11,6 +15,24 @@ namespace {
 QString SpoolFailure() {
     return QStringLiteral("No se pudo guardar el resultado en un archivo temporal: %1")
         .arg(QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+// A file without a name in the temporary folder ($TMPDIR): nothing is left behind however the
+// process ends.
+std::FILE* UnnamedTemporaryFile() {
+    const QByteArray folder = QFile::encodeName(QDir::tempPath());
+    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        QByteArray name = folder + "/nmirbto-XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0)
+            return nullptr;
+        ::unlink(name.constData());
+    }
+    std::FILE* file = ::fdopen(fd, "w+b");
+    if (!file)
+        ::close(fd);
+    return file;
 }
 
 } // namespace
@@ -33,8 +55,7 @@ void SpooledRowSource::Add(std::shared_ptr<RowSet> packet) {
     m_count += packet->RowCount();
     if (m_pending) {
         if (!m_file) {
-            // tmpfile: unlinked at once, so nothing is left behind however the process ends.
-            m_file = std::tmpfile();
+            m_file = UnnamedTemporaryFile();
             if (!m_file)
                 throw rtl::Exception(SpoolFailure());
         }
