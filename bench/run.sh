@@ -254,7 +254,8 @@ same_rows() {
 
 # ---------------------------------------------------------------------------------------------
 # SQL of the tools' side. Each is the module's statement with the values it binds written in,
-# behind the same company scope the application server puts in front of the movements.
+# behind the same company scope the application server puts in front of the movements, and with
+# NM_NCMOV.COD_EMPR read as the company, as the server reads it: both sides run the same plan.
 
 preview_sql() { # TABLE COMPANY FROM TO
   cat <<SQL
@@ -284,7 +285,7 @@ journal_sql() { # ENGINE(sqlite|postgresql) COMPANY FROM TO PROTOTYPE
 WITH NM_NCMOV AS (SELECT * FROM $table WHERE COD_EMPR = $2),
 S AS ( SELECT COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,  TIP_CONT, COD_TERC, COD_TREL, CCO_RELA, NAT_TRAN,  SUM (VAL_TRAN) AS VAL_TRAN  FROM NM_NCMOV WHERE (FEC_PROC >= '$3 00:00:00') AND
 (FEC_PROC <= '$4 00:00:00')
- AND (TIP_CONT = 'N')  AND NOT (NM_NCMOV.COD_CONC IN (SELECT NM_PROTO.COD_CONC                                FROM NM_PROTO                                   WHERE (NM_PROTO.COD_EMPR = NM_NCMOV.COD_EMPR) AND                                (NM_PROTO.COD_PROT = $5)))  GROUP BY COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,  TIP_CONT, COD_TERC, COD_TREL, CCO_RELA, NAT_TRAN ),
+ AND (TIP_CONT = 'N')  AND NOT (NM_NCMOV.COD_CONC IN (SELECT NM_PROTO.COD_CONC                                FROM NM_PROTO                                   WHERE (NM_PROTO.COD_EMPR = $2) AND                                (NM_PROTO.COD_PROT = $5)))  GROUP BY COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,  TIP_CONT, COD_TERC, COD_TREL, CCO_RELA, NAT_TRAN ),
 L AS (SELECT S.*,
   (SELECT COD_CLAV FROM NM_NCMCO WHERE (COD_EMPR = $2) AND (COD_CONT = S.COD_CONT) AND (COD_CUEN = S.COD_CUEN) LIMIT 1) AS CLAV,
   CASE WHEN S.VAL_TRAN IS NULL THEN '' ELSE $number END AS VAL,
