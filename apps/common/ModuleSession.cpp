@@ -1,6 +1,9 @@
 #include "ModuleSession.h"
 
+#include "ConnectionSettings.h"
+
 #include "rtl/Errors.h"
+#include "rtl/TextFile.h"
 #include "vcl/Handles.h"
 
 #include <QWidget>
@@ -41,6 +44,8 @@ QWidget* ModuleSession::Open(const SessionOptions& session, const QString& passw
     const nmirbto::Entries& e = Checked();
     if (m_open)
         throw rtl::Exception(QStringLiteral("el módulo ya está abierto"));
+    // No run of the module may save over the hosts' connection settings.
+    rtl::ProtectFromSaves(ConnectionSettingsPath(), false);
     // A load that fails half-way leaves what it created; the unload frees that too.
     m_open = true;
     // The strings live until the call returns; the module copies what it keeps.

@@ -390,7 +390,7 @@ void TFrmNmIRbto::ArmarConsultaMovimientos() {
 }
 
 void TFrmNmIRbto::GenerarEncabezado(QStringList& pLista) {
-    journal::JournalRun::WriteHeader(*DtmNmIRbto->QryNmNcmov, SaveDialog->FileName(), pLista);
+    journal::JournalRun::BuildHeader(*DtmNmIRbto->QryNmNcmov, pLista);
 }
 
 namespace {
@@ -419,7 +419,7 @@ std::function<void(const QString&)> InformEnd() {
 void TFrmNmIRbto::GenerarInterfazContable() {
     journal::RunContext context;
     context.compose = [this] { ArmarConsultaMovimientos(); };
-    context.writeHeader = [this](QStringList& list) { GenerarEncabezado(list); };
+    context.buildHeader = [this](QStringList& list) { GenerarEncabezado(list); };
     context.preview = DtmNmIRbto->QryNmIRbto;
     context.summary = DtmNmIRbto->QryNmNcmov;
     context.accountKeys = DtmNmIRbto->QryNmNcmco;

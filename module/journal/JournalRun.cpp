@@ -5,7 +5,6 @@
 #include "journal/MovementQuery.h"
 #include "progress/RunSave.h"
 #include "rtl/Errors.h"
-#include "rtl/TextFile.h"
 
 #include <QHash>
 #include <QPair>
@@ -26,6 +25,12 @@ QString ClosingMessage(const QString& reportCaption) {
     return QStringLiteral("Interfaz ") + reportCaption + QStringLiteral(" generada exitosamente");
 }
 
+QString StoppedMessage(const QString& reportCaption) {
+    const QString what = reportCaption.isEmpty() ? QStringLiteral("Interfaz")
+                                                 : QStringLiteral("Interfaz ") + reportCaption;
+    return what + QStringLiteral(" detenida: no se guardó ningún archivo");
+}
+
 void OpenSummary(db::DataSet& preview, db::DataSet& summary, const RunParameters& params) {
     const QString condition = CarriedOverCondition(preview.CommandText());
     summary.Close();
@@ -42,11 +47,9 @@ void OpenSummary(db::DataSet& preview, db::DataSet& summary, const RunParameters
 JournalRun::JournalRun(RunContext context, RunParameters params)
     : m_context(std::move(context)), m_params(std::move(params)) {}
 
-void JournalRun::WriteHeader(db::DataSet& summary, const QString& chosenFile, QStringList& list) {
-    const QString name = HeaderFileName(chosenFile);
+void JournalRun::BuildHeader(db::DataSet& summary, QStringList& list) {
     list = HeaderLines(summary.FieldByName(QStringLiteral("FEC_PROC"))->AsDateTime(),
                        summary.FieldByName(QStringLiteral("DtfNmbIpro"))->AsString());
-    rtl::SaveLinesToFile(list, name);
 }
 
 void JournalRun::ShowResult() const {
@@ -64,15 +67,19 @@ void JournalRun::Run() {
     if (!m_context.chooseFile(fileName))
         return;
     m_result.chosenFile = fileName;
+    const QString headerFile = HeaderFileName(fileName);
+    // A name that may not be written is refused before the run begins.
+    CheckRunTargets({fileName, headerFile});
 
     IProgreso* progress = m_context.createProgress();
+    QStringList header;
     QStringList list;
     std::exception_ptr error;
     try {
         progress->Inicializar(summary.RecordCount(), true);
-        m_context.writeHeader(list);
-        m_result.headerFile = HeaderFileName(fileName);
-        list.clear();
+        // The header's text comes from the first row; it is saved with the lines at the end, so
+        // the pair on disk is always of one run.
+        m_context.buildHeader(header);
         list << LinesColumnRow() << LinesColumnRow();
 
         const db::Field* codCont = summary.FieldByName(QStringLiteral("COD_CONT"));
@@ -136,17 +143,24 @@ void JournalRun::Run() {
 
     progress->Finalizar();
     m_result.stopped = !error && !progress->ContinuarProceso();
+    // The lines first and the header last: an import that finds the header finds its lines.
     m_result.linesSaved =
-        SaveRunFile(*progress, error != nullptr, list, fileName, [this] { ShowResult(); });
+        SaveRunFiles(*progress, error != nullptr,
+                     {rtl::SaveTarget{fileName, list}, rtl::SaveTarget{headerFile, header}},
+                     [this] { ShowResult(); });
+    if (m_result.linesSaved)
+        m_result.headerFile = headerFile;
     progress->Liberar();
     list.clear();
+    header.clear();
     if (m_context.preview)
         m_context.preview->Close();
     summary.Close();
     ShowResult();
     if (error)
         std::rethrow_exception(error);
-    m_context.informEnd(ClosingMessage(m_params.reportCaption));
+    m_context.informEnd(m_result.stopped ? StoppedMessage(m_params.reportCaption)
+                                         : ClosingMessage(m_params.reportCaption));
 }
 
 } // namespace journal

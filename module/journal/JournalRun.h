@@ -31,7 +31,7 @@ void OpenSummary(db::DataSet& preview, db::DataSet& summary, const RunParameters
 struct RunContext {
     // ArmarConsultaMovimientos and GenerarEncabezado of the main form.
     std::function<void()> compose;
-    std::function<void(QStringList& list)> writeHeader;
+    std::function<void(QStringList& list)> buildHeader;
     db::DataSet* preview = nullptr;     // QryNmIRbto
     db::DataSet* summary = nullptr;     // QryNmNcmov
     db::DataSet* accountKeys = nullptr; // QryNmNcmco
@@ -49,13 +49,14 @@ class JournalRun {
 public:
     JournalRun(RunContext context, RunParameters params);
 
-    // Raises the empty-result error before any dialog; an error of the run itself passes on after
-    // the closing steps, with no lines file saved and no success message.
+    // Raises the empty-result error before any dialog, and the refusal of a name that may not be
+    // written before any window; an error of the run itself passes on after the closing steps,
+    // with neither file saved and no success message. A stopped run saves neither file.
     void Run();
 
-    // Writes the header file beside the chosen file from the summary's current row; the list holds
-    // its three lines afterwards.
-    static void WriteHeader(db::DataSet& summary, const QString& chosenFile, QStringList& list);
+    // The header file's three lines from the summary's current row; the run saves them with the
+    // lines file at its end.
+    static void BuildHeader(db::DataSet& summary, QStringList& list);
 
     const RunResult& Result() const { return m_result; }
 
@@ -69,5 +70,7 @@ private:
 
 QString EmptyResultMessage();
 QString ClosingMessage(const QString& reportCaption);
+// The closing message of a run the person stopped.
+QString StoppedMessage(const QString& reportCaption);
 
 } // namespace journal

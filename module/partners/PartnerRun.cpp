@@ -13,6 +13,10 @@ QString ClosingMessage() {
     return QStringLiteral("Registro de terceros SAP creado exitosamente");
 }
 
+QString StoppedMessage() {
+    return QStringLiteral("Registro de terceros SAP detenido: no se guardó ningún archivo");
+}
+
 PartnerRun::PartnerRun(RunContext context, RunParameters params)
     : m_context(std::move(context)), m_params(params) {}
 
@@ -62,6 +66,8 @@ void PartnerRun::Run() {
     if (!m_context.chooseFile(fileName))
         return;
     m_result.chosenFile = fileName;
+    // A name that may not be written is refused before the run begins.
+    CheckRunTargets({fileName});
 
     db::DataSet& employees = *m_context.employees;
     db::DataSet& contracts = *m_context.contracts;
@@ -136,8 +142,8 @@ void PartnerRun::Run() {
     progress->Finalizar();
     // With no employee the window never started and its flag is false: not a stop.
     m_result.stopped = !error && m_result.employees > 0 && !progress->ContinuarProceso();
-    m_result.saved =
-        SaveRunFile(*progress, error != nullptr, list, fileName, [this] { ShowResult(); });
+    m_result.saved = SaveRunFiles(*progress, error != nullptr, {rtl::SaveTarget{fileName, list}},
+                                  [this] { ShowResult(); });
     progress->Liberar();
     list.clear();
     ShowResult();
@@ -145,7 +151,7 @@ void PartnerRun::Run() {
         employees.Close();
         std::rethrow_exception(error);
     }
-    m_context.informEnd(ClosingMessage());
+    m_context.informEnd(m_result.stopped ? StoppedMessage() : ClosingMessage());
     employees.Close();
 }
 

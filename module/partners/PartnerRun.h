@@ -41,6 +41,8 @@ struct RunContext {
 };
 
 QString ClosingMessage();
+// The closing message of a run the person stopped.
+QString StoppedMessage();
 
 class PartnerRun {
 public:

@@ -1,10 +1,12 @@
 #pragma once
 // Text lines saved as the Windows ANSI code page (Windows-1252): every line ends with CR LF, no
-// byte-order mark. The file is written beside the target and renamed over it only when complete,
-// so a failed save never damages an existing file.
+// byte-order mark. Each file is written beside its target and renamed over it only when complete,
+// and files saved together are put in place together, so a failed save never damages or mismatches
+// an existing file. A target that would destroy the session's own files is refused.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace rtl {
 
@@ -16,5 +18,28 @@ QByteArray EncodeLines(const QStringList& lines);
 
 // Raises rtl::Exception naming the file when it cannot be written.
 void SaveLinesToFile(const QStringList& lines, const QString& fileName);
+
+struct SaveTarget {
+    QString fileName;
+    QStringList lines;
+};
+
+// Files that no save may replace, for the life of the process: the session's database (with its
+// -journal, -wal and -shm files when database is true) and the connection settings file.
+void ProtectFromSaves(const QString& path, bool database);
+
+// Raises rtl::Exception naming the file and the cause when a name may not be written, and writes
+// nothing: no file name, a folder, a special file, a protected file, two names for one file, or a
+// link planted by another user in a shared folder (the kernel's protected_symlinks rule).
+void CheckSaveTargets(const QStringList& fileNames);
+
+// Writes every file to a temporary file beside its target, then, with the targets' folders locked
+// against other saves, renames them in the given order; when one cannot be put in place, those
+// already replaced get their old content back (or go, when there was none). A replaced file keeps
+// its owner and mode where this user may set them. Termination signals wait until it is done.
+void SaveFilesTogether(const std::vector<SaveTarget>& files);
+
+// The Spanish text of a system error number, for the messages of saves.
+QString SystemErrorText(int errorNumber);
 
 } // namespace rtl

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -128,6 +129,8 @@ QString FullDevice(const QString& path) {
 const QByteArray kOld = "contenido anterior\r\n";
 const char* kJournalDone = "Interfaz Nómina generada exitosamente";
 const char* kPartnersDone = "Registro de terceros SAP creado exitosamente";
+const char* kJournalStopped = "Interfaz Nómina detenida: no se guardó ningún archivo";
+const char* kPartnersStopped = "Registro de terceros SAP detenido: no se guardó ningún archivo";
 
 class FaultTest : public testing::TestWithParam<Backend> {
 public:
@@ -469,8 +472,8 @@ TEST_P(FaultTest, ServerLostBetweenTwoItems) {
             << Errors()[0].toStdString();
         EXPECT_TRUE(Messages().isEmpty());
         EXPECT_EQ(testenv::ReadFile(Out("corte.csv")), kOld);
+        EXPECT_FALSE(QFile::exists(Out("ENCABEZADO_corte.csv"))); // no header without lines
         if (!c.partners) {
-            EXPECT_TRUE(testenv::SameBytes(Out("ENCABEZADO_corte.csv"), "worked_header.csv"));
             EXPECT_EQ(Label("LblNroRegistros"), "Nro. Registros: 0"); // the closing steps ran
         }
         EXPECT_TRUE(AcceptEnabled());
@@ -480,70 +483,93 @@ TEST_P(FaultTest, ServerLostBetweenTwoItems) {
     }
 }
 
+// chattr +i on a file: nobody, root included, may replace it until the attribute goes. False where
+// the file system or the process cannot set it.
+bool SetImmutable(const QString& path, bool on) {
+    QProcess chattr;
+    chattr.setProcessChannelMode(QProcess::MergedChannels);
+    chattr.start(QStringLiteral("chattr"),
+                 {on ? QStringLiteral("+i") : QStringLiteral("-i"), path});
+    return chattr.waitForFinished() && chattr.exitStatus() == QProcess::NormalExit &&
+           chattr.exitCode() == 0;
+}
+
+// Each failure of a save, before the run (a name that cannot be written) or at its end (the disk,
+// the rename of the header): one Spanish message that names the file and the cause, and every file
+// there was stays as it was, with no stray temporary file.
 TEST_P(FaultTest, SavesThatFail) {
     struct Case {
         const char* name;
         bool partners;
         // Sets the folder up and returns the chosen name.
         std::function<QString(FaultTest&)> prepare;
-        // The file whose save failed, in the chosen file's folder.
+        // The file whose save failed, in the chosen file's folder, and the cause shown.
         const char* failing;
+        const char* cause;
         rlim_t diskLimit; // 0: none
-        bool headerWritten;
+        bool atTheEnd;    // the run went through and its save failed: the window stays
     };
     const Case cases[] = {
         {"journal: target folder missing", false,
-         [](FaultTest& t) { return t.Out("no-existe/enero.csv"); }, "ENCABEZADO_enero.csv", 0,
-         false},
+         [](FaultTest& t) { return t.Out("no-existe/enero.csv"); }, "enero.csv",
+         "La carpeta no existe.", 0, false},
         {"partners: target folder missing", true,
-         [](FaultTest& t) { return t.Out("no-existe/terceros.csv"); }, "terceros.csv", 0, false},
+         [](FaultTest& t) { return t.Out("no-existe/terceros.csv"); }, "terceros.csv",
+         "La carpeta no existe.", 0, false},
         {"journal: a parent that is a regular file", false,
          [](FaultTest& t) {
              testenv::WriteFile(t.Out("plano"), kOld);
              return t.Out("plano/enero.csv");
          },
-         "ENCABEZADO_enero.csv", 0, false},
+         "enero.csv", "Una parte de la ruta no es una carpeta.", 0, false},
         {"partners: a parent that is a regular file", true,
          [](FaultTest& t) {
              testenv::WriteFile(t.Out("plano"), kOld);
              return t.Out("plano/terceros.csv");
          },
-         "terceros.csv", 0, false},
+         "terceros.csv", "Una parte de la ruta no es una carpeta.", 0, false},
         {"journal: the lines file is a full device", false,
-         [](FaultTest& t) { return FullDevice(t.Out("lleno.csv")); }, "lleno.csv", 0, true},
+         [](FaultTest& t) { return FullDevice(t.Out("lleno.csv")); }, "lleno.csv",
+         "No es un archivo normal.", 0, false},
         // A name without an extension would get the save dialog's ".csv": a link with one.
         {"partners: a link to /dev/full", true,
          [](FaultTest& t) {
              QFile::link(QStringLiteral("/dev/full"), t.Out("lleno.csv"));
              return t.Out("lleno.csv");
          },
-         "lleno.csv", 0, false},
+         "lleno.csv", "No es un archivo normal.", 0, false},
+        {"journal: the lines file is a folder", false,
+         [](FaultTest& t) {
+             QDir().mkpath(t.Out("enero.csv"));
+             return t.Out("enero.csv");
+         },
+         "enero.csv", "Es una carpeta.", 0, false},
         {"journal: the disk fills while the lines are written", false,
          [](FaultTest& t) {
              testenv::WriteFile(t.Out("enero.csv"), kOld);
              testenv::WriteFile(t.Out("ENCABEZADO_enero.csv"), kOld);
              return t.Out("enero.csv");
          },
-         "enero.csv", 300, true},
+         "enero.csv", "pasa del tamaño", 300, true},
         {"partners: the disk fills", true,
          [](FaultTest& t) {
              testenv::WriteFile(t.Out("terceros.csv"), kOld);
              return t.Out("terceros.csv");
          },
-         "terceros.csv", 300, false},
-        {"journal: the header fails, the lines could be written", false,
+         "terceros.csv", "pasa del tamaño", 300, true},
+        {"journal: the header is a folder, the lines could be written", false,
          [](FaultTest& t) {
              testenv::WriteFile(t.Out("enero.csv"), kOld);
              QDir().mkpath(t.Out("ENCABEZADO_enero.csv"));
              return t.Out("enero.csv");
          },
-         "ENCABEZADO_enero.csv", 0, false},
+         "ENCABEZADO_enero.csv", "Es una carpeta.", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LoadWith(QString::fromLatin1(c.partners ? "coverage.sql" : "worked_examples.sql"));
         const QString target = c.prepare(*this);
-        // Every file there is now must stay as it is, but for a header the run writes anew.
+        // Every file there is now must stay as it is.
         QMap<QString, QByteArray> files;
         for (const QString& name : Entries(dir->path()))
             if (QFileInfo(Out(name)).isFile() && !name.endsWith(".db"))
@@ -564,25 +590,16 @@ TEST_P(FaultTest, SavesThatFail) {
         const QString named = QFileInfo(target).dir().filePath(QString::fromLatin1(c.failing));
         EXPECT_TRUE(Errors()[0].startsWith("No se puede crear el archivo \"" + named + "\""))
             << Errors()[0].toStdString();
-        const QString header = Out("ENCABEZADO_" + QFileInfo(target).fileName());
+        EXPECT_TRUE(Errors()[0].contains(QString::fromUtf8(c.cause))) << Errors()[0].toStdString();
         for (auto it = files.cbegin(); it != files.cend(); ++it) {
-            if (!(c.headerWritten && Out(it.key()) == header)) {
-                EXPECT_EQ(testenv::ReadFile(Out(it.key())), it.value()) << it.key().toStdString();
-            }
+            EXPECT_EQ(testenv::ReadFile(Out(it.key())), it.value()) << it.key().toStdString();
         }
-        QStringList expected = kinds;
-        if (c.headerWritten) {
-            EXPECT_TRUE(testenv::SameBytes(header, "worked_header.csv"));
-            const QString entry = QFileInfo(header).fileName() + QStringLiteral(":file");
-            if (!expected.contains(entry))
-                expected << entry;
-            expected.sort();
-        }
-        EXPECT_EQ(Kinds(dir->path()), expected) << "a stray, missing or replaced file";
+        EXPECT_EQ(Kinds(dir->path()), kinds) << "a stray, missing or replaced file";
         EXPECT_TRUE(AcceptEnabled());
-        // A failed save of the lines leaves the finished window for the person, who closes it,
-        // and that is its end.
+        // A failed save of the files leaves the finished window for the person, who closes it,
+        // and that is its end; a name refused before the run opens no window.
         QPointer<QWidget> progress = testenv::ModuleHost::FindTopLevel<QWidget>("FrmInfoP50");
+        EXPECT_EQ(!progress.isNull(), c.atTheEnd);
         if (progress) {
             EXPECT_TRUE(progress->isVisible());
             auto* exit = progress->findChild<QAbstractButton*>(QStringLiteral("BSalir"));
@@ -596,6 +613,34 @@ TEST_P(FaultTest, SavesThatFail) {
         pg.reset();
     }
     EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile());
+}
+
+// The lines are in place when the header cannot be renamed over an immutable old header: the old
+// lines come back, and the folder holds the old pair byte for byte.
+TEST_P(FaultTest, AHeaderThatCannotBeReplacedPutsTheOldLinesBack) {
+    LoadWith(QStringLiteral("worked_examples.sql"));
+    testenv::WriteFile(Out("enero.csv"), kOld);
+    const QByteArray oldHeader = "encabezado anterior\r\n";
+    testenv::WriteFile(Out("ENCABEZADO_enero.csv"), oldHeader);
+    if (!SetImmutable(Out("ENCABEZADO_enero.csv"), true))
+        GTEST_SKIP() << "chattr +i is not available here";
+    const QStringList kinds = Kinds(dir->path());
+    Journal();
+    host.Accept(Out("enero.csv"));
+    SetImmutable(Out("ENCABEZADO_enero.csv"), false);
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_TRUE(Errors()[0].startsWith("No se puede crear el archivo \"" +
+                                       Out("ENCABEZADO_enero.csv") + "\""))
+        << Errors()[0].toStdString();
+    EXPECT_TRUE(Errors()[0].contains(QString::fromUtf8("no está permitida")))
+        << Errors()[0].toStdString();
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_EQ(testenv::ReadFile(Out("enero.csv")), kOld);
+    EXPECT_EQ(testenv::ReadFile(Out("ENCABEZADO_enero.csv")), oldHeader);
+    EXPECT_EQ(Kinds(dir->path()), kinds) << "a stray, missing or replaced file";
+    if (QPointer<QWidget> progress = testenv::ModuleHost::FindTopLevel<QWidget>("FrmInfoP50"))
+        progress->findChild<QAbstractButton*>(QStringLiteral("BSalir"))->click();
+    ExpectNextRunSucceeds(false);
 }
 
 TEST_P(FaultTest, StopsAtTheFirstAndTheLastItemAndASecondClick) {
@@ -627,11 +672,10 @@ TEST_P(FaultTest, StopsAtTheFirstAndTheLastItemAndASecondClick) {
         EXPECT_TRUE(stop.Done());
         EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
         EXPECT_EQ(Messages(),
-                  QStringList{QString::fromUtf8(c.partners ? kPartnersDone : kJournalDone)});
+                  QStringList{QString::fromUtf8(c.partners ? kPartnersStopped : kJournalStopped)});
+        // Neither file of the pair is written: the old ones stay, and no header appears.
         EXPECT_EQ(testenv::ReadFile(Out("alto.csv")), kOld);
-        if (!c.partners) {
-            EXPECT_TRUE(testenv::SameBytes(Out("ENCABEZADO_alto.csv"), "worked_header.csv"));
-        }
+        EXPECT_EQ(Entries(dir->path()).filter(".csv"), QStringList{"alto.csv"});
         EXPECT_TRUE(AcceptEnabled());
         ExpectNextRunSucceeds(c.partners);
         host.Unload();

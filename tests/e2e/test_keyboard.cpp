@@ -180,8 +180,8 @@ TEST_F(Keyboard, EscStopsTheRunInTheProgressWindow) {
     ASSERT_TRUE(pressed);
     EXPECT_EQ(testenv::ReadFile(lines), old); // stopped: the lines file is not saved
     auto* form = qobject_cast<veltra::TFrmFormaProcesos*>(host.MainForm());
-    EXPECT_EQ(form->Resultado(), (QStringList{"Archivos: ENCABEZADO_enero.csv",
-                                              "Proceso detenido; enero.csv no se guardó"}));
+    EXPECT_EQ(form->Resultado(),
+              (QStringList{"Ningún archivo escrito", "Proceso detenido; enero.csv no se guardó"}));
     EXPECT_TRUE(form->ResultadoConAlerta());
 }
 

@@ -1,6 +1,7 @@
 // The main window as a person uses it: default dates, key filters, date pickers, report types,
 // the prototype, the company, the record count, validation, and the ways a run can end.
 #include "support/FileCompare.h"
+#include "support/FileSizeLimit.h"
 #include "support/ItemHook.h"
 #include "support/ModuleHost.h"
 #include "support/TestDatabase.h"
@@ -282,9 +283,9 @@ TEST_F(MainWindowTest, StopDuringAnItem) {
         testenv::AtItem stop(k, testenv::ClickStop);
         host.Accept(Out("enero.csv"));
         EXPECT_TRUE(stop.Done()) << k;
-        EXPECT_EQ(testenv::ReadFile(Out("enero.csv")), old) << k; // not saved
-        EXPECT_TRUE(testenv::SameBytes(Out("ENCABEZADO_enero.csv"), "worked_header.csv")) << k;
-        EXPECT_EQ(Messages().last(), "Interfaz Nómina generada exitosamente") << k;
+        EXPECT_EQ(testenv::ReadFile(Out("enero.csv")), old) << k;      // not saved
+        EXPECT_FALSE(QFile::exists(Out("ENCABEZADO_enero.csv"))) << k; // nor its header
+        EXPECT_EQ(Messages().last(), "Interfaz Nómina detenida: no se guardó ningún archivo") << k;
         EXPECT_EQ(Label("LblNroRegistros"), "Nro. Registros: 0") << k;
         EXPECT_TRUE(Enabled("BitBtnAcepta")) << k; // ready for the next run
     }
@@ -309,16 +310,20 @@ TEST_F(MainWindowTest, ServerErrorMidRunSavesNothing) {
 
 TEST_F(MainWindowTest, FailedSaveKeepsTheOldFile) {
     Load();
-    // A folder where the lines file should go: the header beside it is written, the save fails.
-    ASSERT_TRUE(QDir(dir->path()).mkdir("enero.csv"));
+    const QByteArray old = "contenido anterior\r\n";
+    testenv::WriteFile(Out("enero.csv"), old);
+    testenv::WriteFile(Out("ENCABEZADO_enero.csv"), old);
     January(0);
     host.OpenPreview();
-    host.Accept(Out("enero.csv"));
+    {
+        testenv::FileSizeLimit full(300); // the disk fills while the lines are written
+        host.Accept(Out("enero.csv"));
+    }
     ASSERT_EQ(Errors().size(), 1);
-    EXPECT_TRUE(Errors()[0].startsWith("No se puede crear el archivo"))
+    EXPECT_TRUE(Errors()[0].startsWith("No se puede crear el archivo \"" + Out("enero.csv") + "\""))
         << Errors()[0].toStdString();
-    EXPECT_TRUE(QFileInfo(Out("enero.csv")).isDir());
-    EXPECT_TRUE(testenv::SameBytes(Out("ENCABEZADO_enero.csv"), "worked_header.csv"));
+    EXPECT_EQ(testenv::ReadFile(Out("enero.csv")), old);
+    EXPECT_EQ(testenv::ReadFile(Out("ENCABEZADO_enero.csv")), old);
     EXPECT_TRUE(Messages().isEmpty());
     // The finished window stays for the person to close, with its exit button enabled.
     QWidget* progress = testenv::ModuleHost::FindTopLevel<QWidget>("FrmInfoP50");
@@ -326,11 +331,11 @@ TEST_F(MainWindowTest, FailedSaveKeepsTheOldFile) {
     EXPECT_TRUE(progress->isVisible());
     EXPECT_TRUE(progress->findChild<QWidget*>("BSalir")->isEnabled());
 
-    // A parent that is a regular file fails the header first: the run writes nothing.
+    // A parent that is a regular file is refused before the run: nothing is written.
     testenv::WriteFile(Out("plano"), "x");
     host.Accept(Out("plano/enero.csv")); // the preview is still open after the failed save
     ASSERT_EQ(Errors().size(), 2);
-    EXPECT_TRUE(Errors()[1].contains("ENCABEZADO_enero.csv")) << Errors()[1].toStdString();
+    EXPECT_TRUE(Errors()[1].contains("plano/enero.csv")) << Errors()[1].toStdString();
     EXPECT_EQ(testenv::ReadFile(Out("plano")), "x");
     EXPECT_TRUE(Messages().isEmpty());
 }

@@ -2,6 +2,7 @@
 // number of lines and the Debit and Credit totals, and marks an entry that does not balance or a
 // file that was not saved; the module's own message boxes stay as they are.
 #include "support/FileCompare.h"
+#include "support/FileSizeLimit.h"
 #include "support/ModuleHost.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
@@ -92,16 +93,18 @@ TEST_F(RunSummary, FilesLinesTotalsAndTheMarkOfAnEntryThatDoesNotBalance) {
 }
 
 TEST_F(RunSummary, AFileThatWasNotSavedIsMarked) {
-    // A folder where the lines file should go: the header is written, the save fails.
-    ASSERT_TRUE(QDir(dir->path()).mkdir("enero.csv"));
+    // The disk fills while the lines are written: neither file of the pair is saved.
     host.ChooseReport(0);
     host.Type("EdtFecInic", "01/01/2024");
     host.Type("EdtFecFina", "31/01/2024");
     host.Type("EdtCodProt", "5");
     host.OpenPreview();
-    host.Accept(Out("enero.csv"));
+    {
+        testenv::FileSizeLimit full(300);
+        host.Accept(Out("enero.csv"));
+    }
     ASSERT_EQ(host.Dialogs().ErrorTexts().size(), 1);
-    EXPECT_EQ(form->Resultado(), (QStringList{"Archivos: ENCABEZADO_enero.csv",
+    EXPECT_EQ(form->Resultado(), (QStringList{"Ningún archivo escrito",
                                               "El proceso terminó con error; enero.csv no se "
                                               "guardó"}));
     EXPECT_TRUE(form->ResultadoConAlerta());

@@ -1,0 +1,584 @@
+// Save targets turned against the person, run from outside with nmirbto-export: the session's own
+// files, links planted in a shared folder, one file under two names, names that are no file name,
+// full and read-only disks, two runs into one name at once, and termination signals mid-run. A
+// refused or failed save says why in Spanish, exits non-zero and leaves every file byte for byte.
+#include "support/FileCompare.h"
+#include "support/ItemHook.h"
+#include "support/ModuleHost.h"
+#include "support/TestDatabase.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QThread>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Company 1, January 2024: the two lines of the worked example and one employee hired.
+const char* const kFixture = R"SQL(
+INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (1, 'BRIVANTA S.A.S.');
+INSERT INTO NM_NCIPR (COD_EMPR, COD_IPRO, NOM_IPRO) VALUES (1, 1, 'LIQUIDACION MENSUAL');
+INSERT INTO NM_TPROT (COD_EMPR, COD_PROT, NOM_PROT) VALUES (1, 5, 'EMBARGOS Y LIBRANZAS');
+INSERT INTO NM_PROTO (COD_EMPR, COD_PROT, COD_CONC) VALUES (1, 5, 900);
+INSERT INTO NM_NCMOV (COD_EMPR, COD_CONT, FEC_PROC, COD_IPRO, COD_CONC, COD_CUEN, TIP_CONT,
+                      VAL_TRAN, NAT_TRAN, COD_TERC, COD_TREL, CCO_RELA, CAM_RELA) VALUES
+  (1, 3, '2024-01-31 00:00:00', 1, 100, '51050601', 'N', 2500000, 'D', 900123456, '900123456',
+   'CC-101', 'SUELDO'),
+  (1, 3, '2024-01-31 00:00:00', 1, 100, '23809501', 'N', 2500000, 'C', 900123456, '900123456',
+   NULL, 'SUELDO');
+INSERT INTO NM_NCMCO (COD_EMPR, COD_CONT, COD_CUEN, COD_CLAV) VALUES
+  (1, 3, '51050601', '10'), (1, 3, '23809501', '99');
+INSERT INTO GN_PAISE (COD_PAIS, NOM_PAIS) VALUES (169, 'COLOMBIA');
+INSERT INTO GN_DIVIP (COD_PAIS, COD_DPTO, COD_MPIO, COD_LOCA, NOM_MPIO) VALUES
+  (169, 11, 0, 0, 'BOGOTA D.C.'), (169, 11, 1, 0, 'BOGOTA');
+INSERT INTO GN_RELDP (COD_PAIS, COD_DPTO, COD_MPIO, PAI_RELA, DTO_RELA, MPI_RELA) VALUES
+  (169, 11, 1, '169', '11', '11001');
+INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL, DIR_RESI, PAI_RESI, DTO_RESI,
+                      MPI_RESI, EEE_MAIL, TEL_FAXI, TEL_RESI, TEL_TRAB) VALUES
+  (1, 1020304050, 'ANA MARIA', 'RUIZ GOMEZ', 'CALLE 10 5-20', 169, 11, 1, '', '', '', '');
+INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, FEC_INGR) VALUES (1, 1020304050, '2024-01-15 00:00:00');
+INSERT INTO GN_TERCE (COD_EMPR, COD_TERC, DIG_VERI) VALUES (1, 1020304050, 7);
+)SQL";
+
+const QByteArray kOld = "contenido anterior\r\n";
+constexpr uid_t kOther = 12345; // another user, who plants links
+constexpr uid_t kOwner = 23456; // the owner of a shared folder
+
+struct Result {
+    int status = -1; // -1: ended by a signal
+    QString out;
+    QString err;
+};
+
+std::string Show(const Result& r) {
+    return QStringLiteral("status %1\n--- stdout\n%2--- stderr\n%3")
+        .arg(r.status)
+        .arg(r.out, r.err)
+        .toStdString();
+}
+
+// Every entry under a folder, links not followed: its kind, owner, mode and bytes.
+QMap<QString, QString> Snapshot(const QString& root) {
+    QMap<QString, QString> out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st {};
+        lstat(QFile::encodeName(path).constData(), &st);
+        QString entry = QStringLiteral("%1 %2:%3 %4 ")
+                            .arg(st.st_mode, 0, 8)
+                            .arg(st.st_uid)
+                            .arg(st.st_gid)
+                            .arg(st.st_size);
+        if (S_ISREG(st.st_mode))
+            entry += QString::fromLatin1(testenv::ReadFile(path).toHex());
+        else if (S_ISLNK(st.st_mode))
+            entry += QFileInfo(path).symLinkTarget();
+        out[QDir(root).relativeFilePath(path)] = entry;
+    }
+    return out;
+}
+
+struct SaveTargets : testing::Test {
+    std::unique_ptr<QTemporaryDir> dir = testenv::NewTempDir();
+    QString db = testdb::SqliteFromSchema(dir->path(), QString::fromUtf8(kFixture));
+
+    QString Path(const QString& name) const { return QDir(dir->path()).filePath(name); }
+    QString Settings() const { return Path("config/veltra/conexion.ini"); }
+
+    QProcessEnvironment Environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString runtime = Path("run");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner);
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("LC_ALL", "C.UTF-8");
+        env.remove("VELTRA_PG_PASSWORD");
+        env.insert("XDG_CONFIG_HOME", Path("config"));
+        return env;
+    }
+
+    std::unique_ptr<QProcess> Start(const QStringList& args) const {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(Environment());
+        p->start(QDir(testenv::BinDir()).filePath("nmirbto-export"), args);
+        EXPECT_TRUE(p->waitForStarted());
+        return p;
+    }
+    static Result Finish(QProcess& p) {
+        EXPECT_TRUE(p.waitForFinished(300000));
+        Result r;
+        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+    Result Run(const QStringList& args) const { return Finish(*Start(args)); }
+
+    // A journal run (report nomina) or the partner run of January into out.
+    static QStringList Journal(const QString& database, const QString& out) {
+        return {"--db", database, "--company",  "1",    "--report",   "nomina", "--prototype",
+                "5",    "--from", "2024-01-01", "--to", "2024-01-31", "--out",  out};
+    }
+    static QStringList Partners(const QString& database, const QString& out) {
+        return {"--db",   database,     "--company", "1",          "--report", "registro-terceros",
+                "--from", "2024-01-01", "--to",      "2024-01-31", "--out",    out};
+    }
+
+    void WriteSettings() const {
+        QDir().mkpath(QFileInfo(Settings()).path());
+        testenv::WriteFile(Settings(), "[Conexion]\nProtocolo=sqlite\nServidor=" +
+                                           QFile::encodeName(db) + "\nEmpresa=1\n");
+    }
+};
+
+bool IsRoot() {
+    return geteuid() == 0;
+}
+
+void Chown(const QString& path, uid_t uid, bool link = false) {
+    const QByteArray p = QFile::encodeName(path);
+    ASSERT_EQ(link ? lchown(p.constData(), uid, uid) : chown(p.constData(), uid, uid), 0);
+}
+
+// Names that would destroy the session's own files, or that are no file name: refused before the
+// run, the Spanish cause on standard error, exit 1, and nothing in the folder changed.
+TEST_F(SaveTargets, RefusedBeforeAnythingIsWritten) {
+    WriteSettings();
+    // A copy of the database whose name is the header of a lines name.
+    const QString headerDb = Path("ENCABEZADO_x.sqlite");
+    ASSERT_TRUE(QFile::copy(db, headerDb));
+    QDir().mkpath(Path("carpeta.csv"));
+    QDir().mkpath(Path("sub"));
+    testenv::WriteFile(Path("ENCABEZADO_a.csv"), kOld);
+    ASSERT_TRUE(QFile::link("ENCABEZADO_a.csv", Path("a.csv")));
+    ASSERT_TRUE(QFile::link(db, Path("enlace-a-la-base.csv")));
+    struct Case {
+        const char* name;
+        QStringList args;
+        QString named; // the file the message names
+        const char* cause;
+    };
+    const QString dbName = QFileInfo(db).fileName();
+    const Case cases[] = {
+        {"lines over the database", Journal(db, db), db, "Es la base de datos de la sesión."},
+        {"partner file over the database", Partners(db, db), db,
+         "Es la base de datos de la sesión."},
+        {"the header over the database", Journal(headerDb, Path("x.sqlite")), headerDb,
+         "Es la base de datos de la sesión."},
+        {"a link to the database", Journal(db, Path("enlace-a-la-base.csv")),
+         Path("enlace-a-la-base.csv"), "Es la base de datos de la sesión."},
+        {"the rollback journal", Journal(db, db + "-journal"), db + "-journal",
+         "Es un archivo de trabajo de la base de datos de la sesión."},
+        {"the write-ahead log", Partners(db, db + "-wal"), db + "-wal",
+         "Es un archivo de trabajo de la base de datos de la sesión."},
+        {"the shared memory file", Journal(db, db + "-shm"), db + "-shm",
+         "Es un archivo de trabajo de la base de datos de la sesión."},
+        {"the database through another path", Journal(db, Path("sub/../" + dbName)),
+         Path("sub/../" + dbName), "Es la base de datos de la sesión."},
+        {"the settings file", Journal(db, Settings()), Settings(),
+         "Es el archivo de configuración de la conexión."},
+        {"partner file over the settings file", Partners(db, Settings()), Settings(),
+         "Es el archivo de configuración de la conexión."},
+        {"header and lines one file", Journal(db, Path("a.csv")), Path("ENCABEZADO_a.csv"),
+         "Es el mismo archivo que"},
+        {"a folder with a slash", Journal(db, Path("sub/")), Path("sub/.csv"),
+         "Falta el nombre del archivo."},
+        {"the root folder", Journal(db, "/"), "/.csv", "Falta el nombre del archivo."},
+        {"a dot", Journal(db, Path(".")), Path("..csv"), "Falta el nombre del archivo."},
+        {"a blank", Journal(db, Path(" ")), Path(" .csv"), "Falta el nombre del archivo."},
+        {"partners: a blank", Partners(db, Path(" ")), Path(" .csv"),
+         "Falta el nombre del archivo."},
+        {"an existing folder", Journal(db, Path("carpeta.csv")), Path("carpeta.csv"),
+         "Es una carpeta."},
+    };
+    Environment(); // its runtime folder, made before the snapshot
+    const QMap<QString, QString> before = Snapshot(dir->path());
+    const QStringList rootBefore = QDir("/").entryList(QDir::AllEntries | QDir::Hidden);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.status, 1) << Show(r);
+        EXPECT_TRUE(r.err.contains("No se puede crear el archivo \"" + c.named + "\". " +
+                                   QString::fromUtf8(c.cause)))
+            << Show(r);
+        EXPECT_TRUE(r.out.isEmpty()) << Show(r); // no closing message
+        EXPECT_EQ(Snapshot(dir->path()), before);
+    }
+    EXPECT_EQ(QDir("/").entryList(QDir::AllEntries | QDir::Hidden), rootBefore);
+}
+
+// The last part of a target that is a link in a sticky folder anyone may write is followed only
+// when this user or the folder's owner made it; elsewhere a link is followed as always.
+TEST_F(SaveTargets, LinksInASharedFolder) {
+    if (!IsRoot())
+        GTEST_SKIP() << "planting another user's link needs root";
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool header; // the planted link is the header's name, else the lines'
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's lines link in /tmp-like folder", 01777, 0, kOther, false, false},
+        {"another user's header link in /tmp-like folder", 01777, 0, kOther, true, false},
+        {"another user's link in a folder he owns", 01777, kOther, kOther, false, true},
+        {"the folder owner's link", 01777, kOwner, kOwner, false, true},
+        {"this user's own link", 01777, kOwner, 0, true, true},
+        {"another user's link in a folder not shared", 0755, 0, kOther, false, true},
+        {"another user's link in a shared folder without the sticky bit", 0777, 0, kOther, true,
+         true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shared = Path(QStringLiteral("compartida%1").arg(++n));
+        const QString victim = Path(QStringLiteral("victima%1").arg(n));
+        QDir().mkpath(shared);
+        QDir().mkpath(victim);
+        ASSERT_EQ(chmod(QFile::encodeName(shared).constData(), c.folderMode), 0);
+        Chown(shared, c.folderOwner);
+        const QString passwd = victim + "/passwd";
+        testenv::WriteFile(passwd, kOld);
+        const QString link = shared + (c.header ? "/ENCABEZADO_nomina.csv" : "/nomina.csv");
+        ASSERT_TRUE(QFile::link(passwd, link));
+        Chown(link, c.linkOwner, true);
+        Environment();
+        const QMap<QString, QString> before = Snapshot(dir->path());
+
+        const Result r = Run(Journal(db, shared + "/nomina.csv"));
+        if (c.followed) {
+            EXPECT_EQ(r.status, 0) << Show(r);
+            EXPECT_NE(testenv::ReadFile(passwd), kOld); // written through the link
+            EXPECT_TRUE(QFileInfo(link).isSymLink());
+        } else {
+            EXPECT_EQ(r.status, 1) << Show(r);
+            EXPECT_TRUE(r.err.contains("No se puede crear el archivo \"" + link +
+                                       "\". Es un enlace simbólico de otro usuario en una "
+                                       "carpeta compartida"))
+                << Show(r);
+            EXPECT_EQ(Snapshot(dir->path()), before);
+        }
+    }
+}
+
+// A replaced file keeps its owner and mode: a root run does not take a file of another user.
+TEST_F(SaveTargets, AReplacedFileKeepsItsOwnerAndMode) {
+    const QString lines = Path("nomina.csv");
+    const QString header = Path("ENCABEZADO_nomina.csv");
+    const QString partners = Path("terceros.csv");
+    for (const QString& f : {lines, header, partners}) {
+        testenv::WriteFile(f, kOld);
+        ASSERT_EQ(chmod(QFile::encodeName(f).constData(), 0640), 0);
+        if (IsRoot())
+            Chown(f, kOther);
+    }
+    const uid_t owner = IsRoot() ? kOther : geteuid();
+    const Result journal = Run(Journal(db, lines));
+    EXPECT_EQ(journal.status, 0) << Show(journal);
+    const Result partnerRun = Run(Partners(db, partners));
+    EXPECT_EQ(partnerRun.status, 0) << Show(partnerRun);
+    for (const QString& f : {lines, header, partners}) {
+        SCOPED_TRACE(f.toStdString());
+        struct stat st {};
+        ASSERT_EQ(stat(QFile::encodeName(f).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, owner);
+        EXPECT_EQ(st.st_mode & 07777, mode_t(0640));
+        EXPECT_NE(testenv::ReadFile(f), kOld);
+    }
+}
+
+// A run of another user (12345, through setpriv) into a file it may not write, or a folder it may
+// not write: refused with the Spanish cause, the files as they were.
+TEST_F(SaveTargets, NoPermissionToWrite) {
+    if (!IsRoot() || QStandardPaths::findExecutable("setpriv").isEmpty())
+        GTEST_SKIP() << "running as another user needs root and setpriv";
+    ASSERT_EQ(chmod(QFile::encodeName(dir->path()).constData(), 0755), 0);
+    const QString mine = Path("suya");
+    const QString closed = Path("ajena");
+    QDir().mkpath(mine);
+    QDir().mkpath(closed);
+    Chown(mine, kOther);
+    testenv::WriteFile(mine + "/nomina.csv", kOld);
+    Chown(mine + "/nomina.csv", kOther);
+    ASSERT_EQ(chmod(QFile::encodeName(mine + "/nomina.csv").constData(), 0444), 0);
+    struct Case {
+        const char* name;
+        QString target;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"a read-only file of the user's", mine + "/nomina.csv",
+         "El archivo existente no tiene permiso de escritura."},
+        {"a folder of another user", closed + "/nomina.csv", "Permiso denegado."},
+    };
+    Environment();
+    const QMap<QString, QString> before = Snapshot(dir->path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess p;
+        QProcessEnvironment env = Environment();
+        env.insert("XDG_RUNTIME_DIR", mine);
+        p.setProcessEnvironment(env);
+        p.start("setpriv", QStringList{"--reuid=12345", "--regid=12345", "--clear-groups",
+                                       QDir(testenv::BinDir()).filePath("nmirbto-export")} +
+                               Journal(db, c.target));
+        const Result r = Finish(p);
+        EXPECT_EQ(r.status, 1) << Show(r);
+        EXPECT_TRUE(r.err.contains("No se puede crear el archivo \"" + c.target + "\". " +
+                                   QString::fromUtf8(c.cause)))
+            << Show(r);
+        EXPECT_FALSE(r.err.contains("not writable")) << Show(r);
+        EXPECT_EQ(Snapshot(dir->path()), before);
+    }
+}
+
+// A small file system mounted for the test: full, or read-only. The save says so in Spanish and
+// leaves the old pair.
+TEST_F(SaveTargets, FullAndReadOnlyDisks) {
+    if (!IsRoot())
+        GTEST_SKIP() << "mounting needs root";
+    struct Case {
+        const char* name;
+        const char* options;
+        bool remountReadOnly;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"full disk", "size=8k", false, "No queda espacio en el disco."},
+        {"read-only disk", "size=64k", true, "El disco o la carpeta son de solo lectura."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString mnt = Path(QString::fromLatin1(c.name).replace(u' ', u'-'));
+        QDir().mkpath(mnt);
+        if (mount("tmpfs", QFile::encodeName(mnt).constData(), "tmpfs", 0, c.options) != 0)
+            GTEST_SKIP() << "tmpfs cannot be mounted here";
+        struct Unmount {
+            QString path;
+            ~Unmount() { umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
+        } unmount{mnt};
+        testenv::WriteFile(mnt + "/nomina.csv", kOld);
+        testenv::WriteFile(mnt + "/ENCABEZADO_nomina.csv", kOld);
+        if (c.remountReadOnly) {
+            ASSERT_EQ(mount("tmpfs", QFile::encodeName(mnt).constData(), "tmpfs",
+                            MS_REMOUNT | MS_RDONLY, c.options),
+                      0);
+        } else {
+            // Fill what is left, so that no temporary file of the lines fits.
+            QFile filler(mnt + "/relleno");
+            ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+            while (filler.write(QByteArray(512, 'x')) == 512 && filler.flush()) {
+            }
+            filler.close();
+        }
+        const QMap<QString, QString> before = Snapshot(mnt);
+        const Result r = Run(Journal(db, mnt + "/nomina.csv"));
+        EXPECT_EQ(r.status, 1) << Show(r);
+        EXPECT_TRUE(r.err.contains("No se puede crear el archivo \"" + mnt + "/nomina.csv\". " +
+                                   QString::fromUtf8(c.cause)))
+            << Show(r);
+        EXPECT_FALSE(r.err.contains("Unknown error")) << Show(r);
+        EXPECT_EQ(Snapshot(mnt), before);
+    }
+}
+
+// The demo database of a year: a run long enough to be caught in the middle.
+struct LongRun : SaveTargets {
+    QString big = Path("demo.sqlite");
+    void SetUp() override {
+        QProcess demo;
+        demo.start(QDir(testenv::BinDir()).filePath("nmirbto-demo-db"),
+                   {"--sqlite", big, "--employees", "1200", "--quiet"});
+        ASSERT_TRUE(demo.waitForFinished(300000));
+        ASSERT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
+    }
+    QStringList Year(const QString& out, const char* from = "2024-01-01",
+                     const char* to = "2024-12-31") const {
+        return {"--db",   big,  "--company", "1", "--report", "nomina", "--prototype", "1",
+                "--from", from, "--to",      to,  "--out",    out,      "--quiet"};
+    }
+};
+
+// SIGTERM or SIGINT while the run goes on: the old pair stays byte for byte, no temporary file.
+// The signal comes at several points of the run, the late ones while the lines are built; a run
+// that ends before its signal must have replaced the pair whole.
+TEST_F(LongRun, ATerminationSignalMidRunLeavesTheOldPair) {
+    ASSERT_EQ(Run(Year(Path("nuevo.csv"))).status, 0);
+    const QByteArray newLines = testenv::ReadFile(Path("nuevo.csv"));
+    const QByteArray newHeader = testenv::ReadFile(Path("ENCABEZADO_nuevo.csv"));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(Run(Year(Path("medida.csv"))).status, 0);
+    const qint64 whole = clock.elapsed();
+    for (int signal : {SIGTERM, SIGINT}) {
+        int killed = 0;
+        for (int percent : {60, 80, 90, 95}) {
+            SCOPED_TRACE(testing::Message() << "signal " << signal << " at " << percent << "%");
+            testenv::WriteFile(Path("ano.csv"), kOld);
+            testenv::WriteFile(Path("ENCABEZADO_ano.csv"), kOld);
+            Environment();
+            const QMap<QString, QString> before = Snapshot(dir->path());
+            auto p = Start(Year(Path("ano.csv")));
+            QThread::msleep(whole * percent / 100);
+            kill(pid_t(p->processId()), signal);
+            const Result r = Finish(*p);
+            if (r.status == -1) {
+                ++killed;
+                EXPECT_EQ(Snapshot(dir->path()), before);
+            } else {
+                EXPECT_EQ(r.status, 0) << Show(r);
+                EXPECT_EQ(testenv::ReadFile(Path("ano.csv")), newLines);
+                EXPECT_EQ(testenv::ReadFile(Path("ENCABEZADO_ano.csv")), newHeader);
+            }
+            const QStringList stray =
+                QDir(dir->path()).entryList({".nmirbto-*"}, QDir::Hidden | QDir::Files);
+            EXPECT_TRUE(stray.isEmpty()) << stray.join(' ').toStdString();
+        }
+        EXPECT_GT(killed, 0) << "every run ended before its signal";
+    }
+}
+
+// Two runs into the same name at once: each commit is whole, so the pair left is one run's.
+TEST_F(LongRun, TwoRunsIntoOneNameLeaveOneRunsPair) {
+    // Each run alone, for reference: a year, and its second half.
+    ASSERT_EQ(Run(Year(Path("a.csv"))).status, 0);
+    ASSERT_EQ(Run(Year(Path("b.csv"), "2024-07-01", "2024-12-31")).status, 0);
+    const QByteArray a = testenv::ReadFile(Path("a.csv"));
+    const QByteArray aHeader = testenv::ReadFile(Path("ENCABEZADO_a.csv"));
+    const QByteArray b = testenv::ReadFile(Path("b.csv"));
+    const QByteArray bHeader = testenv::ReadFile(Path("ENCABEZADO_b.csv"));
+    ASSERT_NE(aHeader, bHeader);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto first = Start(Year(Path("mismo.csv")));
+        auto second = Start(Year(Path("mismo.csv"), "2024-07-01", "2024-12-31"));
+        EXPECT_EQ(Finish(*first).status, 0);
+        EXPECT_EQ(Finish(*second).status, 0);
+        const QByteArray lines = testenv::ReadFile(Path("mismo.csv"));
+        const QByteArray header = testenv::ReadFile(Path("ENCABEZADO_mismo.csv"));
+        EXPECT_TRUE((lines == a && header == aHeader) || (lines == b && header == bHeader))
+            << "a mixed pair";
+        const QStringList stray =
+            QDir(dir->path()).entryList({".nmirbto-*"}, QDir::Hidden | QDir::Files);
+        EXPECT_TRUE(stray.isEmpty()) << stray.join(' ').toStdString();
+    }
+}
+
+// Another run saves the same name while a run builds its lines (a batch job into the folder the
+// person writes to): the run's own commit at its end replaces that pair whole, header and lines.
+TEST(SaveTargetsInProcess, AnotherRunCommitsWhileARunBuildsItsLines) {
+    auto dir = testenv::NewTempDir();
+    const QString database = testdb::SqliteFromSchema(
+        dir->path(), testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
+    // The other job's database: the same two movements, a day earlier, so its header differs.
+    auto otherDir = testenv::NewTempDir();
+    QString other = QString::fromUtf8(kFixture);
+    other.replace("2024-01-31 00:00:00", "2024-01-30 00:00:00");
+    const QString otherDb = testdb::SqliteFromSchema(otherDir->path(), other);
+    const QString target = QDir(dir->path()).filePath("enero.csv");
+
+    testenv::ModuleHost host;
+    ASSERT_NE(host.Load(testenv::SqliteSession(database)), nullptr);
+    host.ShowMainForm();
+    host.ChooseReport(0);
+    host.Type("EdtFecInic", "01/01/2024");
+    host.Type("EdtFecFina", "31/01/2024");
+    host.Type("EdtCodProt", "5");
+    host.OpenPreview();
+    int otherStatus = -2;
+    QByteArray otherHeader;
+    testenv::AtItem between(2, [&](QWidget&) {
+        QProcess job;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", QDir(otherDir->path()).filePath("config"));
+        job.setProcessEnvironment(env);
+        job.start(QDir(testenv::BinDir()).filePath("nmirbto-export"),
+                  SaveTargets::Journal(otherDb, target));
+        job.waitForFinished(300000);
+        otherStatus = job.exitCode();
+        otherHeader = testenv::ReadFile(QDir(dir->path()).filePath("ENCABEZADO_enero.csv"));
+    });
+    host.Accept(target);
+    ASSERT_TRUE(between.Done());
+    EXPECT_EQ(otherStatus, 0);
+    EXPECT_TRUE(otherHeader.contains("20240130")) << otherHeader.toStdString();
+    EXPECT_TRUE(host.Dialogs().ErrorTexts().isEmpty())
+        << host.Dialogs().ErrorTexts().join('\n').toStdString();
+    EXPECT_TRUE(testenv::SameBytes(QDir(dir->path()).filePath("ENCABEZADO_enero.csv"),
+                                   "worked_header.csv"));
+    EXPECT_TRUE(testenv::SameJournalLines(target, "worked_lines.csv"));
+    host.Unload();
+}
+
+// The desktop refuses the same names right after its save dialog, before any window: one error box
+// with the cause, the database byte for byte, and the window ready for the next run.
+TEST(SaveTargetsInProcess, TheDesktopRefusesTheSessionsFiles) {
+    auto dir = testenv::NewTempDir();
+    const QString database = testdb::SqliteFromSchema(
+        dir->path(), testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
+    const QString link = QDir(dir->path()).filePath("base.csv");
+    ASSERT_TRUE(QFile::link(database, link));
+    const QMap<QString, QString> before = Snapshot(dir->path());
+    testenv::ModuleHost host;
+    ASSERT_NE(host.Load(testenv::SqliteSession(database)), nullptr);
+    host.ShowMainForm();
+    struct Case {
+        const char* name;
+        bool partners;
+        QString target;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"journal over the database", false, database, "Es la base de datos de la sesión."},
+        {"partners over the database", true, database, "Es la base de datos de la sesión."},
+        {"journal over a link to the database", false, link, "Es la base de datos de la sesión."},
+        {"partners over the write-ahead log", true, database + "-wal",
+         "Es un archivo de trabajo de la base de datos de la sesión."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int errors = int(host.Dialogs().ErrorTexts().size());
+        if (c.partners) {
+            host.ChooseReport(5);
+            host.Type("EdtFecInic", "01/02/2024");
+            host.Type("EdtFecFina", "29/02/2024");
+        } else {
+            host.ChooseReport(0);
+            host.Type("EdtFecInic", "01/01/2024");
+            host.Type("EdtFecFina", "31/01/2024");
+            host.Type("EdtCodProt", "5");
+            host.OpenPreview();
+        }
+        host.Accept(c.target);
+        ASSERT_EQ(host.Dialogs().ErrorTexts().size(), errors + 1);
+        EXPECT_EQ(host.Dialogs().ErrorTexts().last(), "No se puede crear el archivo \"" + c.target +
+                                                          "\". " + QString::fromUtf8(c.cause));
+        EXPECT_EQ(testenv::ModuleHost::FindTopLevel<QWidget>("FrmInfoP50"), nullptr);
+        EXPECT_EQ(Snapshot(dir->path()), before);
+        EXPECT_TRUE(host.Find<QWidget>(QStringLiteral("BitBtnAcepta"))->isEnabled());
+    }
+    host.Unload();
+}
+
+} // namespace
