@@ -1,6 +1,7 @@
 #include "db/RowSource.h"
 
 #include "rtl/Errors.h"
+#include "rtl/TextFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +14,8 @@ namespace db {
 namespace {
 
 QString SpoolFailure() {
-    return QStringLiteral("No se pudo guardar el resultado en un archivo temporal: %1")
-        .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("No se pudo guardar el resultado en un archivo temporal. %1")
+        .arg(rtl::SystemErrorText(errno));
 }
 
 // A file without a name in the temporary folder ($TMPDIR): nothing is left behind however the
