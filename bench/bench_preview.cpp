@@ -6,14 +6,27 @@
 // sqlite3 shell prints them in list mode with the unit separator (US, 0x1F) between values, so a
 // benchmark can check that both sides saw the same rows.
 //
+// The rows come in packets: the open gives the count and the first packet, and the rest are fetched
+// by walking to the last row, as a grid scrolled to its end fetches them. It prints both times.
+// With --grid it shows the module's grid over the preview (offscreen) and prints the time from the
+// open to the first painted rows, then scrolls to the last row and prints what that row shows.
+//
 //   bench_preview --db FILE [--company 1] [--from 2024-12-01] [--to 2024-12-31] [--rows FILE]
+//                 [--grid]
 #include "appserver/Connection.h"
 #include "data/DNmIRbto.h"
 #include "db/DataSet.h"
+#include "db/DateTimeText.h"
 #include "rtl/DateTime.h"
 #include "rtl/Errors.h"
 #include "vcl/Application.h"
+#include "vcl/DBGrid.h"
 #include "veltra/SDCOMConnection.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QScrollBar>
 
 #include <chrono>
 #include <cstdio>
@@ -49,33 +62,35 @@ void AppendDateTime(std::string& out, rtl::TDateTime v) {
     out += buf;
 }
 
-void WriteRows(const db::RowSet& rows, const char* path) {
+void WriteRows(const db::DataSet& rows, const char* path) {
     std::FILE* f = std::fopen(path, "wb");
     if (!f)
         throw rtl::Exception(
             QStringLiteral("no se puede escribir %1").arg(QString::fromUtf8(path)));
     std::string line;
-    for (int r = 0; r < rows.RowCount(); ++r) {
+    for (int r = 0; r < rows.RecordCount(); ++r) {
         line.clear();
-        for (int c = 0; c < rows.ColumnCount(); ++c) {
+        for (int c = 0; c < rows.FieldCount(); ++c) {
+            const db::Field& field = *rows.Fields()[size_t(c)];
             if (c)
                 line += '\x1f';
-            if (rows.IsNull(c, r))
+            if (field.IsNullAt(r))
                 continue;
-            switch (rows.ColumnType(c)) {
+            const QVariant v = field.AsVariantAt(r);
+            switch (field.DataType()) {
             case db::FieldType::Smallint:
             case db::FieldType::Integer:
             case db::FieldType::Largeint:
-                line += std::to_string(rows.Integer64(c, r));
+                line += std::to_string(v.toLongLong());
                 break;
             case db::FieldType::Float:
-                AppendReal(line, rows.Float(c, r));
+                AppendReal(line, v.toDouble());
                 break;
             case db::FieldType::DateTime:
-                AppendDateTime(line, rows.DateTime(c, r));
+                AppendDateTime(line, db::FromQDateTime(v.toDateTime()));
                 break;
             default:
-                line += rows.Utf8(c, r);
+                line += field.AsStringAt(r).toStdString();
             }
         }
         line += '\n';
@@ -83,6 +98,18 @@ void WriteRows(const db::RowSet& rows, const char* path) {
     }
     std::fclose(f);
 }
+
+// Notes the first paint of the grid's viewport once the dataset is open.
+class PaintWatch : public QObject {
+public:
+    db::DataSet* dataSet = nullptr;
+    bool painted = false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && dataSet && dataSet->Active())
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 long PeakRssKiB() {
     rusage usage{};
@@ -98,7 +125,12 @@ int main(int argc, char** argv) {
     const char* from = "2024-12-01";
     const char* to = "2024-12-31";
     int company = 1;
+    bool grid = false;
     for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--grid")) {
+            grid = true;
+            continue;
+        }
         const bool hasValue = i + 1 < argc;
         if (!std::strcmp(argv[i], "--db") && hasValue)
             dbFile = argv[++i];
@@ -120,6 +152,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_preview: falta --db FILE\n");
         return 2;
     }
+    if (grid)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    std::unique_ptr<QApplication> app;
+    if (grid)
+        app = std::make_unique<QApplication>(qtArgc, argv);
     try {
         const auto start = std::chrono::steady_clock::now();
         appserver::ConnectionParams params;
@@ -134,13 +172,50 @@ int main(int argc, char** argv) {
         veltra::SClientDataSet& preview = *dataModule.QryNmIRbto;
         preview.ParamByName(QStringLiteral("P_FEC_INIC")).SetAsDateTime(ParseIsoDate(from));
         preview.ParamByName(QStringLiteral("P_FEC_FINA")).SetAsDateTime(ParseIsoDate(to));
+        if (grid) {
+            vcl::TDBGrid view(nullptr, QStringLiteral("DBGrid1"));
+            view.resize(900, 400);
+            view.SetDataSource(dataModule.DtsNmIRbto);
+            PaintWatch watch;
+            watch.dataSet = &preview;
+            view.viewport()->installEventFilter(&watch);
+            view.show();
+            QApplication::processEvents();
+            QElapsedTimer clock;
+            clock.start();
+            preview.Open();
+            const double opened = clock.nsecsElapsed() / 1e9;
+            while (!watch.painted)
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            const double firstPaint = clock.nsecsElapsed() / 1e9;
+            const int count = preview.RecordCount();
+            const QModelIndex top = view.indexAt(QPoint(2, 2));
+            view.scrollToBottom();
+            watch.painted = false;
+            while (!watch.painted)
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            const double lastPaint = clock.nsecsElapsed() / 1e9;
+            const QModelIndex last = view.Model()->index(count - 1, 3);
+            const QRect lastRect = view.visualRect(last);
+            std::printf("rows %d open %.3f first_paint %.3f (row %d) last_row_painted %.3f "
+                        "visible %s last_row_account '%s' fetched %d peak_rss_mib %.1f\n",
+                        count, opened, firstPaint, top.row() + 1, lastPaint,
+                        view.viewport()->rect().intersects(lastRect) ? "yes" : "no",
+                        view.Model()->data(last).toString().toUtf8().constData(),
+                        preview.FetchedCount(), double(PeakRssKiB()) / 1024.0);
+            return 0;
+        }
         preview.Open();
         const int rows = preview.RecordCount();
+        const double opened =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // Every row, as a grid scrolled to its end fetches them.
+        preview.Last();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (rowsFile)
-            WriteRows(*preview.Rows(), rowsFile);
-        std::printf("rows %d seconds %.3f peak_rss_mib %.1f\n", rows, seconds,
+            WriteRows(preview, rowsFile);
+        std::printf("rows %d open %.3f seconds %.3f peak_rss_mib %.1f\n", rows, opened, seconds,
                     double(PeakRssKiB()) / 1024.0);
         return 0;
     } catch (const rtl::Exception& e) {

@@ -6,11 +6,12 @@
 #   bash bench/run.sh [--quick] [--repeat N] [--budget S] [--only CASE,...] [--data DIR]
 #                     [--no-build] [--time-anyway]
 #
-#   --quick        a tenth of the sizes and 3 rounds (about a minute)
+#   --quick        a tenth of the sizes and 3 rounds, without the year (about a minute)
 #   --repeat N     rounds per case (default 5; each round runs both sides, in alternating order)
 #   --budget S     seconds a case may take: after its first round the rounds are cut to fit
 #                  (never below one); default 150, with --quick 60
-#   --only LIST    some of: preview journal partners growth postgresql (default: all)
+#   --only LIST    some of: preview journal partners growth postgresql prototype year
+#                  (default: all; with --quick all but year)
 #   --data DIR     where the generated databases are kept between runs
 #                  (default $NMIRBTO_BENCH_DATA or /tmp/nmirbto-bench)
 #   --no-build     use build/bin as it is
@@ -23,7 +24,7 @@ bin=$root/build/bin
 quick=0
 repeat=""
 budget=""
-only="preview journal partners growth postgresql"
+only=""
 data=${NMIRBTO_BENCH_DATA:-/tmp/nmirbto-bench}
 build=1
 time_anyway=0
@@ -45,12 +46,14 @@ done
 # Sizes. The generator writes employees x 25 movements per month for company 1, and a fifth of
 # that again for company 2, which the company scoping must leave out.
 if ((quick)); then
+  : "${only:=preview journal partners growth postgresql prototype}"
   month_employees=4000                 # 100,000 movements of company 1 in 2024-12
   hires=2000
   growth_employees=(1000 4000 8000)    # 25,000 / 100,000 / 200,000
   : "${repeat:=3}"
   : "${budget:=60}"
 else
+  : "${only:=preview journal partners growth postgresql prototype year}"
   month_employees=40000                # 1,000,000 movements of company 1 in 2024-12
   hires=20000
   growth_employees=(10000 40000 80000) # 250,000 / 1,000,000 / 2,000,000
@@ -61,6 +64,13 @@ company=1
 month_from=2024-12-01
 month_to=2024-12-31
 prototype=1
+year_employees=40000 # 2024-01..2024-12: about 12 million movements of company 1
+# The prototype case: a prototype of 2,000 concepts, the demo prototype's three and 1,997 that no
+# movement has, so that its file is the demo prototype's byte for byte.
+wide_prototype=9
+wide_concepts=2000
+# The year's rounds take a minute each: its budget is four times a case's.
+year_budget=$((${budget:-150} * 4))
 
 if ((build)); then
   bash "$root/scripts/build.sh" >/dev/null
@@ -101,6 +111,30 @@ month_db() { # EMPLOYEES -> path of a SQLite file with one month (2024-12) of mo
   if [ ! -f "$f" ]; then
     say "  generating $f (--employees $1 --months 1)" >&2
     "$bin/nmirbto-demo-db" --sqlite "$f" --employees "$1" --months 1 --quiet >&2
+  fi
+  printf '%s\n' "$f"
+}
+
+year_db() { # EMPLOYEES -> path of a SQLite file with twelve months (2024) of movements
+  local f=$dbdir/year-$1.sqlite
+  if [ ! -f "$f" ]; then
+    say "  generating $f (--employees $1 --months 12)" >&2
+    "$bin/nmirbto-demo-db" --sqlite "$f" --employees "$1" --months 12 --quiet >&2
+  fi
+  printf '%s\n' "$f"
+}
+
+wide_prototype_db() { # EMPLOYEES -> the month's database with a prototype of 2,000 concepts added
+  local f=$dbdir/month-$1-prototype-$wide_concepts.sqlite month
+  if [ ! -f "$f" ]; then
+    month=$(month_db "$1") && [ -f "$month" ] || return 1
+    say "  generating $f (prototype $wide_prototype: $wide_concepts concepts)" >&2
+    cp "$month" "$f.part"
+    sqlite3 "$f.part" "INSERT INTO NM_TPROT (COD_EMPR, COD_PROT, NOM_PROT) VALUES ($company, $wide_prototype, 'PROTOTIPO DE $wide_concepts CONCEPTOS');
+      INSERT INTO NM_PROTO (COD_EMPR, COD_PROT, COD_CONC) SELECT COD_EMPR, $wide_prototype, COD_CONC FROM NM_PROTO WHERE COD_EMPR = $company AND COD_PROT = $prototype;
+      WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < $wide_concepts - (SELECT COUNT(*) FROM NM_PROTO WHERE COD_EMPR = $company AND COD_PROT = $prototype))
+        INSERT INTO NM_PROTO (COD_EMPR, COD_PROT, COD_CONC) SELECT $company, $wide_prototype, 900000 + I FROM N;" >&2 &&
+      mv "$f.part" "$f"
   fi
   printf '%s\n' "$f"
 }
@@ -187,8 +221,13 @@ report() {
   n=$(wc -l <"$4")
   ratio=$(awk -v a="$m" -v b="$t" 'BEGIN { printf "%.2f", a / b }')
   verdict=$(awk -v r="$ratio" -v g="$target" 'BEGIN { print (r <= g) ? "met" : "NOT met" }')
-  line=$(printf '%-16s %9s rows  module %8.3f s  %-7s %7.3f s  ratio %6s (target <= %s: %s)  %d rounds  peak RSS module %6.1f MiB, %s %5.1f MiB' \
-    "$name" "$rows" "$m" "$label" "$t" "$ratio" "$target" "$verdict" "$n" \
+  local mlo mhi tlo thi
+  mlo=$(sort -g -k1,1 "$4" | head -1 | awk '{ print $1 }')
+  mhi=$(maximum "$4" 1)
+  tlo=$(sort -g -k1,1 "$5" | head -1 | awk '{ print $1 }')
+  thi=$(maximum "$5" 1)
+  line=$(printf '%-16s %9s rows  module %8.3f s (%.3f-%.3f)  %-7s %7.3f s (%.3f-%.3f)  ratio %6s (target <= %s: %s)  %d rounds  peak RSS module %6.1f MiB, %s %5.1f MiB' \
+    "$name" "$rows" "$m" "$mlo" "$mhi" "$label" "$t" "$tlo" "$thi" "$ratio" "$target" "$verdict" "$n" \
     "$(awk -v k="$mr" 'BEGIN { print k / 1024 }')" "$label" "$(awk -v k="$tr" 'BEGIN { print k / 1024 }')")
   ((!check_failed)) || line="$line  CHECK FAILED"
   say "$line"
@@ -217,7 +256,8 @@ same_rows() {
 
 # ---------------------------------------------------------------------------------------------
 # SQL of the tools' side. Each is the module's statement with the values it binds written in,
-# behind the same company scope the application server puts in front of the movements.
+# behind the same company scope the application server puts in front of the movements, and with
+# NM_NCMOV.COD_EMPR read as the company, as the server reads it: both sides run the same plan.
 
 preview_sql() { # TABLE COMPANY FROM TO
   cat <<SQL
@@ -269,7 +309,7 @@ journal_sql() { # ENGINE(sqlite|postgresql) COMPANY FROM TO PROTOTYPE
 WITH NM_NCMOV AS (SELECT * FROM $table WHERE COD_EMPR = $2),
 S AS ( SELECT COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,  TIP_CONT, COD_TERC, COD_TREL, CCO_RELA, NAT_TRAN,  SUM (VAL_TRAN) AS VAL_TRAN  FROM NM_NCMOV WHERE (FEC_PROC >= '$3 00:00:00') AND
 (FEC_PROC <= '$last')
- AND (TIP_CONT = 'N')  AND NOT (NM_NCMOV.COD_CONC IN (SELECT NM_PROTO.COD_CONC                                FROM NM_PROTO                                   WHERE (NM_PROTO.COD_EMPR = NM_NCMOV.COD_EMPR) AND                                (NM_PROTO.COD_PROT = $5)))  GROUP BY COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,  TIP_CONT, COD_TERC, COD_TREL, CCO_RELA, NAT_TRAN ),
+ AND (TIP_CONT = 'N')  AND NOT (NM_NCMOV.COD_CONC IN (SELECT NM_PROTO.COD_CONC                                FROM NM_PROTO                                   WHERE (NM_PROTO.COD_EMPR = $2) AND                                (NM_PROTO.COD_PROT = $5)))  GROUP BY COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,  TIP_CONT, COD_TERC, COD_TREL, CCO_RELA, NAT_TRAN ),
 L AS (SELECT S.*,
   (SELECT COD_CLAV FROM NM_NCMCO WHERE (COD_EMPR = $2) AND (COD_CONT = S.COD_CONT) AND (COD_CUEN = S.COD_CUEN) ORDER BY COD_CLAV LIMIT 1) AS CLAV,
   CASE WHEN S.VAL_TRAN IS NULL THEN '' ELSE $number END AS VAL,
@@ -409,18 +449,29 @@ case_preview() {
   results+=("preview peak RSS $mib MiB (target < 250 MiB: $verdict)")
 }
 
-# journal_compare NAME DB: a "Nómina" run with the prototype over the month on SQLite.
+# journal_compare NAME DB TARGET [FROM TO]: a "Nómina" run with the prototype on SQLite, over the
+# month unless FROM and TO are given.
 journal_compare() {
-  local name=$1 db=$2 sql
-  sql=$(journal_sql sqlite "$company" "$month_from" "$month_to" "$prototype")
+  local name=$1 db=$2 target=$3 from=${4:-$month_from} to=${5:-$month_to} sql
+  sql=$(journal_sql sqlite "$company" "$from" "$to" "$prototype")
   journal_module() {
     timed module /dev/null "$export_bin" --db "$db" --company "$company" --report nomina \
-      --from "$month_from" --to "$month_to" --prototype "$prototype" --out "$work/lines.csv" --quiet
+      --from "$from" --to "$to" --prototype "$prototype" --out "$work/lines.csv" --quiet
   }
   journal_tool() { timed tool "$work/tool-lines.csv" sqlite3 -readonly -list "$db" "$sql"; }
   journal_check() { check_lines "$work/lines.csv" "$work/tool-lines.csv"; }
-  compare "$name" sqlite3 1.5 journal_module journal_tool journal_check || return 1
+  compare "$name" sqlite3 "$target" journal_module journal_tool journal_check || return 1
   rm -f "$work"/*lines.csv "$work"/ENCABEZADO_* "$work"/check-*.txt "$work/module-all.txt"
+}
+
+# rss_target NAME TARGET_MIB: the module's peak RSS of the last case against its bound.
+rss_target() {
+  local mib verdict line
+  mib=$(awk -v k="$last_module_rss" 'BEGIN { printf "%.1f", k / 1024 }')
+  verdict=$(awk -v m="$mib" -v t="$2" 'BEGIN { print (m <= t) ? "met" : "NOT met" }')
+  line="$1 peak RSS of the module $mib MiB (target <= $2 MiB: $verdict)"
+  say "  $line"
+  results+=("$line")
 }
 
 case_journal() {
@@ -428,7 +479,46 @@ case_journal() {
   say "== journal: a \"Nómina\" run with prototype $prototype over $month_from..$month_to ($((month_employees * 25)) movements of company $company), against one sqlite3 query writing the same lines"
   local db
   db=$(month_db "$month_employees") && [ -f "$db" ] || return 1
-  journal_compare "journal $((month_employees * 25))" "$db"
+  journal_compare "journal $((month_employees * 25))" "$db" 1.15 || return 1
+  rss_target "journal $((month_employees * 25))" 100
+}
+
+case_prototype() {
+  say ""
+  say "== prototype: the journal case with a prototype of $wide_concepts concepts, against the same run with the demo prototype ($prototype)"
+  local db
+  db=$(wide_prototype_db "$month_employees") && [ -f "$db" ] || return 1
+  wide_run() { # TAG PROTOTYPE FOLDER
+    mkdir -p "$work/$3"
+    timed "$1" /dev/null "$export_bin" --db "$db" --company "$company" --report nomina \
+      --from "$month_from" --to "$month_to" --prototype "$2" --out "$work/$3/lines.csv" --quiet
+  }
+  wide_module() { wide_run module "$wide_prototype" wide; }
+  demo_module() { wide_run tool "$prototype" demo; }
+  # The added concepts occur in no movement: both runs write the same pair, byte for byte.
+  wide_check() {
+    checked_rows=$(($(wc -l <"$work/demo/lines.csv") - 2))
+    if cmp -s "$work/wide/lines.csv" "$work/demo/lines.csv" &&
+      cmp -s "$work/wide/ENCABEZADO_lines.csv" "$work/demo/ENCABEZADO_lines.csv"; then
+      say "  check: the same files byte for byte ($checked_rows lines)"
+      return 0
+    fi
+    say "  check FAILED: the files of the two prototypes differ"
+    return 1
+  }
+  compare "prototype $wide_concepts" "demo" 1.2 wide_module demo_module wide_check || return 1
+  rm -rf "$work/wide" "$work/demo"
+}
+
+case_year() {
+  say ""
+  say "== year: a \"Nómina\" run with prototype $prototype over 2024 (--employees $year_employees --months 12), against one sqlite3 query writing the same lines"
+  local db saved=$budget
+  db=$(year_db "$year_employees") && [ -f "$db" ] || return 1
+  budget=$year_budget
+  journal_compare "year" "$db" 1.3 2024-01-01 2024-12-31 || { budget=$saved; return 1; }
+  budget=$saved
+  rss_target "year" 600
 }
 
 case_partners() {
@@ -447,36 +537,40 @@ case_partners() {
     module_lines "$work/partners.csv" "$partners_column_row" || return 1
     same_rows "$work/check-module.txt" "$work/tool-partners.csv"
   }
-  compare partners sqlite3 2 partners_module partners_tool partners_check || return 1
+  compare partners sqlite3 1.2 partners_module partners_tool partners_check || return 1
   rm -f "$work"/*partners.csv "$work"/check-*.txt "$work/module-all.txt"
 }
 
 case_growth() {
   say ""
   say "== growth: the journal case at $((growth_employees[0] * 25)), $((growth_employees[1] * 25)) and $((growth_employees[2] * 25)) movements"
-  local e db name key bad=0 times=()
+  local e db name key bad=0 times=() rss=() ratios=()
   for e in "${growth_employees[@]}"; do
     name="journal $((e * 25))"
     key=${name// /-}
     if [ -f "$work/samples-$key.module" ]; then
       say "  $name: the journal case's runs of this run"
       check_failed=$(cat "$work/failed-$key")
-      report "$name" sqlite3 1.5 "$work/samples-$key.module" "$work/samples-$key.tool" \
+      report "$name" sqlite3 1.15 "$work/samples-$key.module" "$work/samples-$key.tool" \
         "$(cat "$work/rows-$key" 2>/dev/null || echo '?')"
     else
       db=$(month_db "$e") && [ -f "$db" ] || return 1
-      if ! journal_compare "$name" "$db"; then
+      if ! journal_compare "$name" "$db" 1.15; then
         ((check_failed && time_anyway)) || return 1
       fi
     fi
     ((!check_failed)) || bad=1
     times+=("$last_module $last_tool")
+    rss+=("$last_module_rss")
   done
+  # The memory of the run grows with what it holds at a time, not with its movements; the ratio
+  # to the engine may grow a little, since the engine's own grouping grows faster than linearly.
   local line
-  line=$(awk -v a="${times[1]}" -v b="${times[2]}" -v n1="$((growth_employees[1] * 25))" \
-    -v n2="$((growth_employees[2] * 25))" 'BEGIN {
+  line=$(awk -v a="${times[1]}" -v b="${times[2]}" -v r1="${rss[1]}" -v r2="${rss[2]}" \
+    -v n1="$((growth_employees[1] * 25))" -v n2="$((growth_employees[2] * 25))" 'BEGIN {
       split(a, x, " "); split(b, y, " "); g = y[1] / x[1]; s = y[2] / x[2]
-      printf "growth %d -> %d movements: module x%.2f (target <= 2.2: %s), sqlite3 x%.2f", n1, n2, g, (g <= 2.2) ? "met" : "NOT met", s }')
+      q1 = x[1] / x[2]; q2 = y[1] / y[2]; m = r2 / r1
+      printf "growth %d -> %d movements: module x%.2f, sqlite3 x%.2f; ratio %.2f -> %.2f (target <= +0.1: %s); peak RSS %.1f -> %.1f MiB, x%.2f (target <= 1.3: %s)", n1, n2, g, s, q1, q2, (q2 - q1 <= 0.1) ? "met" : "NOT met", r1 / 1024, r2 / 1024, m, (m <= 1.3) ? "met" : "NOT met" }')
   say "$line"
   results+=("$line")
   return "$bad"
@@ -512,7 +606,8 @@ case_postgresql() {
       -v ON_ERROR_STOP=1 -c "SET extra_float_digits = 0" -c "$sql"
   }
   pg_check() { check_lines "$work/lines.csv" "$work/tool-lines.csv"; }
-  compare postgresql psql 3 pg_module pg_tool pg_check || return 1
+  compare postgresql psql 1.5 pg_module pg_tool pg_check || return 1
+  rss_target postgresql 100
   rm -f "$work"/*lines.csv "$work"/ENCABEZADO_* "$work"/check-*.txt "$work/module-all.txt"
   bash "$root/scripts/pg.sh" stop "$pgdir"
   pgdir=""
@@ -521,12 +616,13 @@ case_postgresql() {
 # ---------------------------------------------------------------------------------------------
 
 say "CNmIRbto benchmarks: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')), $(awk '/MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo), $(sqlite3 --version | cut -d' ' -f1-2 | sed 's/^/sqlite3 /')"
-say "rounds per case: up to $repeat within $budget s, alternating which side runs first; medians of whole runs; data in $dbdir"
+say "rounds per case: up to $repeat within $budget s (the year: $year_budget s), alternating which side runs first; medians of whole runs (lowest-highest in brackets); data in $dbdir"
+say "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 failed=0
 for c in $only; do
   case $c in
   preview) case_preview || failed=1 ;;
-  journal | partners | growth | postgresql)
+  journal | partners | growth | postgresql | prototype | year)
     if ((!have_export)); then
       say ""
       say "== $c: skipped: the batch host $export_bin is missing (not on this branch yet, or not built)"
@@ -539,6 +635,6 @@ for c in $only; do
 done
 
 say ""
-say "== summary"
+say "== summary (load average at the end: $(cut -d' ' -f1-3 /proc/loadavg))"
 for r in "${results[@]}"; do say "$r"; done
 exit "$failed"

@@ -59,6 +59,8 @@ TDtmNmIRbto::TDtmNmIRbto(QObject* owner) : vcl::TDataModule(owner) {
     QryNmIRbtoCAM_RELA =
         Persistent(QryNmIRbto, "CAM_RELA", FieldType::String, 20, "Campo Relacionado");
     QryNmIRbto->AfterOpen = [this](db::DataSet& ds) { QryNmIRbtoAfterOpen(ds); };
+    // The grid paints its first rows from the first packet; a run needs only the count.
+    QryNmIRbto->SetPacketRecords(kPreviewPacketRows);
 
     // Replaced before every opening by the run; the stored form is never run.
     QryNmNcmov = NewDataSet("QryNmNcmov", "DtsPNmNcmov",
@@ -85,6 +87,10 @@ TDtmNmIRbto::TDtmNmIRbto(QObject* owner) : vcl::TDataModule(owner) {
     QryNmNcmov->OnCalcFields = [this](db::DataSet& ds) { QryNmNcmovCalcFields(ds); };
     QryNmNcmov->AfterOpen = [this](db::DataSet& ds) { QryNmNcmovAfterOpen(ds); };
     QryNmNcmov->AfterClose = [this](db::DataSet& ds) { QryNmNcmovAfterClose(ds); };
+    // A run reads it once, forward: the server keeps it in a temporary file and hands it on one
+    // packet at a time, so the memory of a run does not grow with its lines.
+    QryNmNcmov->SetPacketRecords(kSummaryPacketRows);
+    QryNmNcmov->SetUniDirectional(true);
 
     QryNmNcipr = NewDataSet("QryNmNcipr", "DtsPNmNcipr",
                             {"SELECT COD_IPRO, NOM_IPRO", "FROM NM_NCIPR",

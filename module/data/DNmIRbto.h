@@ -17,6 +17,10 @@ public:
     // Every dataset reaches the application server through this connection (the main form's).
     void SetRemoteServer(veltra::SDCOMConnection* connection);
 
+    // Rows per packet: a screenful and more for the preview, larger for the summary read once.
+    static constexpr int kPreviewPacketRows = 1000;
+    static constexpr int kSummaryPacketRows = 4096;
+
     veltra::SClientDataSet* QryNmIRbto;
     veltra::SClientDataSet* QryNmNcmov;
     veltra::SClientDataSet* QryNmNcipr;

@@ -6,6 +6,7 @@
 #include "progress/RunSave.h"
 #include "rtl/Convert.h"
 #include "rtl/Errors.h"
+#include "rtl/LinesFile.h"
 
 #include <QHash>
 #include <QPair>
@@ -71,14 +72,17 @@ void JournalRun::Run() {
 
     IProgreso* progress = m_context.createProgress();
     QStringList header;
-    QStringList list;
+    // The lines go to their file as they are built, so that a year of a large company never
+    // holds them in memory; the file appears only through the closing save, with the header.
+    rtl::LinesFile lines(fileName);
     std::exception_ptr error;
     try {
         progress->Inicializar(summary.RecordCount(), true);
         // The header's text comes from the first row; it is saved with the lines at the end, so
         // the pair on disk is always of one run.
         m_context.buildHeader(header);
-        list << LinesColumnRow() << LinesColumnRow();
+        lines.Append(LinesColumnRow());
+        lines.Append(LinesColumnRow());
 
         const db::Field* codCont = summary.FieldByName(QStringLiteral("COD_CONT"));
         const db::Field* codCuen = summary.FieldByName(QStringLiteral("COD_CUEN"));
@@ -135,7 +139,7 @@ void JournalRun::Run() {
             }
             const QString& key = *known;
 
-            list << FormatLine(lineNum, movement, key);
+            lines.Append(FormatLine(lineNum, movement, key));
             if (movement.valTran) {
                 // Nature C goes under Debit, as the line writes it.
                 m_result.AddAmount(rtl::AmountToStr(*movement.valTran, rtl::FormatSettings()),
@@ -156,12 +160,11 @@ void JournalRun::Run() {
     // The lines first and the header last: an import that finds the header finds its lines.
     m_result.linesSaved =
         SaveRunFiles(*progress, error != nullptr,
-                     {rtl::SaveTarget{fileName, list}, rtl::SaveTarget{headerFile, header}},
+                     {rtl::SaveTarget{fileName, {}, &lines}, rtl::SaveTarget{headerFile, header}},
                      [this] { ShowResult(); });
     if (m_result.linesSaved)
         m_result.headerFile = headerFile;
     progress->Liberar();
-    list.clear();
     header.clear();
     if (m_context.preview)
         m_context.preview->Close();

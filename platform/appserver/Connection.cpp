@@ -53,6 +53,24 @@ QString NotPayrollDatabase(const QStringList& missing) {
         .arg(missing.join(QStringLiteral(", ")));
 }
 
+std::shared_ptr<const db::RowSet> Connection::Execute(const QString& sql,
+                                                      const db::Params& params) {
+    std::shared_ptr<const db::RowSet> rows;
+    ExecuteInPackets(sql, params, 0, [&rows](std::shared_ptr<db::RowSet> packet) {
+        rows = std::move(packet);
+    });
+    return rows;
+}
+
+std::unique_ptr<db::RowSource> Connection::OpenRows(const QString& sql, const db::Params& params,
+                                                    int packetRows, bool) {
+    auto spool = std::make_unique<db::SpooledRowSource>();
+    ExecuteInPackets(sql, params, packetRows,
+                     [&spool](std::shared_ptr<db::RowSet> packet) { spool->Add(std::move(packet)); });
+    spool->EndOfRows();
+    return spool;
+}
+
 QString ReadOnlyRefusal(const QString& detail) {
     return QStringLiteral("El servidor de aplicaciones solo admite consultas: la sentencia no está "
                           "permitida (%1)")

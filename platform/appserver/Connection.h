@@ -5,9 +5,11 @@
 // reopens one dataset per row parses its statement once.
 #include "db/Params.h"
 #include "db/RowSet.h"
+#include "db/RowSource.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,8 +50,21 @@ public:
     static std::unique_ptr<Connection> Open(const ConnectionParams& params);
 
     // One SELECT statement; every :NAME it holds must be among params.
-    virtual std::shared_ptr<const db::RowSet> Execute(const QString& sql,
-                                                      const db::Params& params) = 0;
+    std::shared_ptr<const db::RowSet> Execute(const QString& sql, const db::Params& params);
+
+    // The same, with the rows handed on in packets of at most packetRows rows (all in one when 0)
+    // as they are read; the first packet always comes, with the columns.
+    using PacketSink = std::function<void(std::shared_ptr<db::RowSet> packet)>;
+    virtual void ExecuteInPackets(const QString& sql, const db::Params& params, int packetRows,
+                                  const PacketSink& sink) = 0;
+
+    // A result for a dataset that fetches in packets, with its count. Read forward once, it is read
+    // whole into a temporary file at once, so the engine's read ends before the first row is used.
+    // Otherwise a backend may count it and keep its read open for the rows still to come (SQLite:
+    // the count and the rows in one read transaction, until the last row is fetched or the source
+    // is gone); by default it is read whole in the same way.
+    virtual std::unique_ptr<db::RowSource> OpenRows(const QString& sql, const db::Params& params,
+                                                    int packetRows, bool forwardOnly);
 
     // A run that sends many small requests may read all of them from one state of the database:
     // between HoldRead and ReleaseRead the requests share one read transaction where the backend

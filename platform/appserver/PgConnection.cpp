@@ -523,8 +523,8 @@ void PgConnection::Run(const char* command) {
     PQclear(result);
 }
 
-std::shared_ptr<const db::RowSet> PgConnection::Execute(const QString& sql,
-                                                        const db::Params& params) {
+void PgConnection::ExecuteInPackets(const QString& sql, const db::Params& params,
+                                    int packetRows, const PacketSink& sink) {
     if (db::HasSecondStatement(sql))
         throw rtl::Exception(SecondStatementRefusal());
     EnsureConnected();
@@ -637,6 +637,31 @@ std::shared_ptr<const db::RowSet> PgConnection::Execute(const QString& sql,
 
     auto rows = std::make_shared<db::RowSet>();
     std::vector<ColumnPlan> plans;
+    bool first = true;
+    // A packet is handed on whole; a sink that fails (a full disk under its spool) ends the
+    // request as a failed read does.
+    auto hand = [&](bool last) {
+        rows->Finish();
+        if (last && !first && rows->RowCount() == 0)
+            return;
+        first = false;
+        try {
+            sink(std::move(rows));
+        } catch (...) {
+            // The sink's own error is the one to tell, even if the server is slow to let go.
+            try {
+                Drain();
+                PQclear(Exec("ROLLBACK"));
+            } catch (...) {
+            }
+            throw;
+        }
+        rows = std::make_shared<db::RowSet>();
+        for (int c = 0; c < int(plans.size()); ++c)
+            rows->AddColumn(m_columnNames[size_t(c)], plans[size_t(c)].type,
+                            plans[size_t(c)].size);
+    };
+    m_columnNames.clear();
     while (PGresult* result = NextResult()) {
         const ExecStatusType status = PQresultStatus(result);
         if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK)
@@ -645,8 +670,8 @@ std::shared_ptr<const db::RowSet> PgConnection::Execute(const QString& sql,
         if (plans.empty() && rows->ColumnCount() == 0) {
             for (int c = 0; c < columns; ++c) {
                 plans.push_back(PlanColumn(PQftype(result, c), PQfmod(result, c)));
-                rows->AddColumn(QString::fromUtf8(PQfname(result, c)), plans.back().type,
-                                plans.back().size);
+                m_columnNames.push_back(QString::fromUtf8(PQfname(result, c)));
+                rows->AddColumn(m_columnNames.back(), plans.back().type, plans.back().size);
             }
         }
         const int count = PQntuples(result);
@@ -705,6 +730,14 @@ std::shared_ptr<const db::RowSet> PgConnection::Execute(const QString& sql,
                 }
             }
             rows->EndRow();
+            if (packetRows > 0 && rows->RowCount() == packetRows) {
+                try {
+                    hand(false);
+                } catch (...) {
+                    PQclear(result);
+                    throw;
+                }
+            }
         }
         PQclear(result);
     }
@@ -713,8 +746,7 @@ std::shared_ptr<const db::RowSet> PgConnection::Execute(const QString& sql,
     // Rolled back, not committed: a setting that the statement changed (set_config) goes with
     // its transaction, so no request leaves the session other than it found it.
     Run("ROLLBACK");
-    rows->Finish();
-    return rows;
+    hand(true);
 }
 
 } // namespace appserver

@@ -22,8 +22,8 @@ public:
     explicit PgConnection(const ConnectionParams& params);
     ~PgConnection() override;
 
-    std::shared_ptr<const db::RowSet> Execute(const QString& sql,
-                                              const db::Params& params) override;
+    void ExecuteInPackets(const QString& sql, const db::Params& params, int packetRows,
+                          const PacketSink& sink) override;
     QString Protocol() const override { return QStringLiteral("postgresql"); }
     QString QualifiedTable(const QString& table) const override;
 
@@ -58,6 +58,7 @@ private:
     bool m_abandoned = false;
     StatementCache<Prepared> m_cache{kStatementCacheSize};
     int m_nextStatement = 0;
+    std::vector<QString> m_columnNames; // of the request being read
 };
 
 } // namespace appserver

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFileInfo>
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -298,6 +299,7 @@ SqliteConnection::SqliteConnection(const QString& fileName) : m_fileName(fileNam
 }
 
 SqliteConnection::~SqliteConnection() {
+    DetachCursors();
     m_cache.Clear();
     sqlite3_close(m_db);
 }
@@ -419,18 +421,7 @@ sqlite3_stmt* SqliteConnection::Prepare(const QString& sql) {
     return m_cache.Insert(sql, std::move(stmt), [](StatementPtr&) {}).get();
 }
 
-std::shared_ptr<const db::RowSet> SqliteConnection::Execute(const QString& sql,
-                                                            const db::Params& params) {
-    sqlite3_stmt* stmt = Prepare(sql);
-    ++m_executeCount;
-    struct ResetGuard {
-        sqlite3_stmt* s;
-        ~ResetGuard() {
-            sqlite3_reset(s);
-            sqlite3_clear_bindings(s);
-        }
-    } guard{stmt};
-
+void SqliteConnection::Bind(sqlite3_stmt* stmt, const db::Params& params) {
     const int paramCount = sqlite3_bind_parameter_count(stmt);
     for (int i = 1; i <= paramCount; ++i) {
         const char* rawName = sqlite3_bind_parameter_name(stmt, i);
@@ -472,20 +463,37 @@ std::shared_ptr<const db::RowSet> SqliteConnection::Execute(const QString& sql,
                                      .arg(name, EngineError()));
     }
 
+}
+
+struct SqliteConnection::Reader {
+    std::vector<ColumnPlan> plans;
+};
+
+std::shared_ptr<db::RowSet> SqliteConnection::NewPacket(sqlite3_stmt* stmt, Reader& reader) {
     auto rows = std::make_shared<db::RowSet>();
     const int columns = sqlite3_column_count(stmt);
-    std::vector<ColumnPlan> plans;
-    plans.reserve(size_t(columns));
+    const bool first = reader.plans.empty();
     for (int c = 0; c < columns; ++c) {
-        plans.push_back(PlanColumn(sqlite3_column_decltype(stmt, c)));
-        rows->AddColumn(QString::fromUtf8(sqlite3_column_name(stmt, c)), plans.back().type,
-                        plans.back().size);
+        if (first)
+            reader.plans.push_back(PlanColumn(sqlite3_column_decltype(stmt, c)));
+        rows->AddColumn(QString::fromUtf8(sqlite3_column_name(stmt, c)),
+                        reader.plans[size_t(c)].type, reader.plans[size_t(c)].size);
     }
+    return rows;
+}
 
+bool SqliteConnection::FillPacket(sqlite3_stmt* stmt, Reader& reader, db::RowSet& packet,
+                                  int maxRows) {
+    db::RowSet* rows = &packet;
+    std::vector<ColumnPlan>& plans = reader.plans;
+    const int columns = int(plans.size());
+    int fetched = 0;
     for (;;) {
         const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_DONE)
-            break;
+        if (rc == SQLITE_DONE) {
+            rows->Finish();
+            return true;
+        }
         if (rc != SQLITE_ROW)
             throw rtl::Exception(QStringLiteral("Error al leer la base de datos '%1': %2")
                                      .arg(m_fileName, FileTrouble()));
@@ -549,9 +557,126 @@ std::shared_ptr<const db::RowSet> SqliteConnection::Execute(const QString& sql,
             }
         }
         rows->EndRow();
+        if (maxRows > 0 && ++fetched == maxRows) {
+            rows->Finish();
+            return false;
+        }
     }
-    rows->Finish();
-    return rows;
+}
+
+void SqliteConnection::ExecuteInPackets(const QString& sql, const db::Params& params,
+                                        int packetRows, const PacketSink& sink) {
+    sqlite3_stmt* stmt = Prepare(sql);
+    ++m_executeCount;
+    struct ResetGuard {
+        sqlite3_stmt* s;
+        ~ResetGuard() {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+    } guard{stmt};
+    Bind(stmt, params);
+    Reader reader;
+    bool first = true;
+    for (;;) {
+        std::shared_ptr<db::RowSet> packet = NewPacket(stmt, reader);
+        const bool done = FillPacket(stmt, reader, *packet, packetRows);
+        // A packet cut just before the end is followed by no empty one.
+        if (first || packet->RowCount() > 0)
+            sink(std::move(packet));
+        first = false;
+        if (done)
+            return;
+    }
+}
+
+// The live cursor of a scrollable result: its own statement (the cache may reset the shared one at
+// any request), stepped as packets are asked for, inside the read hold taken for its count.
+class SqliteConnection::Cursor : public db::RowSource {
+public:
+    Cursor(SqliteConnection& connection, sqlite3_stmt* stmt, int count)
+        : m_connection(&connection), m_stmt(stmt), m_count(count) {
+        connection.m_cursors.push_back(this);
+    }
+    ~Cursor() override { Detach(); }
+
+    int RowCount() const override { return m_count; }
+
+    std::shared_ptr<const db::RowSet> NextPacket(int maxRows) override {
+        if (!m_stmt)
+            return nullptr;
+        std::shared_ptr<db::RowSet> packet = m_connection->NewPacket(m_stmt, m_reader);
+        bool done;
+        try {
+            done = m_connection->FillPacket(m_stmt, m_reader, *packet, maxRows);
+        } catch (...) {
+            Detach();
+            throw;
+        }
+        if (done)
+            Detach(); // the last row: the read ends here
+        packet->Compact(); // a grid keeps what it has fetched
+        return packet;
+    }
+
+    // Ends the statement and the read; the connection calls it when it closes first.
+    void Detach() {
+        if (!m_stmt)
+            return;
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        auto& list = m_connection->m_cursors;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        m_connection->ReleaseRead();
+    }
+
+private:
+    SqliteConnection* m_connection;
+    sqlite3_stmt* m_stmt;
+    Reader m_reader;
+    int m_count;
+};
+
+void SqliteConnection::DetachCursors() {
+    while (!m_cursors.empty())
+        m_cursors.back()->Detach();
+}
+
+std::unique_ptr<db::RowSource> SqliteConnection::OpenRows(const QString& sql,
+                                                          const db::Params& params, int packetRows,
+                                                          bool forwardOnly) {
+    if (forwardOnly)
+        return Connection::OpenRows(sql, params, packetRows, forwardOnly);
+    // The count and the rows come from one read transaction, so they agree.
+    Prepare(sql); // the statement's own errors first, and the rules of what may run
+    HoldRead();
+    try {
+        const std::shared_ptr<const db::RowSet> counted = Execute(
+            QStringLiteral("SELECT COUNT(*) FROM (\n") + sql + QStringLiteral("\n) AS VL_CUENTA"),
+            params);
+        const int count = int(counted->Integer64(0, 0));
+        // A private statement, parsed again (a fraction of a millisecond) and never cached.
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()) + 1, 0, &stmt, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            throw rtl::Exception(
+                QStringLiteral("Error en la sentencia sobre la base de datos '%1': %2")
+                    .arg(m_fileName, StatementTrouble(EngineError())));
+        }
+        ++m_executeCount;
+        try {
+            Bind(stmt, params);
+        } catch (...) {
+            sqlite3_finalize(stmt);
+            throw;
+        }
+        return std::make_unique<Cursor>(*this, stmt, count);
+    } catch (...) {
+        ReleaseRead();
+        throw;
+    }
 }
 
 } // namespace appserver

@@ -6,6 +6,7 @@
 #include "appserver/StatementCache.h"
 
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -17,8 +18,10 @@ public:
     explicit SqliteConnection(const QString& fileName);
     ~SqliteConnection() override;
 
-    std::shared_ptr<const db::RowSet> Execute(const QString& sql,
-                                              const db::Params& params) override;
+    void ExecuteInPackets(const QString& sql, const db::Params& params, int packetRows,
+                          const PacketSink& sink) override;
+    std::unique_ptr<db::RowSource> OpenRows(const QString& sql, const db::Params& params,
+                                            int packetRows, bool forwardOnly) override;
     void HoldRead() override;
     void ReleaseRead() override;
     QString Protocol() const override { return QStringLiteral("sqlite"); }
@@ -29,6 +32,15 @@ private:
         void operator()(sqlite3_stmt* stmt) const;
     };
     using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+    struct Reader; // how each column of a result is read
+    class Cursor;
+
+    void DetachCursors();
+    void Bind(sqlite3_stmt* stmt, const db::Params& params);
+    std::shared_ptr<db::RowSet> NewPacket(sqlite3_stmt* stmt, Reader& reader);
+    // Steps up to maxRows rows (all when 0) into the packet; true once the statement is done.
+    bool FillPacket(sqlite3_stmt* stmt, Reader& reader, db::RowSet& packet, int maxRows);
 
     static int Authorize(void* self, int action, const char* a, const char* b, const char* schema,
                          const char* trigger);
@@ -46,6 +58,7 @@ private:
     QString m_refused; // what the authorizer refused
     bool m_refusedSchemaWrite = false;
     int m_holds = 0;
+    std::vector<Cursor*> m_cursors; // open scrollable results, ended before the connection
     bool m_ownTransaction = false; // the connection's own BEGIN and COMMIT pass the authorizer
 };
 

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
 
 namespace db {
@@ -115,12 +116,76 @@ Field* DataSet::FieldByName(const QString& name) const {
     throw rtl::Exception(Named(QStringLiteral("no se encontró el campo '%1'").arg(name)));
 }
 
+std::unique_ptr<RowSource> DataSet::OpenSource() {
+    std::shared_ptr<const RowSet> rows = Fetch();
+    if (!rows)
+        return nullptr;
+    return std::make_unique<WholeRowSource>(std::move(rows));
+}
+
+QString DataSet::PassedRowMessage() const {
+    return Named(QStringLiteral("el conjunto de datos se lee una sola vez hacia adelante; la fila "
+                                "ya no está disponible"));
+}
+
+void DataSet::FetchUpTo(int row) {
+    while (m_fetched <= row && m_source) {
+        std::shared_ptr<const RowSet> packet = m_source->NextPacket(m_packetRecords);
+        if (!packet || packet->RowCount() == 0) {
+            m_source.reset();
+            break;
+        }
+        if (packet->ColumnCount() != m_columnCount ||
+            m_fetched + packet->RowCount() > m_count)
+            throw rtl::Exception(
+                Named(QStringLiteral("el resultado cambió mientras se leía")));
+        m_packetStart.push_back(m_fetched);
+        m_fetched += packet->RowCount();
+        m_packets.push_back(std::move(packet));
+        if (m_fetched == m_count)
+            m_source.reset(); // the server's read ends with the last row
+    }
+    if (m_fetched <= row)
+        throw rtl::Exception(Named(
+            QStringLiteral("el servidor entregó %1 de las %2 filas del resultado")
+                .arg(m_fetched)
+                .arg(m_count)));
+}
+
+const RowSet* DataSet::PacketOf(int row, int& local) const {
+    if (row < 0 || row >= m_count || m_packets.empty())
+        return nullptr;
+    if (row >= m_fetched)
+        const_cast<DataSet*>(this)->FetchUpTo(row);
+    size_t p = m_lastPacket;
+    auto endOf = [this](size_t packet) {
+        return packet + 1 < m_packetStart.size() ? m_packetStart[packet + 1] : m_fetched;
+    };
+    if (p >= m_packets.size() || row < m_packetStart[p] || row >= endOf(p)) {
+        p = size_t(std::upper_bound(m_packetStart.begin(), m_packetStart.end(), row) -
+                   m_packetStart.begin()) -
+            1;
+        m_lastPacket = p;
+    }
+    if (!m_packets[p])
+        throw rtl::Exception(PassedRowMessage());
+    local = row - m_packetStart[p];
+    return m_packets[p].get();
+}
+
+void DataSet::ReleasePassedPackets() {
+    // Every packet before the current row's goes.
+    while (m_released + 1 < m_packets.size() && m_packetStart[m_released + 1] <= m_row)
+        m_packets[m_released++].reset();
+}
+
 void DataSet::BindFields() {
+    const RowSet* columns = m_packets.front().get();
     if (!m_persistent.empty()) {
         for (const auto& f : m_persistent) {
             if (f->Kind() == FieldKind::Calculated)
                 continue;
-            f->m_column = m_rows->FindColumn(f->FieldName());
+            f->m_column = columns->FindColumn(f->FieldName());
             if (f->m_column < 0)
                 throw rtl::Exception(Named(
                     QStringLiteral("el resultado de la sentencia no trae la columna del campo "
@@ -131,9 +196,9 @@ void DataSet::BindFields() {
     }
     m_dynamic.clear();
     m_fields.clear();
-    for (int c = 0; c < m_rows->ColumnCount(); ++c) {
-        auto f = std::make_unique<Field>(this, m_rows->ColumnName(c), m_rows->ColumnType(c),
-                                         m_rows->ColumnSize(c), QString(), FieldKind::Data);
+    for (int c = 0; c < columns->ColumnCount(); ++c) {
+        auto f = std::make_unique<Field>(this, columns->ColumnName(c), columns->ColumnType(c),
+                                         columns->ColumnSize(c), QString(), FieldKind::Data);
         f->m_column = c;
         m_fields.push_back(f.get());
         m_dynamic.push_back(std::move(f));
@@ -142,7 +207,12 @@ void DataSet::BindFields() {
 
 void DataSet::ReleaseRows() {
     m_active = false;
-    m_rows.reset();
+    m_source.reset();
+    m_packets.clear();
+    m_packetStart.clear();
+    m_lastPacket = 0;
+    m_fetched = m_count = 0;
+    m_released = 0;
     m_row = -1;
     m_bof = m_eof = true;
     if (m_persistent.empty()) {
@@ -158,14 +228,24 @@ void DataSet::ReleaseRows() {
 void DataSet::Open() {
     if (m_active)
         return;
-    std::shared_ptr<const RowSet> rows = Fetch();
-    if (!rows)
+    std::unique_ptr<RowSource> source = OpenSource();
+    std::shared_ptr<const RowSet> first = source ? source->NextPacket(m_packetRecords) : nullptr;
+    if (!first)
         throw rtl::Exception(Named(QStringLiteral("la sentencia no devolvió un resultado")));
-    m_rows = std::move(rows);
+    m_count = source->RowCount();
+    m_source = std::move(source);
+    m_packets.push_back(std::move(first));
+    m_packetStart.push_back(0);
+    m_fetched = m_packets.front()->RowCount();
+    m_columnCount = m_packets.front()->ColumnCount();
     try {
+        if (m_fetched > m_count)
+            throw rtl::Exception(Named(QStringLiteral("el resultado cambió mientras se leía")));
+        if (m_fetched == m_count)
+            m_source.reset();
         BindFields();
         m_active = true;
-        m_row = m_rows->RowCount() > 0 ? 0 : -1;
+        m_row = m_count > 0 ? 0 : -1;
         m_bof = true;
         m_eof = m_row < 0;
         CalculateFields();
@@ -195,7 +275,7 @@ void DataSet::SetActive(bool active) {
 }
 
 bool DataSet::IsEmpty() const {
-    return !m_active || m_rows->RowCount() == 0;
+    return !m_active || m_count == 0;
 }
 
 bool DataSet::Eof() const {
@@ -210,7 +290,7 @@ bool DataSet::Bof() const {
 
 int DataSet::RecordCount() const {
     CheckActive();
-    return m_rows->RowCount();
+    return m_count;
 }
 
 int DataSet::RecNo() const {
@@ -220,8 +300,10 @@ int DataSet::RecNo() const {
 
 void DataSet::First() {
     CheckActive();
+    if (m_uniDirectional && m_released > 0)
+        throw rtl::Exception(PassedRowMessage());
     m_bof = true;
-    m_eof = m_rows->RowCount() == 0;
+    m_eof = m_count == 0;
     if (!m_eof)
         MoveTo(0);
 }
@@ -229,7 +311,7 @@ void DataSet::First() {
 void DataSet::Next() {
     CheckActive();
     m_bof = false;
-    if (m_row + 1 >= m_rows->RowCount())
+    if (m_row + 1 >= m_count)
         m_eof = true;
     else
         MoveTo(m_row + 1);
@@ -237,6 +319,8 @@ void DataSet::Next() {
 
 void DataSet::Prior() {
     CheckActive();
+    if (m_uniDirectional)
+        throw rtl::Exception(PassedRowMessage());
     m_eof = false;
     if (m_row <= 0)
         m_bof = true;
@@ -247,14 +331,14 @@ void DataSet::Prior() {
 void DataSet::Last() {
     CheckActive();
     m_eof = true;
-    m_bof = m_rows->RowCount() == 0;
+    m_bof = m_count == 0;
     if (!m_bof)
-        MoveTo(m_rows->RowCount() - 1);
+        MoveTo(m_count - 1);
 }
 
 void DataSet::SetRecNo(int recNo) {
     CheckActive();
-    if (recNo < 1 || recNo > m_rows->RowCount())
+    if (recNo < 1 || recNo > m_count)
         throw rtl::Exception(Named(QStringLiteral("el registro %1 no existe").arg(recNo)));
     m_bof = m_eof = false;
     MoveTo(recNo - 1);
@@ -263,6 +347,14 @@ void DataSet::SetRecNo(int recNo) {
 void DataSet::MoveTo(int row) {
     if (row == m_row)
         return;
+    if (row >= m_fetched)
+        FetchUpTo(row);
+    if (m_uniDirectional) {
+        if (row < m_row && row < m_packetStart[m_released])
+            throw rtl::Exception(PassedRowMessage());
+        m_row = row;
+        ReleasePassedPackets();
+    }
     m_row = row;
     CalculateFields();
     NotifyDataChanged();
@@ -295,7 +387,11 @@ bool DataSet::Locate(const QString& fieldName, const QVariant& value, LocateOpti
     if (field->Kind() == FieldKind::Calculated)
         throw rtl::Exception(Named(QStringLiteral("no se puede buscar por el campo calculado '%1'")
                                        .arg(field->FieldName())));
-    const int count = m_rows->RowCount();
+    if (m_uniDirectional)
+        throw rtl::Exception(
+            Named(QStringLiteral("no se puede buscar en un conjunto de datos que se lee una sola "
+                                 "vez hacia adelante")));
+    const int count = m_count;
     auto found = [&](int row) {
         m_bof = m_eof = false;
         MoveTo(row);

@@ -5,6 +5,7 @@
 #include "db/Field.h"
 #include "db/Params.h"
 #include "db/RowSet.h"
+#include "db/RowSource.h"
 
 #include <QObject>
 #include <QString>
@@ -65,13 +66,24 @@ public:
     void Last();
     int RecNo() const; // 1 for the first row, 0 when empty
     void SetRecNo(int recNo);
+    // The rows of the whole result, counted when it opened, also before they are fetched.
     int RecordCount() const;
     // Moves to the first row whose field matches; false (row unchanged) when none does.
     bool Locate(const QString& fieldName, const QVariant& value, LocateOptions options = {});
 
-    // The open result, for grids; null when closed. CurrentRow is 0-based, -1 when empty.
-    const RowSet* Rows() const { return m_rows.get(); }
+    // CurrentRow is 0-based, -1 when empty or closed.
     int CurrentRow() const { return m_row; }
+    // Rows fetched so far (a grid may paint these without waiting).
+    int FetchedCount() const { return m_fetched; }
+
+    // Rows asked of the server at a time; -1 (the default) fetches the whole result at open.
+    // With packets the rows come on demand, as they are read or painted.
+    int PacketRecords() const { return m_packetRecords; }
+    void SetPacketRecords(int rows) { m_packetRecords = rows; }
+    // Read once, forward: a packet is let go once the current row has passed it, so going back,
+    // Locate and reading a passed row raise an error. Set while closed.
+    bool UniDirectional() const { return m_uniDirectional; }
+    void SetUniDirectional(bool on) { m_uniDirectional = on; }
 
     std::function<void(DataSet&)> AfterOpen;
     std::function<void(DataSet&)> AfterClose;
@@ -86,10 +98,18 @@ public:
 protected:
     // The rows of the current statement and parameter values.
     virtual std::shared_ptr<const RowSet> Fetch() = 0;
+    // The open result; by default the whole of Fetch as one packet.
+    virtual std::unique_ptr<RowSource> OpenSource();
 
 private:
     friend class DataSource;
     friend class Field;
+    // The packet that holds a row (fetching up to it when needed) and the row's place in it; null
+    // for a row outside the result. Raises for a passed row of a unidirectional dataset.
+    const RowSet* PacketOf(int row, int& local) const;
+    void FetchUpTo(int row);
+    void ReleasePassedPackets();
+    QString PassedRowMessage() const;
     void BindFields();
     void ReleaseRows();
     void MoveTo(int row);
@@ -103,7 +123,16 @@ private:
     std::vector<std::unique_ptr<Field>> m_persistent;
     std::vector<std::unique_ptr<Field>> m_dynamic;
     std::vector<Field*> m_fields;
-    std::shared_ptr<const RowSet> m_rows;
+    std::unique_ptr<RowSource> m_source; // until the last row is fetched
+    std::vector<std::shared_ptr<const RowSet>> m_packets; // null once let go
+    std::vector<int> m_packetStart;                       // first row of each packet
+    mutable size_t m_lastPacket = 0;                      // where the last lookup found its row
+    int m_fetched = 0;
+    int m_count = 0;
+    int m_columnCount = 0;
+    size_t m_released = 0; // packets let go, from the first
+    int m_packetRecords = -1;
+    bool m_uniDirectional = false;
     bool m_active = false;
     int m_row = -1;
     bool m_bof = true;

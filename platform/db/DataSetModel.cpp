@@ -3,6 +3,8 @@
 #include "db/DataSet.h"
 #include "db/DataSource.h"
 
+#include <exception>
+
 namespace db {
 
 DataSetModel::DataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -54,7 +56,8 @@ int DataSetModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid())
         return 0;
     DataSet* ds = OpenDataSet();
-    return ds ? ds->Rows()->RowCount() : 0;
+    // The whole count: the scroll bar is right at once, and rows come as they are painted.
+    return ds ? ds->RecordCount() : 0;
 }
 
 int DataSetModel::columnCount(const QModelIndex& parent) const {
@@ -66,15 +69,21 @@ int DataSetModel::columnCount(const QModelIndex& parent) const {
 
 QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     DataSet* ds = OpenDataSet();
-    if (!ds || !index.isValid() || index.row() >= ds->Rows()->RowCount() ||
+    if (!ds || !index.isValid() || index.row() >= ds->RecordCount() ||
         index.column() >= ds->FieldCount())
         return QVariant();
     const Field* field = ds->Fields()[size_t(index.column())];
     switch (role) {
     case Qt::DisplayRole:
-        return field->DisplayTextAt(index.row());
     case Qt::EditRole:
-        return field->AsVariantAt(index.row());
+        // A row not fetched yet is fetched here; no error may cross Qt's painting, and a row the
+        // server could not deliver stays blank (the next operation on the dataset says why).
+        try {
+            return role == Qt::DisplayRole ? QVariant(field->DisplayTextAt(index.row()))
+                                           : field->AsVariantAt(index.row());
+        } catch (const std::exception&) {
+            return QVariant();
+        }
     case Qt::TextAlignmentRole:
         if (field->DataType() != FieldType::String && field->DataType() != FieldType::DateTime)
             return QVariant(int(Qt::AlignRight | Qt::AlignVCenter));

@@ -1,8 +1,8 @@
 #pragma once
-// A table model over a data source's dataset, for grids: one row per fetched row, one column per
-// field (the persistent ones also while closed), headers from the display labels. Cells are read
-// from the fetched rows on demand without moving the dataset's current row, so a million rows cost
-// nothing until they are painted.
+// A table model over a data source's dataset, for grids: one row per row of the result, one column
+// per field (the persistent ones also while closed), headers from the display labels. Cells are
+// read on demand without moving the dataset's current row, and a dataset that fetches in packets
+// fetches the rows a grid paints, so a million rows cost nothing until they are shown.
 #include <QAbstractTableModel>
 #include <QPointer>
 

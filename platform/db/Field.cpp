@@ -61,14 +61,16 @@ Field::Field(DataSet* dataSet, QString name, FieldType type, int size, QString d
 Field::Cell Field::Read(int row) const {
     Cell c;
     FieldType from;
-    const RowSet* rows = m_dataSet->Rows();
     if (m_kind == FieldKind::Calculated) {
         if (row != m_dataSet->CurrentRow() || m_calcNull)
             return c;
         from = FieldType::String;
         c.s = m_calcText;
     } else {
-        if (row < 0 || !rows || rows->IsNull(m_column, row))
+        int local = 0;
+        const RowSet* rows = m_dataSet->PacketOf(row, local);
+        row = local;
+        if (!rows || rows->IsNull(m_column, row))
             return c;
         from = rows->ColumnType(m_column);
         switch (from) {

@@ -86,7 +86,7 @@ void RowSet::PushDefault(Column& c) {
 void RowSet::AppendNull(int column) {
     Column& c = m_columns[column];
     if (c.nulls.size() * 64 <= size_t(c.count))
-        c.nulls.resize(size_t(c.count) / 64 + 1024, 0);
+        c.nulls.resize(size_t(c.count) / 64 + 1, 0); // grows geometrically
     c.nulls[size_t(c.count) >> 6] |= uint64_t(1) << (c.count & 63);
     PushDefault(c);
     ++c.count;
@@ -240,6 +240,90 @@ size_t RowSet::MemoryUsage() const {
                  c.i64.capacity() * 8 + c.f64.capacity() * 8 + c.text.capacity() +
                  c.offsets.capacity() * 4 + c.nulls.capacity() * 8;
     return bytes;
+}
+
+void RowSet::Compact() {
+    for (Column& c : m_columns) {
+        c.i16.shrink_to_fit();
+        c.i32.shrink_to_fit();
+        c.i64.shrink_to_fit();
+        c.f64.shrink_to_fit();
+        c.text.shrink_to_fit();
+        c.offsets.shrink_to_fit();
+        c.nulls.shrink_to_fit();
+    }
+}
+
+namespace {
+
+bool Put(std::FILE* f, const void* data, size_t bytes) {
+    return bytes == 0 || std::fwrite(data, 1, bytes, f) == bytes;
+}
+
+bool Get(std::FILE* f, void* data, size_t bytes) {
+    return bytes == 0 || std::fread(data, 1, bytes, f) == bytes;
+}
+
+template <class T> bool PutVector(std::FILE* f, const std::vector<T>& v) {
+    const uint64_t n = v.size();
+    return Put(f, &n, sizeof n) && Put(f, v.data(), n * sizeof(T));
+}
+
+template <class T> bool GetVector(std::FILE* f, std::vector<T>& v) {
+    uint64_t n = 0;
+    if (!Get(f, &n, sizeof n))
+        return false;
+    v.resize(size_t(n));
+    return Get(f, v.data(), size_t(n) * sizeof(T));
+}
+
+} // namespace
+
+bool RowSet::WriteTo(std::FILE* f) const {
+    const int32_t header[2] = {int32_t(m_columns.size()), m_rowCount};
+    if (!Put(f, header, sizeof header))
+        return false;
+    for (const Column& c : m_columns) {
+        const QByteArray name = c.name.toUtf8();
+        const int32_t fixed[4] = {int32_t(name.size()), int32_t(c.type), c.size, c.count};
+        const uint64_t textSize = c.text.size();
+        if (!Put(f, fixed, sizeof fixed) || !Put(f, name.constData(), size_t(name.size())) ||
+            !PutVector(f, c.i16) || !PutVector(f, c.i32) || !PutVector(f, c.i64) ||
+            !PutVector(f, c.f64) || !Put(f, &textSize, sizeof textSize) ||
+            !Put(f, c.text.data(), c.text.size()) || !PutVector(f, c.offsets) ||
+            !PutVector(f, c.nulls))
+            return false;
+    }
+    return true;
+}
+
+std::shared_ptr<RowSet> RowSet::ReadFrom(std::FILE* f) {
+    auto rows = std::make_shared<RowSet>();
+    int32_t header[2];
+    if (!Get(f, header, sizeof header))
+        return nullptr;
+    rows->m_rowCount = header[1];
+    rows->m_columns.resize(size_t(header[0]));
+    for (Column& c : rows->m_columns) {
+        int32_t fixed[4];
+        if (!Get(f, fixed, sizeof fixed))
+            return nullptr;
+        QByteArray name(fixed[0], Qt::Uninitialized);
+        uint64_t textSize = 0;
+        if (!Get(f, name.data(), size_t(name.size())) || !GetVector(f, c.i16) ||
+            !GetVector(f, c.i32) || !GetVector(f, c.i64) || !GetVector(f, c.f64) ||
+            !Get(f, &textSize, sizeof textSize))
+            return nullptr;
+        c.text.resize(size_t(textSize));
+        if (!Get(f, c.text.data(), c.text.size()) || !GetVector(f, c.offsets) ||
+            !GetVector(f, c.nulls))
+            return nullptr;
+        c.name = QString::fromUtf8(name);
+        c.type = FieldType(fixed[1]);
+        c.size = fixed[2];
+        c.count = fixed[3];
+    }
+    return rows;
 }
 
 } // namespace db

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +71,12 @@ public:
     void Finish();
 
     size_t MemoryUsage() const;
+    // Gives back what the arrays hold beyond their rows, for a packet that is kept.
+    void Compact();
+
+    // A packet written to a spool file and read back whole; false when the file fails.
+    bool WriteTo(std::FILE* file) const;
+    static std::shared_ptr<RowSet> ReadFrom(std::FILE* file);
 
 private:
     struct Column {

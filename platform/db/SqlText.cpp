@@ -177,4 +177,41 @@ PositionalSql ToPositionalParams(QStringView sql) {
     return out;
 }
 
+QString ReplaceColumnReference(QStringView s, QStringView table, QStringView column,
+                               const QString& replacement) {
+    // The tokens that count, with blanks and comments left out.
+    struct Piece {
+        qsizetype start, end;
+        TokenKind kind;
+    };
+    std::vector<Piece> pieces;
+    for (qsizetype i = 0; i < s.size();) {
+        const Token t = TokenAt(s, i);
+        if (t.kind != TokenKind::Comment && !(t.kind == TokenKind::Other && IsSqlBlank(s[i])))
+            pieces.push_back({i, t.end, t.kind});
+        i = t.end;
+    }
+    auto is = [&](size_t k, QStringView word) {
+        return pieces[k].kind == TokenKind::Word &&
+               s.mid(pieces[k].start, pieces[k].end - pieces[k].start)
+                       .compare(word, Qt::CaseInsensitive) == 0;
+    };
+    auto isDot = [&](size_t k) {
+        return pieces[k].kind == TokenKind::Other && pieces[k].end - pieces[k].start == 1 &&
+               s[pieces[k].start] == u'.';
+    };
+    QString out;
+    qsizetype copied = 0;
+    for (size_t k = 0; k + 2 < pieces.size(); ++k) {
+        if (!is(k, table) || !isDot(k + 1) || !is(k + 2, column) || (k > 0 && isDot(k - 1)))
+            continue;
+        out += s.mid(copied, pieces[k].start - copied);
+        out += replacement;
+        copied = pieces[k + 2].end;
+        k += 2;
+    }
+    out += s.mid(copied);
+    return out;
+}
+
 } // namespace db

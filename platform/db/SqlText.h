@@ -32,4 +32,10 @@ struct PositionalSql {
 };
 PositionalSql ToPositionalParams(QStringView sql);
 
+// The text with every reference table.column (any letter case, blanks allowed around the dot, not
+// itself qualified by a schema) outside literals, quoted names and comments replaced by the given
+// text.
+QString ReplaceColumnReference(QStringView sql, QStringView table, QStringView column,
+                               const QString& replacement);
+
 } // namespace db

@@ -1,5 +1,7 @@
 #include "rtl/TextFile.h"
 
+#include "rtl/LinesFile.h"
+
 #include "rtl/Errors.h"
 
 #include <QDir>
@@ -558,6 +560,24 @@ void SaveFilesTogether(const std::vector<SaveTarget>& files) {
             Refuse(t.shown, SystemErrorText(EISDIR));
         }
         p.temp = TempName(t.dir.Get(), i == 0 ? "a" : "b");
+        if (LinesFile* written = files[i].written) {
+            // Written during the run: finished, given the replaced file's owner and mode, and
+            // named here, within the folder the checks saw.
+            int err = written->Finish();
+            if (!err && t.exists && S_ISREG(t.fileStat.st_mode)) {
+                if (::fchown(written->Descriptor(), t.fileStat.st_uid, t.fileStat.st_gid) != 0)
+                    (void)::fchown(written->Descriptor(), uid_t(-1), t.fileStat.st_gid);
+                (void)::fchmod(written->Descriptor(), t.fileStat.st_mode & 0777);
+            }
+            if (!err)
+                err = written->LinkInto(t.dir.Get(), p.temp);
+            if (err) {
+                cleanUp();
+                Refuse(t.shown, SystemErrorText(err));
+            }
+            p.tempLive = true;
+            continue;
+        }
         Fd fd(::openat(t.dir.Get(), p.temp.constData(),
                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (fd.Get() < 0) {

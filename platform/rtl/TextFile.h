@@ -23,9 +23,14 @@ QByteArray EncodeLines(const QStringList& lines);
 // Raises rtl::Exception naming the file when it cannot be written.
 void SaveLinesToFile(const QStringList& lines, const QString& fileName);
 
+class LinesFile;
+
 struct SaveTarget {
     QString fileName;
     QStringList lines;
+    // The file already written as the run went, put in place instead of lines; a failure of its
+    // writing is the failure of this save.
+    LinesFile* written = nullptr;
 };
 
 // Files that no save may replace, for the life of the process: the session's database (with its

@@ -40,8 +40,12 @@ protected:
     // Sends CommandText and the parameter values to the provider. Raises when there is no remote
     // server or provider, and passes the server's errors on.
     std::shared_ptr<const db::RowSet> Fetch() override;
+    // With PacketRecords set: the rows in packets, counted by the server at open.
+    std::unique_ptr<db::RowSource> OpenSource() override;
 
 private:
+    void CheckServer() const;
+
     QString m_providerName;
     QPointer<SDCOMConnection> m_remoteServer;
     int m_company = 0;

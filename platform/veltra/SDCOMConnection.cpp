@@ -112,6 +112,17 @@ std::shared_ptr<const db::RowSet> SDCOMConnection::Request(const QString& provid
     return m_server->Request(providerName, commandText, params, companyCode);
 }
 
+std::unique_ptr<db::RowSource> SDCOMConnection::RequestRows(const QString& providerName,
+                                                            const QString& commandText,
+                                                            const db::Params& params,
+                                                            int companyCode, int packetRows,
+                                                            bool forwardOnly) {
+    if (!Connected())
+        Open();
+    return m_server->RequestRows(providerName, commandText, params, companyCode, packetRows,
+                                 forwardOnly);
+}
+
 void SDCOMConnection::HoldRead() {
     if (!Connected())
         Open();

@@ -43,6 +43,12 @@ public:
                                               const QString& commandText, const db::Params& params,
                                               int companyCode);
 
+    // The same in packets, for a dataset that fetches on demand (appserver::Connection::OpenRows).
+    std::unique_ptr<db::RowSource> RequestRows(const QString& providerName,
+                                               const QString& commandText,
+                                               const db::Params& params, int companyCode,
+                                               int packetRows, bool forwardOnly);
+
     // One read of the database for the requests that follow, until ReleaseRead (see
     // appserver::Connection::HoldRead); connects first when needed. A connection closed meanwhile
     // takes its hold with it, and the release then does nothing.

@@ -80,6 +80,13 @@ protected:
     std::shared_ptr<const db::RowSet> Fetch() override {
         return m_server.Request(m_provider, CommandText(), Params(), company);
     }
+    // In packets when PacketRecords is set, as the remote dataset asks for them.
+    std::unique_ptr<db::RowSource> OpenSource() override {
+        if (PacketRecords() <= 0)
+            return db::DataSet::OpenSource();
+        return m_server.RequestRows(m_provider, CommandText(), Params(), company, PacketRecords(),
+                                    UniDirectional());
+    }
 
 private:
     appserver::RemoteServer& m_server;

@@ -286,6 +286,43 @@ TEST_P(AppServer, ScopedStatementsStillUseTheMovementIndex) {
     }
 }
 
+// The prototype sub-select names the movement's company; read as the request's company, it depends
+// on the statement alone, so each engine builds the prototype's set once, not once per movement
+// (a prototype of 2,000 concepts then costs a lookup per movement instead of a scan).
+TEST_P(AppServer, ThePrototypeSetIsBuiltOncePerStatement) {
+    Connect(kRows);
+    db::Params params = JanuaryParams();
+    params.Add(QStringLiteral("P_COD_PROT"), db::FieldType::Integer).SetAsInteger(1);
+    params.Add(appserver::RemoteServer::CompanyParamName(), db::FieldType::Integer).SetAsInteger(1);
+    for (int reportType : {0, 1}) {
+        SCOPED_TRACE(reportType);
+        const QString text = journal::SelectPiece() +
+                             journal::CarriedOverCondition(PreviewText()) +
+                             journal::ReportTypePieces(reportType) + journal::GroupPieces();
+        const QString plan = PlanText(*connection->Execute(
+            (IsPg() ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) +
+                server->ScopedStatement(text),
+            params));
+        if (IsPg()) {
+            // A hashed sub-plan (built once) or a join; never a sub-plan run per row, which the
+            // plan shows as "(SubPlan 1)" in the filter.
+            EXPECT_FALSE(plan.contains(QStringLiteral("(SubPlan"))) << plan.toStdString();
+        } else {
+            EXPECT_TRUE(plan.contains(QStringLiteral("LIST SUBQUERY"))) << plan.toStdString();
+            EXPECT_FALSE(plan.contains(QStringLiteral("CORRELATED"))) << plan.toStdString();
+        }
+        // And the rows stay those of the company's own prototype.
+        const auto rows = server->Request(QStringLiteral("DtsPNmNcmov"), text, [&] {
+            db::Params p = JanuaryParams();
+            p.Add(QStringLiteral("P_COD_PROT"), db::FieldType::Integer).SetAsInteger(1);
+            return p;
+        }(), 2);
+        EXPECT_EQ(Column(*rows, QStringLiteral("VAL_TRAN")),
+                  QStringList({reportType == 0 ? QStringLiteral("4000")
+                                               : QStringLiteral("50000")}));
+    }
+}
+
 TEST_P(AppServer, ColumnsKeepTheirTypesOnBothEngines) {
     Connect(kRows);
     const auto rows = connection->Execute(
@@ -555,6 +592,33 @@ TEST(AppServerConnection, PositionalParametersForPostgreSql) {
         const db::PositionalSql out = db::ToPositionalParams(QString::fromUtf8(c.sql));
         EXPECT_EQ(out.text, QString::fromUtf8(c.text));
         EXPECT_EQ(out.names, c.names);
+    }
+}
+
+TEST(AppServerConnection, CompanyColumnOfTheScopeIsReadAsTheParameter) {
+    struct Case {
+        const char* name;
+        const char* sql;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"the prototype's tie", "WHERE (NM_PROTO.COD_EMPR = NM_NCMOV.COD_EMPR) AND",
+         "WHERE (NM_PROTO.COD_EMPR = :E) AND"},
+        {"any letter case, blanks around the dot", "nm_ncmov . cod_empr = 1 OR Nm_NcMov.Cod_Empr",
+         ":E = 1 OR :E"},
+        {"a literal, a quoted name, comments",
+         "'NM_NCMOV.COD_EMPR' \"NM_NCMOV.COD_EMPR\" -- NM_NCMOV.COD_EMPR\n/* NM_NCMOV.COD_EMPR */",
+         "'NM_NCMOV.COD_EMPR' \"NM_NCMOV.COD_EMPR\" -- NM_NCMOV.COD_EMPR\n/* NM_NCMOV.COD_EMPR */"},
+        {"the real table, qualified by its schema", "main.NM_NCMOV.COD_EMPR",
+         "main.NM_NCMOV.COD_EMPR"},
+        {"other columns and longer names", "NM_NCMOV.COD_CONC, NM_NCMOVX.COD_EMPR, COD_EMPR",
+         "NM_NCMOV.COD_CONC, NM_NCMOVX.COD_EMPR, COD_EMPR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(db::ReplaceColumnReference(QString::fromUtf8(c.sql), u"NM_NCMOV", u"COD_EMPR",
+                                             QStringLiteral(":E")),
+                  QString::fromUtf8(c.text));
     }
 }
 

@@ -1,0 +1,114 @@
+// The memory of a journal run is bounded by what it holds at a time, not by the movements it
+// reads: nmirbto-export over a month forty times larger than another peaks at nearly the same
+// resident memory. The peak of each run is the kernel's own count for a child process
+// (getrusage(RUSAGE_CHILDREN) in a process that runs nothing else), so the bound holds under the
+// AddressSanitizer build too, where address-space limits cannot be used; the difference between
+// the two runs leaves out what the start-up of Qt and the module costs on any build.
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+QString Program(const char* name) {
+    return QDir(testenv::BinDir()).filePath(QString::fromLatin1(name));
+}
+
+// A month (2024-12) of the demo payroll: employees x 25 movements of company 1.
+QString Month(const QString& folder, int employees) {
+    const QString file = QDir(folder).filePath(QStringLiteral("mes-%1.sqlite").arg(employees));
+    QProcess p;
+    p.start(Program("nmirbto-demo-db"),
+            {"--sqlite", file, "--employees", QString::number(employees), "--months", "1",
+             "--quiet"});
+    EXPECT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    return file;
+}
+
+// Runs the program in a child of a child and returns the peak resident memory of that one
+// process in KiB (-1 when it failed): the middle process waits for it and reads
+// RUSAGE_CHILDREN, which then holds that run alone.
+long PeakResidentKiB(const QString& program, const QStringList& args) {
+    std::vector<QByteArray> storage;
+    storage.push_back(QFile::encodeName(program));
+    for (const QString& a : args)
+        storage.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& s : storage)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0)
+        return -1;
+    const pid_t middle = fork();
+    if (middle == 0) {
+        // Only async-signal-safe calls from here on: the test process has threads.
+        close(out[0]);
+        const pid_t run = fork();
+        if (run == 0) {
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        long peak = -1;
+        if (run > 0 && waitpid(run, &status, 0) == run && WIFEXITED(status) &&
+            WEXITSTATUS(status) == 0) {
+            rusage usage{};
+            if (getrusage(RUSAGE_CHILDREN, &usage) == 0)
+                peak = usage.ru_maxrss;
+        }
+        (void)!write(out[1], &peak, sizeof peak);
+        _exit(0);
+    }
+    close(out[1]);
+    long peak = -1;
+    if (middle < 0 || read(out[0], &peak, sizeof peak) != sizeof peak)
+        peak = -1;
+    close(out[0]);
+    if (middle > 0)
+        waitpid(middle, nullptr, 0);
+    return peak;
+}
+
+} // namespace
+
+TEST(MemoryBound, AJournalRunHoldsPacketsNotItsMovements) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("LC_ALL", "C.UTF-8");
+    const auto dir = testenv::NewTempDir();
+    QDir().mkpath(QDir(dir->path()).filePath(QStringLiteral("run")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(QDir(dir->path()).filePath("run")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(QDir(dir->path()).filePath("config")));
+    // Under AddressSanitizer freed memory stays resident in its quarantine (256 MiB by default),
+    // which would count what a run let go.
+    QByteArray asan = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "quarantine_size_mb=1");
+    // 10,000 and 400,000 movements of company 1 (2,421 and 96,021 lines).
+    const QString small = Month(dir->path(), 400);
+    const QString large = Month(dir->path(), 16000);
+    auto run = [&](const QString& db) {
+        const QString out = QDir(dir->path()).filePath(QStringLiteral("lineas.csv"));
+        return PeakResidentKiB(Program("nmirbto-export"),
+                               {"--db", db, "--company", "1", "--report", "nomina", "--from",
+                                "2024-12-01", "--to", "2024-12-31", "--prototype", "1", "--out",
+                                out, "--quiet"});
+    };
+    const long smallKiB = run(small);
+    const long largeKiB = run(large);
+    ASSERT_GT(smallKiB, 0);
+    ASSERT_GT(largeKiB, 0);
+    // Holding every movement of the preview costs some 40 MiB here, every summarized row some
+    // 6 MiB and every line of the file in memory some 20 MiB more; a run that streams holds a
+    // few packets.
+    EXPECT_LT(largeKiB - smallKiB, 12 * 1024)
+        << "peak resident memory: " << smallKiB << " KiB over 10,000 movements, " << largeKiB
+        << " KiB over 400,000";
+}
