@@ -74,10 +74,10 @@ QString HeaderFileOf(const QString& linesFile) {
 }
 
 RunReview ReviewRun(RunRecord run, const QString& chosenFile, bool journal, int decimals,
-                    long long replaced, const RunHistory& history) {
+                    long long replaced, const RunHistory& history, bool byAccount) {
     RunReview review;
     review.verification =
-        journal ? VerifyJournal(chosenFile, HeaderFileOf(chosenFile), decimals, replaced)
+        journal ? VerifyJournal(chosenFile, HeaderFileOf(chosenFile), decimals, replaced, byAccount)
                 : VerifyPartners(chosenFile, replaced);
     const RunRecord facts = RecordOf(review.verification);
     run.lines = facts.lines;

@@ -32,6 +32,6 @@ struct RunReview {
 
 // Verifies the files the run wrote and records it; run holds FormRun's keys.
 RunReview ReviewRun(RunRecord run, const QString& chosenFile, bool journal, int decimals,
-                    long long replaced, const RunHistory& history);
+                    long long replaced, const RunHistory& history, bool byAccount = true);
 
 } // namespace hosts

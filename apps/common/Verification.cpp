@@ -691,7 +691,7 @@ struct PairTotal {
     long long lines;
 };
 
-void VerifyLines(const QString& path, Verification& v) {
+void VerifyLines(const QString& path, Verification& v, bool byAccount) {
     Findings findings(v.findings, QFileInfo(path).fileName());
     FileRead f(path, findings);
     if (!f.open) {
@@ -716,7 +716,8 @@ void VerifyLines(const QString& path, Verification& v) {
     Arena arena;
     std::unordered_map<std::string_view, int> index;
     // About one pair per line at most, and lines of some 80 bytes: no rehash on the way.
-    index.reserve(size_t(std::max<qint64>(1024, QFileInfo(path).size() / 64)));
+    if (byAccount)
+        index.reserve(size_t(std::max<qint64>(1024, QFileInfo(path).size() / 64)));
     std::vector<PairTotal> pairs;
     std::string key;
     std::vector<std::string> shortNames; // of key-99 lines, as first seen
@@ -735,25 +736,30 @@ void VerifyLines(const QString& path, Verification& v) {
         ExactAmount d, c;
         const bool held = TakeAmount(f.row[size_t(debit)], "Debit", f.rowNo, findings, d) &
                           TakeAmount(f.row[size_t(credit)], "Credit", f.rowNo, findings, c);
-        const View trel = f.row[size_t(third)];
-        key.assign(acct.data(), size_t(acct.size()));
-        key.push_back('\x1f');
-        key.append(trel.data(), size_t(trel.size()));
-        auto it = index.find(std::string_view(key));
-        if (it == index.end()) {
-            const std::string_view stored = arena.Copy(key);
-            it = index.emplace(stored, int(pairs.size())).first;
-            pairs.push_back({stored.substr(0, size_t(acct.size())),
-                             stored.substr(size_t(acct.size()) + 1),
-                             {},
-                             {},
-                             0});
+        PairTotal* t = nullptr;
+        if (byAccount) {
+            const View trel = f.row[size_t(third)];
+            key.assign(acct.data(), size_t(acct.size()));
+            key.push_back('\x1f');
+            key.append(trel.data(), size_t(trel.size()));
+            auto it = index.find(std::string_view(key));
+            if (it == index.end()) {
+                const std::string_view stored = arena.Copy(key);
+                it = index.emplace(stored, int(pairs.size())).first;
+                pairs.push_back({stored.substr(0, size_t(acct.size())),
+                                 stored.substr(size_t(acct.size()) + 1),
+                                 {},
+                                 {},
+                                 0});
+            }
+            t = &pairs[size_t(it->second)];
+            ++t->lines;
         }
-        PairTotal& t = pairs[size_t(it->second)];
-        ++t.lines;
         if (held) {
-            t.debit.Add(d);
-            t.credit.Add(c);
+            if (t) {
+                t->debit.Add(d);
+                t->credit.Add(c);
+            }
             v.debit.Add(d);
             v.credit.Add(c);
         } else {
@@ -835,13 +841,13 @@ int Verification::Count(Severity severity) const {
 }
 
 Verification VerifyJournal(const QString& linesPath, const QString& headerPath, int decimals,
-                           long long replaced) {
+                           long long replaced, bool byAccount) {
     Verification v;
     v.journal = true;
     v.decimals = std::clamp(decimals, 0, 14);
     v.replaced = replaced;
     VerifyHeader(headerPath, v);
-    VerifyLines(linesPath, v);
+    VerifyLines(linesPath, v, byAccount);
     AddReplaced(v, QFileInfo(linesPath).fileName());
     return v;
 }

@@ -89,9 +89,10 @@ struct Verification {
     int Count(Severity severity) const;
 };
 
-// lines and header as written by a journal run; decimals is the amount precision.
+// lines and header as written by a journal run; decimals is the amount precision. The totals
+// by account and third party, which grow with the file's pairs, only when byAccount.
 Verification VerifyJournal(const QString& linesPath, const QString& headerPath, int decimals,
-                           long long replaced);
+                           long long replaced, bool byAccount = true);
 Verification VerifyPartners(const QString& path, long long replaced);
 
 // "ENCABEZADO_enero.csv, fila 3, columna Memo: ... (error)".

@@ -49,7 +49,9 @@ bool MayRun(QWidget& form, const ExportOptions& o, RunRecord& run) {
 int AfterRun(int status, const RunRecord& run, const QString& chosenFile, const ExportOptions& o,
              long long replaced) {
     const RunReview review =
-        ReviewRun(run, chosenFile, o.report->journal, rtl::AmountDecimals(), replaced, RunHistory());
+        // The totals by account only when they are to be printed: they grow with the file.
+        ReviewRun(run, chosenFile, o.report->journal, rtl::AmountDecimals(), replaced, RunHistory(),
+                  !o.totals.isEmpty());
     const Verification& v = review.verification;
     for (const Finding& f : v.findings)
         Say(FindingText(f));
