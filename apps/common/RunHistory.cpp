@@ -76,11 +76,41 @@ public:
     long long LastId() const { return sqlite3_last_insert_rowid(m_db); }
     void Fail() {
         if (m_error.isEmpty())
-            m_error = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
-                           : QStringLiteral("sin memoria para abrir la base");
+            m_error = Cause();
     }
 
 private:
+    // The engine's own texts are English: a person reads the cause in Spanish.
+    QString Cause() const {
+        if (!m_db)
+            return QStringLiteral("no hay memoria suficiente para abrirlo");
+        switch (sqlite3_extended_errcode(m_db) & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return QStringLiteral("otro programa lo tiene bloqueado");
+        case SQLITE_CORRUPT:
+            return QStringLiteral("el archivo está dañado");
+        case SQLITE_NOTADB:
+            return QStringLiteral("el archivo no es una base de datos");
+        case SQLITE_CANTOPEN:
+            return QStringLiteral("no se puede abrir el archivo (una carpeta, o sin permiso)");
+        case SQLITE_IOERR:
+            return QStringLiteral("no se pudo leer o escribir el archivo");
+        case SQLITE_READONLY:
+            return QStringLiteral("el archivo o su carpeta son de solo lectura");
+        case SQLITE_FULL:
+            return QStringLiteral("no queda espacio en el disco");
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return QStringLiteral("permiso denegado");
+        case SQLITE_NOMEM:
+            return QStringLiteral("no hay memoria suficiente");
+        default:
+            return QStringLiteral("el motor SQLite respondió: %1")
+                .arg(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        }
+    }
+
     sqlite3* m_db = nullptr;
     QString m_error;
 };
