@@ -282,8 +282,8 @@ TEST_F(BatchVerification, ADamagedHistoryIsReportedAndTheRunGoesOn) {
                                             HistoryFile() + QStringLiteral(" no se pudo usar: ") +
                                             c.cause))
                 << Show(result);
-            EXPECT_FALSE(result.err.contains(QRegularExpression(
-                QStringLiteral("database|malformed|unable|disk I/O|locked"))))
+            EXPECT_FALSE(result.err.contains(
+                QRegularExpression(QStringLiteral("database|malformed|unable|disk I/O|locked"))))
                 << Show(result);
             EXPECT_TRUE(QFileInfo::exists(Path("h/f.csv")));
         }
