@@ -160,6 +160,11 @@ QString Failure(const QString& path, const QString& why) {
         .arg(QDir::toNativeSeparators(path), why);
 }
 
+// "1 línea", "2 líneas": a header always has one.
+QString Count(long long n, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? one : many));
+}
+
 QString DateText(const QDate& d) {
     return d.toString(QStringLiteral("dd/MM/yyyy"));
 }
@@ -317,9 +322,8 @@ QString HistoryText(const RunRecord& r) {
                        .arg(r.report, DateText(r.from), DateText(r.to));
     if (!r.prototype.isEmpty())
         text += QStringLiteral("  prototipo ") + r.prototype;
-    text += QStringLiteral("  %1 %2").arg(r.lines).arg(r.debit.isEmpty() && r.credit.isEmpty()
-                                                           ? QStringLiteral("filas")
-                                                           : QStringLiteral("líneas"));
+    const bool rows = r.debit.isEmpty() && r.credit.isEmpty();
+    text += QStringLiteral("  ") + Count(r.lines, rows ? "fila" : "línea", rows ? "filas" : "líneas");
     if (!r.debit.isEmpty() || !r.credit.isEmpty())
         text += QStringLiteral("  Débito %1  Crédito %2").arg(r.debit, r.credit);
     else if (!r.totalsKnown)
@@ -329,10 +333,10 @@ QString HistoryText(const RunRecord& r) {
         text += QStringLiteral("\n    filtros: ") +
                 QString(r.filters).replace(u'\n', QStringLiteral("; "));
     for (const WrittenFile& f : r.files)
-        text += QStringLiteral("\n    %1  %2 bytes  %3 líneas  sha256 %4")
+        text += QStringLiteral("\n    %1  %2 bytes  %3  sha256 %4")
                     .arg(f.path)
                     .arg(f.size)
-                    .arg(f.lines)
+                    .arg(Count(f.lines, "línea", "líneas"))
                     .arg(QString::fromLatin1(f.sha256));
     return text;
 }
