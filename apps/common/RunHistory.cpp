@@ -323,7 +323,8 @@ QString HistoryText(const RunRecord& r) {
     if (!r.prototype.isEmpty())
         text += QStringLiteral("  prototipo ") + r.prototype;
     const bool rows = r.debit.isEmpty() && r.credit.isEmpty();
-    text += QStringLiteral("  ") + Count(r.lines, rows ? "fila" : "línea", rows ? "filas" : "líneas");
+    text +=
+        QStringLiteral("  ") + Count(r.lines, rows ? "fila" : "línea", rows ? "filas" : "líneas");
     if (!r.debit.isEmpty() || !r.credit.isEmpty())
         text += QStringLiteral("  Débito %1  Crédito %2").arg(r.debit, r.credit);
     else if (!r.totalsKnown)

@@ -241,8 +241,8 @@ TEST_F(BatchVerification, TheSameMonthTwiceIsNamedAndNoDuplicateRefusesIt) {
               3)
         << Show(list);
     EXPECT_TRUE(list.out.contains(Path("d/enero.csv") + QStringLiteral("  ")));
-    EXPECT_TRUE(list.out.contains(QRegularExpression(
-        QStringLiteral("ENCABEZADO_enero\\.csv  \\d+ bytes  1 línea  sha256 "))))
+    EXPECT_TRUE(list.out.contains(
+        QRegularExpression(QStringLiteral("ENCABEZADO_enero\\.csv  \\d+ bytes  1 línea  sha256 "))))
         << Show(list);
     EXPECT_TRUE(list.out.contains(
         QString::fromLatin1(QCryptographicHash::hash(before, QCryptographicHash::Sha256).toHex())));
