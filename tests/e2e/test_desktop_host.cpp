@@ -50,6 +50,7 @@ struct DesktopHost : testing::Test {
         env.remove("WAYLAND_DISPLAY");
         // No connection saved by the person who runs the tests.
         env.insert("XDG_CONFIG_HOME", Path("config"));
+        env.insert("XDG_DATA_HOME", Path("data"));
         return env;
     }
 
