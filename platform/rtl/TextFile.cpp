@@ -356,7 +356,7 @@ void CheckProtected(const Resolved& r) {
         list = gProtected;
     }
     for (const Protected& p : list) {
-        const QString why = p.database        ? QStringLiteral("Es la base de datos de la sesión.")
+        const QString why = p.database ? QStringLiteral("Es la base de datos de la sesión.")
                             : !p.why.isEmpty() ? p.why
                                                : QStringLiteral("Es el archivo de configuración de "
                                                                 "la conexión.");
