@@ -50,6 +50,9 @@ QWidget* ModuleSession::Open(const SessionOptions& session, const QString& passw
     rtl::ProtectFromSaves(ConnectionSettingsPath(), false);
     rtl::ProtectFromSaves(RunHistory::DefaultPath(), false,
                           QStringLiteral("Es el historial de corridas."));
+    // The session's own database, also for the hosts' saves before any run (a screenshot).
+    if (session.protocol.compare(QStringLiteral("sqlite"), Qt::CaseInsensitive) == 0)
+        rtl::ProtectFromSaves(session.server, true);
     // A load that fails half-way leaves what it created; the unload frees that too.
     m_open = true;
     // The strings live until the call returns; the module copies what it keeps.
