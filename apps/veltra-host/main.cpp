@@ -11,8 +11,8 @@
 #include "ModuleSession.h"
 #include "Password.h"
 
-#include "rtl/Decimal.h"
 #include "appserver/Connection.h"
+#include "rtl/Decimal.h"
 #include "rtl/Errors.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/TextFile.h"
