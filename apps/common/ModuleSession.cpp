@@ -1,6 +1,7 @@
 #include "ModuleSession.h"
 
 #include "ConnectionSettings.h"
+#include "RunHistory.h"
 
 #include "rtl/Errors.h"
 #include "rtl/TextFile.h"
@@ -44,8 +45,14 @@ QWidget* ModuleSession::Open(const SessionOptions& session, const QString& passw
     const nmirbto::Entries& e = Checked();
     if (m_open)
         throw rtl::Exception(QStringLiteral("el módulo ya está abierto"));
-    // No run of the module may save over the hosts' connection settings.
+    // No run of the module may save over the hosts' connection settings, nor over the history
+    // that warns before a month goes twice.
     rtl::ProtectFromSaves(ConnectionSettingsPath(), false);
+    rtl::ProtectFromSaves(RunHistory::DefaultPath(), false,
+                          QStringLiteral("Es el historial de corridas."));
+    // The session's own database, also for the hosts' saves before any run (a screenshot).
+    if (session.protocol.compare(QStringLiteral("sqlite"), Qt::CaseInsensitive) == 0)
+        rtl::ProtectFromSaves(session.server, true);
     // A load that fails half-way leaves what it created; the unload frees that too.
     m_open = true;
     // The strings live until the call returns; the module copies what it keeps.

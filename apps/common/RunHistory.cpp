@@ -76,11 +76,41 @@ public:
     long long LastId() const { return sqlite3_last_insert_rowid(m_db); }
     void Fail() {
         if (m_error.isEmpty())
-            m_error = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
-                           : QStringLiteral("sin memoria para abrir la base");
+            m_error = Cause();
     }
 
 private:
+    // The engine's own texts are English: a person reads the cause in Spanish.
+    QString Cause() const {
+        if (!m_db)
+            return QStringLiteral("no hay memoria suficiente para abrirlo");
+        switch (sqlite3_extended_errcode(m_db) & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return QStringLiteral("otro programa lo tiene bloqueado");
+        case SQLITE_CORRUPT:
+            return QStringLiteral("el archivo está dañado");
+        case SQLITE_NOTADB:
+            return QStringLiteral("el archivo no es una base de datos");
+        case SQLITE_CANTOPEN:
+            return QStringLiteral("no se puede abrir el archivo (una carpeta, o sin permiso)");
+        case SQLITE_IOERR:
+            return QStringLiteral("no se pudo leer o escribir el archivo");
+        case SQLITE_READONLY:
+            return QStringLiteral("el archivo o su carpeta son de solo lectura");
+        case SQLITE_FULL:
+            return QStringLiteral("no queda espacio en el disco");
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return QStringLiteral("permiso denegado");
+        case SQLITE_NOMEM:
+            return QStringLiteral("no hay memoria suficiente");
+        default:
+            return QStringLiteral("el motor SQLite respondió: %1")
+                .arg(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        }
+    }
+
     sqlite3* m_db = nullptr;
     QString m_error;
 };
@@ -128,6 +158,11 @@ void ReadFiles(Db& db, RunRecord& r) {
 QString Failure(const QString& path, const QString& why) {
     return QStringLiteral("el historial de corridas %1 no se pudo usar: %2")
         .arg(QDir::toNativeSeparators(path), why);
+}
+
+// "1 línea", "2 líneas": a header always has one.
+QString Count(long long n, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? one : many));
 }
 
 QString DateText(const QDate& d) {
@@ -287,9 +322,9 @@ QString HistoryText(const RunRecord& r) {
                        .arg(r.report, DateText(r.from), DateText(r.to));
     if (!r.prototype.isEmpty())
         text += QStringLiteral("  prototipo ") + r.prototype;
-    text += QStringLiteral("  %1 %2").arg(r.lines).arg(r.debit.isEmpty() && r.credit.isEmpty()
-                                                           ? QStringLiteral("filas")
-                                                           : QStringLiteral("líneas"));
+    const bool rows = r.debit.isEmpty() && r.credit.isEmpty();
+    text +=
+        QStringLiteral("  ") + Count(r.lines, rows ? "fila" : "línea", rows ? "filas" : "líneas");
     if (!r.debit.isEmpty() || !r.credit.isEmpty())
         text += QStringLiteral("  Débito %1  Crédito %2").arg(r.debit, r.credit);
     else if (!r.totalsKnown)
@@ -299,10 +334,10 @@ QString HistoryText(const RunRecord& r) {
         text += QStringLiteral("\n    filtros: ") +
                 QString(r.filters).replace(u'\n', QStringLiteral("; "));
     for (const WrittenFile& f : r.files)
-        text += QStringLiteral("\n    %1  %2 bytes  %3 líneas  sha256 %4")
+        text += QStringLiteral("\n    %1  %2 bytes  %3  sha256 %4")
                     .arg(f.path)
                     .arg(f.size)
-                    .arg(f.lines)
+                    .arg(Count(f.lines, "línea", "líneas"))
                     .arg(QString::fromLatin1(f.sha256));
     return text;
 }

@@ -11,10 +11,11 @@
 #include "ModuleSession.h"
 #include "Password.h"
 
-#include "rtl/Decimal.h"
 #include "appserver/Connection.h"
+#include "rtl/Decimal.h"
 #include "rtl/Errors.h"
 #include "rtl/FormatSettings.h"
+#include "rtl/TextFile.h"
 #include "vcl/Application.h"
 #include "veltra/FrmFormaProcesos.h"
 
@@ -59,6 +60,13 @@ bool SaveScreenshot(QWidget& window, const QString& file) {
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
     const QPixmap picture = window.grab();
+    // The picture may not replace the session's database or the hosts' own files.
+    try {
+        rtl::CheckSaveTargets({file});
+    } catch (const rtl::Exception& e) {
+        PrintLine(stderr, QStringLiteral("%1: %2").arg(QLatin1String(kProgram), e.Message()));
+        return false;
+    }
     if (!picture.save(file, "PNG")) {
         PrintLine(stderr, QStringLiteral("%1: no se puede escribir la captura %2")
                               .arg(QLatin1String(kProgram), file));

@@ -202,6 +202,7 @@ namespace {
 struct Protected {
     QString path; // absolute
     bool database = false;
+    QString why;
 };
 
 QMutex gProtectedMutex;
@@ -358,8 +359,9 @@ void CheckProtected(const Resolved& r) {
     }
     for (const Protected& p : list) {
         const QString why = p.database ? QStringLiteral("Es la base de datos de la sesión.")
-                                       : QStringLiteral("Es el archivo de configuración de la "
-                                                        "conexión.");
+                            : !p.why.isEmpty() ? p.why
+                                               : QStringLiteral("Es el archivo de configuración de "
+                                                                "la conexión.");
         struct stat st {};
         if (r.exists && ::stat(Encoded(p.path).constData(), &st) == 0 && SameInode(st, r.fileStat))
             Refuse(r.shown, why);
@@ -475,7 +477,7 @@ void WriteAll(int fd, const QByteArray& bytes) {
 
 } // namespace
 
-void ProtectFromSaves(const QString& path, bool database) {
+void ProtectFromSaves(const QString& path, bool database, const QString& why) {
     if (path.trimmed().isEmpty())
         return;
     const QString absolute = QFileInfo(path).absoluteFilePath();
@@ -483,7 +485,7 @@ void ProtectFromSaves(const QString& path, bool database) {
     for (const Protected& p : gProtected)
         if (p.path == absolute && p.database == database)
             return;
-    gProtected.push_back({absolute, database});
+    gProtected.push_back({absolute, database, why});
 }
 
 void CheckSaveTargets(const QStringList& fileNames) {

@@ -34,8 +34,9 @@ struct SaveTarget {
 };
 
 // Files that no save may replace, for the life of the process: the session's database (with its
-// -journal, -wal and -shm files when database is true) and the connection settings file.
-void ProtectFromSaves(const QString& path, bool database);
+// -journal, -wal and -shm files when database is true), the connection settings file and the
+// hosts' other files of their own, each refused with why (by default, as the settings file).
+void ProtectFromSaves(const QString& path, bool database, const QString& why = QString());
 
 // Raises rtl::Exception naming the file and the cause when a name may not be written, and writes
 // nothing: no file name, a folder, a special file, a protected file, two names for one file, or a

@@ -107,7 +107,7 @@ QString DateLiteral(const QbeCriterion& c, const QbeOptions& o) {
     rtl::TDateTime d = 0;
     if (!rtl::TryStrToDate(c.value, d, fs))
         Refuse(QStringLiteral("El valor \"%1\" del campo \"%2\" no es una fecha válida (%3).")
-                   .arg(c.value, Label(c), DateFormatHint(fs.ShortDateFormat)));
+                   .arg(c.value, Label(c), DateFormatHint(fs.ShortDateFormat, fs.DateSeparator)));
     uint16_t y = 0, m = 0, day = 0;
     rtl::DecodeDate(d, y, m, day);
     return QString::asprintf("'%04d-%02d-%02d 00:00:00'", int(y), int(m), int(day));
@@ -227,13 +227,15 @@ QString QbeLiteral(const QbeCriterion& c, const QbeOptions& o) {
     return Quote(c.value);
 }
 
-QString DateFormatHint(const QString& format) {
+QString DateFormatHint(const QString& format, QChar separator) {
     QString hint = format;
     for (QChar& ch : hint) {
         if (ch == u'y' || ch == u'Y')
             ch = u'a';
         else if (ch == u'M')
             ch = u'm';
+        else if (ch == u'/')
+            ch = separator;
     }
     return hint;
 }

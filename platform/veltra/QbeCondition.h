@@ -53,8 +53,9 @@ QString QbeLiteral(const QbeCriterion& criterion, const QbeOptions& options);
 // an operator that does not apply to the type, or a column that is not a plain identifier.
 QString BuildQbeCondition(const QbeCriterion& criterion, const QbeOptions& options);
 
-// A short date format as a person reads it in Spanish: "dd/MM/yyyy" is "dd/mm/aaaa".
-QString DateFormatHint(const QString& format);
+// A short date format as a person reads it in Spanish: "dd/MM/yyyy" is "dd/mm/aaaa", its "/"
+// the date separator that the person types ("dd.mm.aaaa" under de_DE).
+QString DateFormatHint(const QString& format, QChar separator = u'/');
 
 // Where conditions go in a statement: before its first GROUP BY, HAVING, ORDER BY or LIMIT at the
 // outer level (outside parentheses, literals, quoted names and comments), before a final ';', or

@@ -78,7 +78,8 @@ TQbeEditor::TQbeEditor(const std::vector<QbeEditorField>& fields, const QString&
         row.value = new vcl::TEdit(ScbCampos, ValueEditName(f.column));
         row.value->SetBounds(344, y, 176, 22);
         if (f.type == QbeFieldType::DateTime)
-            row.value->setPlaceholderText(DateFormatHint(dateFormat));
+            row.value->setPlaceholderText(
+                DateFormatHint(dateFormat, rtl::FormatSettings().DateSeparator));
 
         for (const QbeCriterion& c : previous) {
             if (c.column.compare(f.column, Qt::CaseInsensitive) != 0)

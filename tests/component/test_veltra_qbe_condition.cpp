@@ -6,6 +6,7 @@
 #include "veltra/QbeCondition.h"
 
 #include "rtl/Errors.h"
+#include "rtl/FormatSettings.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QProcessEnvironment>
 #include <memory>
 #include <optional>
@@ -501,6 +503,23 @@ TEST(QbeCondition, BadValuesAreRefused) {
             EXPECT_EQ(e.Message(), c.message) << c.name;
         }
     }
+}
+
+// The refusal shows the format with the separator the region types: under de_DE a date is
+// 31.12.2024, so "31/12/2024" is refused as "(dd.mm.aaaa)", never as the form it was typed in.
+TEST(QbeCondition, ADateRefusalShowsTheRegionsSeparator) {
+    const rtl::TFormatSettings saved = rtl::FormatSettings();
+    rtl::LoadFormatSettings(QLocale(QStringLiteral("de_DE")));
+    EXPECT_EQ(veltra::BuildQbeCondition(Fec(QbeOperator::Equal, "31.12.2024"), {}),
+              "FEC_PROC = '2024-12-31 00:00:00'");
+    try {
+        veltra::BuildQbeCondition(Fec(QbeOperator::Equal, "31/12/2024"), {});
+        ADD_FAILURE() << "accepted";
+    } catch (const rtl::EConvertError& e) {
+        EXPECT_EQ(e.Message(), "El valor \"31/12/2024\" del campo \"Fecha\" no es una fecha "
+                               "válida (dd.mm.aaaa).");
+    }
+    rtl::FormatSettings() = saved;
 }
 
 TEST(QbeCondition, InsertPosition) {

@@ -242,28 +242,61 @@ TEST_F(BatchVerification, TheSameMonthTwiceIsNamedAndNoDuplicateRefusesIt) {
         << Show(list);
     EXPECT_TRUE(list.out.contains(Path("d/enero.csv") + QStringLiteral("  ")));
     EXPECT_TRUE(list.out.contains(
+        QRegularExpression(QStringLiteral("ENCABEZADO_enero\\.csv  \\d+ bytes  1 línea  sha256 "))))
+        << Show(list);
+    EXPECT_TRUE(list.out.contains(
         QString::fromLatin1(QCryptographicHash::hash(before, QCryptographicHash::Sha256).toHex())));
 }
 
-// The history never stops a run: a damaged file is reported and left as it was.
+// The history never stops a run: a damaged file is reported, in Spanish with its cause, and left
+// as it was.
 TEST_F(BatchVerification, ADamagedHistoryIsReportedAndTheRunGoesOn) {
     const QString db = Database("h", Movements("'51050601'", "'23809501'"));
-    QDir().mkpath(QFileInfo(HistoryFile()).absolutePath());
-    const QByteArray garbage(8192, '\x5a');
-    testenv::WriteFile(HistoryFile(), garbage);
-    for (const QStringList& extra : {QStringList(), QStringList{"--no-duplicate"}}) {
-        SCOPED_TRACE(extra.join(' ').toStdString());
-        const Result result = Run(Journal(db, Path("h/f.csv")) + extra);
-        EXPECT_EQ(result.status, 0) << Show(result);
-        EXPECT_TRUE(result.out.contains(QStringLiteral("· cuadra"))) << Show(result);
-        EXPECT_TRUE(result.err.contains(QStringLiteral("el historial de corridas ") +
-                                        HistoryFile() + QStringLiteral(" no se pudo usar")))
-            << Show(result);
-        EXPECT_TRUE(QFileInfo::exists(Path("h/f.csv")));
+    // A history of one run, cut after its first page: the table's own pages are gone.
+    ASSERT_EQ(Run(Journal(db, Path("h/g.csv"))).status, 0);
+    const QByteArray cut = testenv::ReadFile(HistoryFile()).left(4096);
+    QFile::remove(HistoryFile());
+    struct Case {
+        const char* name;
+        QByteArray bytes; // empty: a folder in its place
+        QString cause;
+    };
+    const Case cases[] = {
+        {"not a database", QByteArray(8192, '\x5a'), "el archivo no es una base de datos"},
+        {"cut short", cut, "el archivo está dañado"},
+        {"a folder", QByteArray(), "no se puede abrir el archivo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(HistoryFile()).removeRecursively();
+        QFile::remove(HistoryFile());
+        QDir().mkpath(QFileInfo(HistoryFile()).absolutePath());
+        if (c.bytes.isEmpty())
+            ASSERT_TRUE(QDir().mkpath(HistoryFile()));
+        else
+            testenv::WriteFile(HistoryFile(), c.bytes);
+        for (const QStringList& extra : {QStringList(), QStringList{"--no-duplicate"}}) {
+            SCOPED_TRACE(extra.join(' ').toStdString());
+            QFile::remove(Path("h/f.csv"));
+            const Result result = Run(Journal(db, Path("h/f.csv")) + extra);
+            EXPECT_EQ(result.status, 0) << Show(result);
+            EXPECT_TRUE(result.out.contains(QStringLiteral("· cuadra"))) << Show(result);
+            EXPECT_TRUE(result.err.contains(QStringLiteral("el historial de corridas ") +
+                                            HistoryFile() + QStringLiteral(" no se pudo usar: ") +
+                                            c.cause))
+                << Show(result);
+            EXPECT_FALSE(result.err.contains(
+                QRegularExpression(QStringLiteral("database|malformed|unable|disk I/O|locked"))))
+                << Show(result);
+            EXPECT_TRUE(QFileInfo::exists(Path("h/f.csv")));
+        }
+        if (c.bytes.isEmpty())
+            EXPECT_TRUE(QFileInfo(HistoryFile()).isDir());
+        else
+            EXPECT_EQ(testenv::ReadFile(HistoryFile()), c.bytes);
+        const Result list = Run({"--history"});
+        EXPECT_EQ(list.status, 1) << Show(list);
     }
-    EXPECT_EQ(testenv::ReadFile(HistoryFile()), garbage);
-    const Result list = Run({"--history"});
-    EXPECT_EQ(list.status, 1) << Show(list);
 }
 
 } // namespace

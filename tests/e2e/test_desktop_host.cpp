@@ -50,6 +50,7 @@ struct DesktopHost : testing::Test {
         env.remove("WAYLAND_DISPLAY");
         // No connection saved by the person who runs the tests.
         env.insert("XDG_CONFIG_HOME", Path("config"));
+        env.insert("XDG_DATA_HOME", Path("data"));
         return env;
     }
 
@@ -153,6 +154,37 @@ TEST_F(DesktopHost, TheScreenshotIsTheWholeWindow) {
     // The main form's client area (680 x 475) plus the host's caption strip, menu and status bar.
     EXPECT_GE(image.width(), 680);
     EXPECT_GT(image.height(), 475);
+}
+
+// The picture never replaces the session's database or the connection settings: the file stays
+// as it was, and the host says why.
+TEST_F(DesktopHost, TheScreenshotReplacesNoFileOfTheSession) {
+    QProcessEnvironment env = Environment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const QString settings = Path("config/veltra/conexion.ini");
+    QDir().mkpath(QFileInfo(settings).path());
+    testenv::WriteFile(settings, "[Conexion]\nMotor=sqlite\nArchivo=" + QFile::encodeName(db) +
+                                     "\nEmpresa=1\n");
+    QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    struct Case {
+        const char* name;
+        QString target;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"the database", db, "Es la base de datos de la sesión."},
+        {"the settings file", settings, "Es el archivo de configuración de la conexión."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray before = testenv::ReadFile(c.target);
+        const Result result = Run({"--db", db, "--company", "1", "--screenshot", c.target}, env);
+        EXPECT_EQ(result.status, 1) << Show(result);
+        EXPECT_TRUE(result.err.contains("No se puede crear el archivo \"" + c.target + "\". " +
+                                        QString::fromUtf8(c.cause)))
+            << Show(result);
+        EXPECT_EQ(testenv::ReadFile(c.target), before);
+    }
 }
 
 // The offscreen platform with one screen of that many pixels.

@@ -111,10 +111,14 @@ std::string Differences(const QMap<QString, QString>& before, const QMap<QString
 
 struct SaveTargets : testing::Test {
     std::unique_ptr<QTemporaryDir> dir = testenv::NewTempDir();
+    // The runs' history, outside the folder whose files are compared, and never the history of
+    // the person who runs the tests.
+    std::unique_ptr<QTemporaryDir> dataHome = testenv::NewTempDir();
     QString db = testdb::SqliteFromSchema(dir->path(), QString::fromUtf8(kFixture));
 
     QString Path(const QString& name) const { return QDir(dir->path()).filePath(name); }
     QString Settings() const { return Path("config/veltra/conexion.ini"); }
+    QString History() const { return QDir(dataHome->path()).filePath("veltra/historial.sqlite"); }
 
     QProcessEnvironment Environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -127,6 +131,7 @@ struct SaveTargets : testing::Test {
         env.insert("LC_ALL", "C.UTF-8");
         env.remove("VELTRA_PG_PASSWORD");
         env.insert("XDG_CONFIG_HOME", Path("config"));
+        env.insert("XDG_DATA_HOME", dataHome->path());
         return env;
     }
 
@@ -212,6 +217,9 @@ TEST_F(SaveTargets, RefusedBeforeAnythingIsWritten) {
          "Es el archivo de configuración de la conexión."},
         {"partner file over the settings file", Partners(db, Settings()), Settings(),
          "Es el archivo de configuración de la conexión."},
+        {"the history of runs", Journal(db, History()), History(), "Es el historial de corridas."},
+        {"partner file over the history", Partners(db, History()), History(),
+         "Es el historial de corridas."},
         {"header and lines one file", Journal(db, Path("a.csv")), Path("ENCABEZADO_a.csv"),
          "Es el mismo archivo que"},
         {"a folder with a slash", Journal(db, Path("sub/")), Path("sub/.csv"),
@@ -224,6 +232,8 @@ TEST_F(SaveTargets, RefusedBeforeAnythingIsWritten) {
         {"an existing folder", Journal(db, Path("carpeta.csv")), Path("carpeta.csv"),
          "Es una carpeta."},
     };
+    QDir().mkpath(QFileInfo(History()).path());
+    testenv::WriteFile(History(), kOld);
     Environment(); // its runtime folder, made before the snapshot
     const QMap<QString, QString> before = Snapshot(dir->path());
     const QStringList rootBefore = QDir("/").entryList(QDir::AllEntries | QDir::Hidden);
@@ -237,6 +247,7 @@ TEST_F(SaveTargets, RefusedBeforeAnythingIsWritten) {
         EXPECT_TRUE(r.out.isEmpty()) << Show(r); // no closing message
         EXPECT_EQ(Snapshot(dir->path()), before);
     }
+    EXPECT_EQ(testenv::ReadFile(History()), QByteArray(kOld));
     EXPECT_EQ(QDir("/").entryList(QDir::AllEntries | QDir::Hidden), rootBefore);
 }
 
@@ -533,6 +544,7 @@ TEST(SaveTargetsInProcess, AnotherRunCommitsWhileARunBuildsItsLines) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_CONFIG_HOME", QDir(otherDir->path()).filePath("config"));
+        env.insert("XDG_DATA_HOME", QDir(otherDir->path()).filePath("data"));
         job.setProcessEnvironment(env);
         job.start(QDir(testenv::BinDir()).filePath("nmirbto-export"),
                   SaveTargets::Journal(otherDb, target));

@@ -371,6 +371,8 @@ protected:
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("config")));
+        // The runs' history, never that of the person who runs the tests.
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome->path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         for (const QString& name : env.keys())
@@ -436,6 +438,7 @@ protected:
     static inline const QByteArray kOldLines = "lineas anteriores\r\n";
     static inline const QByteArray kOldHeader = "encabezado anterior\r\n";
     std::unique_ptr<QTemporaryDir> dir = testenv::NewTempDir();
+    std::unique_ptr<QTemporaryDir> dataHome = testenv::NewTempDir();
 
 private:
     QString m_database;

@@ -103,6 +103,7 @@ run() {
   local dir=$1
   shift
   (cd "$dir" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_CONFIG_HOME \
+     -u XDG_DATA_HOME \
      -u LD_LIBRARY_PATH -u VELTRA_PG_PASSWORD -u PGPASSWORD -u PGHOST -u PGPORT -u PGUSER \
      -u PGDATABASE HOME="$dir/home" XDG_RUNTIME_DIR="$work/run" PATH="$build/bin:$PATH" "$@" \
      </dev/null)

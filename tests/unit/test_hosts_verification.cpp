@@ -533,7 +533,9 @@ TEST(History, ADamagedOrLockedFileIsReportedNotThrown) {
     ASSERT_EQ(sqlite3_open(QFile::encodeName(lockedPath).constData(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     const QString addError = locked.Add(Record("2025-01-01", "2025-01-31", "1"));
-    EXPECT_TRUE(addError.contains(QStringLiteral("locked"))) << addError.toStdString();
+    EXPECT_TRUE(
+        addError.endsWith(QStringLiteral("no se pudo usar: otro programa lo tiene bloqueado")))
+        << addError.toStdString();
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     QString listError;
