@@ -1,5 +1,6 @@
 // nmirbto-export as a scheduler runs it: a process on a small payroll database, with its exit
 // status, what it prints on standard output and standard error, and the files it leaves.
+#include "support/HostProcess.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 
@@ -54,11 +55,8 @@ INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, FEC_INGR) VALUES (1, 1020304050, '2024
 INSERT INTO GN_TERCE (COD_EMPR, COD_TERC, DIG_VERI) VALUES (1, 1020304050, 7);
 )SQL";
 
-struct Result {
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Result = testenv::HostResult;
+using testenv::Show;
 
 struct BatchHost : testing::Test {
     std::unique_ptr<QTemporaryDir> dir = testenv::NewTempDir();
@@ -68,20 +66,12 @@ struct BatchHost : testing::Test {
 
     QString Path(const QString& name) const { return QDir(dir->path()).filePath(name); }
 
-    QString RuntimeDir() const {
-        const QString runtime = Path("run");
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner);
-        return runtime;
-    }
-
     // The environment of a scheduler: no display asked for, regional settings of the C locale
     // (the toolkit's dd/MM/yyyy and '.'), no password around. A runtime folder of the user's own
     // keeps Qt from warning about its absence on standard error.
     QProcessEnvironment Environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", RuntimeDir());
+        env.insert("XDG_RUNTIME_DIR", testenv::PrivateRuntimeDir(dir->path()));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("LC_ALL", "C.UTF-8");
         env.remove("VELTRA_PG_PASSWORD");
@@ -97,24 +87,12 @@ struct BatchHost : testing::Test {
         p.setProcessEnvironment(env);
         p.start(Program(), args);
         EXPECT_TRUE(p.waitForStarted());
-        EXPECT_TRUE(p.waitForFinished(300000));
-        Result r;
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return testenv::Finish(p);
     }
 
     QStringList Session() const { return {"--db", db, "--company", "1"}; }
     QStringList January() const { return {"--from", "2024-01-01", "--to", "2024-01-31"}; }
 };
-
-std::string Show(const Result& r) {
-    return QStringLiteral("status %1\n--- stdout\n%2--- stderr\n%3")
-        .arg(r.status)
-        .arg(r.out, r.err)
-        .toStdString();
-}
 
 TEST_F(BatchHost, RunsThatWriteTheirFiles) {
     struct Row {

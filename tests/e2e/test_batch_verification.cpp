@@ -1,6 +1,7 @@
 // nmirbto-export's verification, totals and history, run as a scheduler runs it: each case a
 // payroll database whose rows make the module write a file that breaks one rule, the finding on
 // standard error and the exit status; the history on a temporary data folder, whole and damaged.
+#include "support/HostProcess.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 
@@ -54,18 +55,8 @@ QString Employee(const QString& code) {
         .arg(code);
 }
 
-struct Result {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-std::string Show(const Result& r) {
-    return QStringLiteral("status %1\n--- stdout\n%2--- stderr\n%3")
-        .arg(r.status)
-        .arg(r.out, r.err)
-        .toStdString();
-}
+using Result = testenv::HostResult;
+using testenv::Show;
 
 struct BatchVerification : testing::Test {
     std::unique_ptr<QTemporaryDir> dir = testenv::NewTempDir();
@@ -80,12 +71,8 @@ struct BatchVerification : testing::Test {
     }
 
     Result Run(const QStringList& args) const {
-        const QString runtime = Path("run");
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", runtime);
+        env.insert("XDG_RUNTIME_DIR", testenv::PrivateRuntimeDir(dir->path()));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("LC_ALL", "C.UTF-8");
         env.insert("XDG_CONFIG_HOME", Path("config"));
@@ -95,12 +82,7 @@ struct BatchVerification : testing::Test {
         p.setProcessEnvironment(env);
         p.start(QDir(testenv::BinDir()).filePath("nmirbto-export"), args);
         EXPECT_TRUE(p.waitForStarted());
-        EXPECT_TRUE(p.waitForFinished(300000));
-        Result r;
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return testenv::Finish(p);
     }
 
     QStringList Journal(const QString& db, const QString& out) const {

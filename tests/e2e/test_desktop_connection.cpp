@@ -6,6 +6,7 @@
 #include "ModuleSession.h"
 
 #include "support/FileCompare.h"
+#include "support/HostProcess.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 #include "vcl/ScriptedDialogs.h"
@@ -22,17 +23,8 @@
 
 namespace {
 
-struct Result {
-    int status = -1;
-    QString out, err;
-};
-
-std::string Show(const Result& r) {
-    return QStringLiteral("status %1\n--- stdout\n%2--- stderr\n%3")
-        .arg(r.status)
-        .arg(r.out, r.err)
-        .toStdString();
-}
+using Result = testenv::HostResult;
+using testenv::Show;
 
 struct Connection : testing::Test {
     std::unique_ptr<QTemporaryDir> dir = testenv::NewTempDir();
@@ -66,11 +58,7 @@ struct Connection : testing::Test {
 
     Result Run(const QString& program, const QStringList& args) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const QString runtime = Path("run");
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner);
-        env.insert("XDG_RUNTIME_DIR", runtime);
+        env.insert("XDG_RUNTIME_DIR", testenv::PrivateRuntimeDir(dir->path()));
         env.insert("XDG_CONFIG_HOME", config);
         // The runs' history goes with the test, not to the person's data folder.
         env.insert("XDG_DATA_HOME", Path("data"));
@@ -80,12 +68,7 @@ struct Connection : testing::Test {
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(QDir(testenv::BinDir()).filePath(program), args);
-        EXPECT_TRUE(p.waitForFinished(300000));
-        Result r;
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return testenv::Finish(p);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "ModuleSession.h"
 
 #include "rtl/Errors.h"
+#include "support/HostProcess.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 
@@ -39,11 +40,7 @@ struct DesktopHost : testing::Test {
 
     QProcessEnvironment Environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const QString runtime = Path("run");
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner);
-        env.insert("XDG_RUNTIME_DIR", runtime);
+        env.insert("XDG_RUNTIME_DIR", testenv::PrivateRuntimeDir(dir->path()));
         env.insert("LC_ALL", "C.UTF-8");
         env.remove("QT_QPA_PLATFORM");
         env.remove("DISPLAY");
@@ -54,31 +51,18 @@ struct DesktopHost : testing::Test {
         return env;
     }
 
-    struct Result {
-        int status = -1;
-        QString out, err;
-    };
+    using Result = testenv::HostResult;
     Result Run(const QStringList& args, QProcessEnvironment env = {}) const {
         if (env.isEmpty())
             env = Environment();
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(QDir(testenv::BinDir()).filePath("veltra-host"), args);
-        EXPECT_TRUE(p.waitForFinished(300000));
-        Result r;
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return testenv::Finish(p);
     }
 };
 
-std::string Show(const DesktopHost::Result& r) {
-    return QStringLiteral("status %1\n--- stdout\n%2--- stderr\n%3")
-        .arg(r.status)
-        .arg(r.out, r.err)
-        .toStdString();
-}
+using testenv::Show;
 
 TEST_F(DesktopHost, TheCheckNeedsNoDisplay) {
     const QRegularExpression expected(

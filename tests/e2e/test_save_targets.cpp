@@ -3,6 +3,7 @@
 // full and read-only disks, two runs into one name at once, and termination signals mid-run. A
 // refused or failed save says why in Spanish, exits non-zero and leaves every file byte for byte.
 #include "support/FileCompare.h"
+#include "support/HostProcess.h"
 #include "support/ItemHook.h"
 #include "support/ModuleHost.h"
 #include "support/TestDatabase.h"
@@ -58,18 +59,8 @@ const QByteArray kOld = "contenido anterior\r\n";
 constexpr uid_t kOther = 12345; // another user, who plants links
 constexpr uid_t kOwner = 23456; // the owner of a shared folder
 
-struct Result {
-    int status = -1; // -1: ended by a signal
-    QString out;
-    QString err;
-};
-
-std::string Show(const Result& r) {
-    return QStringLiteral("status %1\n--- stdout\n%2--- stderr\n%3")
-        .arg(r.status)
-        .arg(r.out, r.err)
-        .toStdString();
-}
+using Result = testenv::HostResult;
+using testenv::Show;
 
 // Every entry under a folder, links not followed: its kind, owner, mode and bytes.
 QMap<QString, QString> Snapshot(const QString& root) {
@@ -122,11 +113,7 @@ struct SaveTargets : testing::Test {
 
     QProcessEnvironment Environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const QString runtime = Path("run");
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner);
-        env.insert("XDG_RUNTIME_DIR", runtime);
+        env.insert("XDG_RUNTIME_DIR", testenv::PrivateRuntimeDir(dir->path()));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("LC_ALL", "C.UTF-8");
         env.remove("VELTRA_PG_PASSWORD");
@@ -142,15 +129,7 @@ struct SaveTargets : testing::Test {
         EXPECT_TRUE(p->waitForStarted());
         return p;
     }
-    static Result Finish(QProcess& p) {
-        EXPECT_TRUE(p.waitForFinished(300000));
-        Result r;
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
-    }
-    Result Run(const QStringList& args) const { return Finish(*Start(args)); }
+    Result Run(const QStringList& args) const { return testenv::Finish(*Start(args)); }
 
     // A journal run (report nomina) or the partner run of January into out.
     static QStringList Journal(const QString& database, const QString& out) {
@@ -368,7 +347,7 @@ TEST_F(SaveTargets, NoPermissionToWrite) {
         p.start("setpriv", QStringList{"--reuid=12345", "--regid=12345", "--clear-groups",
                                        QDir(testenv::BinDir()).filePath("nmirbto-export")} +
                                Journal(db, c.target));
-        const Result r = Finish(p);
+        const Result r = testenv::Finish(p);
         EXPECT_EQ(r.status, 1) << Show(r);
         EXPECT_TRUE(r.err.contains("No se puede crear el archivo \"" + c.target + "\". " +
                                    QString::fromUtf8(c.cause)))
@@ -467,7 +446,7 @@ TEST_F(LongRun, ATerminationSignalMidRunLeavesTheOldPair) {
             auto p = Start(Year(Path("ano.csv")));
             QThread::msleep(whole * percent / 100);
             kill(pid_t(p->processId()), signal);
-            const Result r = Finish(*p);
+            const Result r = testenv::Finish(*p);
             if (r.status == -1) {
                 ++killed;
                 // A signal that lands inside the commit waits for it, so the pair is then the
@@ -504,8 +483,8 @@ TEST_F(LongRun, TwoRunsIntoOneNameLeaveOneRunsPair) {
         SCOPED_TRACE(round);
         auto first = Start(Year(Path("mismo.csv")));
         auto second = Start(Year(Path("mismo.csv"), "2024-07-01", "2024-12-31"));
-        EXPECT_EQ(Finish(*first).status, 0);
-        EXPECT_EQ(Finish(*second).status, 0);
+        EXPECT_EQ(testenv::Finish(*first).status, 0);
+        EXPECT_EQ(testenv::Finish(*second).status, 0);
         const QByteArray lines = testenv::ReadFile(Path("mismo.csv"));
         const QByteArray header = testenv::ReadFile(Path("ENCABEZADO_mismo.csv"));
         EXPECT_TRUE((lines == a && header == aHeader) || (lines == b && header == bHeader))

@@ -1,0 +1,33 @@
+#include "support/HostProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace testenv {
+
+HostResult Finish(QProcess& p) {
+    EXPECT_TRUE(p.waitForFinished(300000));
+    HostResult r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+std::string Show(const HostResult& r) {
+    return QStringLiteral("status %1\n--- stdout\n%2--- stderr\n%3")
+        .arg(r.status)
+        .arg(r.out, r.err)
+        .toStdString();
+}
+
+QString PrivateRuntimeDir(const QString& folder) {
+    const QString runtime = QDir(folder).filePath(QStringLiteral("run"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return runtime;
+}
+
+} // namespace testenv
