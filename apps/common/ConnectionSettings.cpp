@@ -5,6 +5,7 @@
 #include "rtl/Convert.h"
 #include "rtl/Decimal.h"
 #include "rtl/Errors.h"
+#include "rtl/TextFile.h"
 
 #include "appserver/Connection.h"
 
@@ -53,18 +54,6 @@ QString UserName(uid_t uid) {
     return QString::number(uid);
 }
 
-QString FileKind(mode_t mode) {
-    if (S_ISDIR(mode))
-        return QStringLiteral("una carpeta");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("una tubería con nombre");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("un dispositivo");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("un socket");
-    return QStringLiteral("un archivo especial");
-}
-
 // The file's bytes, or nothing when it does not exist. Opened without blocking (a FIFO would wait
 // for a writer, a device be read without end), and obeyed only when nobody but the user (or
 // root) can have written it, as ssh treats its configuration: the file says which server gets
@@ -93,7 +82,7 @@ std::optional<QByteArray> ReadSettingsBytes(const QString& path) {
     if (!S_ISREG(st.st_mode))
         throw Bad(path, QStringLiteral("es %1, no un archivo de texto con la conexión; bórrelo y "
                                        "guarde la conexión de nuevo")
-                            .arg(FileKind(st.st_mode)));
+                            .arg(rtl::FileKindText(st.st_mode)));
     if (st.st_uid != getuid() && st.st_uid != 0)
         throw Bad(path,
                   QStringLiteral("pertenece al usuario %1, no a usted (%2), y podría llevar su "

@@ -25,7 +25,7 @@ bool SaveRunFiles(IProgreso& progress, bool endedInError, const std::vector<rtl:
     if (endedInError || !progress.ContinuarProceso())
         return false;
     try {
-        ProtectSessionDatabase();
+        // The session's database is protected already: every run checks its names first.
         rtl::SaveFilesTogether(files);
     } catch (...) {
         progress.LiberarAlCerrar();

@@ -2,6 +2,7 @@
 
 #include "db/DateTimeText.h"
 #include "rtl/Errors.h"
+#include "rtl/TextFile.h"
 
 #include <QByteArray>
 #include <QFileInfo>
@@ -178,19 +179,6 @@ QString StatementTrouble(const QString& engine) {
     return QStringLiteral("el motor SQLite respondió: %1").arg(engine);
 }
 
-// What a path that is no regular file is, for the refusal.
-QString FileKind(mode_t mode) {
-    if (S_ISFIFO(mode))
-        return QStringLiteral("una tubería con nombre");
-    if (S_ISCHR(mode))
-        return QStringLiteral("un dispositivo de caracteres");
-    if (S_ISBLK(mode))
-        return QStringLiteral("un dispositivo de bloques");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("un socket");
-    return QStringLiteral("un archivo especial");
-}
-
 // The person can act on these: wait for the writer, restore a copy, pick the right file, let a
 // program that may write the file finish what a crashed writer left.
 QString FileCause(int code) {
@@ -275,7 +263,7 @@ SqliteConnection::SqliteConnection(const QString& fileName) : m_fileName(fileNam
         throw fail(QStringLiteral("es una carpeta, no una base de datos"));
     if (!statted || !S_ISREG(st.st_mode))
         throw fail(QStringLiteral("no es un archivo normal (%1), no una base de datos")
-                       .arg(FileKind(st.st_mode)));
+                       .arg(rtl::FileKindText(st.st_mode)));
     // One thread uses a connection: no mutex around every call.
     const int rc = sqlite3_open_v2(path.constData(), &m_db,
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);

@@ -197,6 +197,20 @@ QString SystemErrorText(int errorNumber) {
     }
 }
 
+QString FileKindText(unsigned mode) {
+    if (S_ISDIR(mode))
+        return QStringLiteral("una carpeta");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("una tubería con nombre");
+    if (S_ISCHR(mode))
+        return QStringLiteral("un dispositivo de caracteres");
+    if (S_ISBLK(mode))
+        return QStringLiteral("un dispositivo de bloques");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("un socket");
+    return QStringLiteral("un archivo especial");
+}
+
 namespace {
 
 struct Protected {

@@ -52,4 +52,8 @@ void SaveFilesTogether(const std::vector<SaveTarget>& files);
 // The Spanish text of a system error number, for the messages of saves.
 QString SystemErrorText(int errorNumber);
 
+// What a file that is not a regular file is, from its st_mode ("una tubería con nombre", ...), for
+// the messages that refuse it.
+QString FileKindText(unsigned mode);
+
 } // namespace rtl
