@@ -109,64 +109,6 @@ QString Scrub(QString text, const QString& password) {
     return text.trimmed();
 }
 
-bool IsWordChar(QChar c) {
-    return c.isLetterOrNumber() || c == u'_' || c == u'$';
-}
-
-// Where the items of the statement's last ORDER BY outside parentheses, literals and comments
-// begin; -1 when there is none.
-qsizetype TrailingOrderItems(const QString& sql) {
-    qsizetype found = -1;
-    int depth = 0;
-    QString previousWord;
-    const qsizetype n = sql.size();
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = sql[i];
-        if (c == u'\'' || c == u'"') {
-            // E'...' takes backslash escapes; elsewhere a doubled quote reopens the literal.
-            const bool escapes = c == u'\'' && i > 0 && (sql[i - 1] == u'E' || sql[i - 1] == u'e');
-            for (++i; i < n && sql[i] != c; ++i)
-                if (escapes && sql[i] == u'\\')
-                    ++i;
-            ++i;
-            previousWord.clear();
-        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n')
-                ++i;
-        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            int nesting = 0;
-            do {
-                if (sql[i] == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-                    ++nesting;
-                    i += 2;
-                } else if (sql[i] == u'*' && i + 1 < n && sql[i + 1] == u'/') {
-                    --nesting;
-                    i += 2;
-                } else {
-                    ++i;
-                }
-            } while (i < n && nesting > 0);
-        } else if (IsWordChar(c)) {
-            const qsizetype start = i;
-            while (i < n && IsWordChar(sql[i]))
-                ++i;
-            const QString word = sql.mid(start, i - start).toUpper();
-            if (depth == 0 && word == QLatin1String("BY") && previousWord == QLatin1String("ORDER"))
-                found = i;
-            previousWord = word;
-        } else {
-            if (c == u'(')
-                ++depth;
-            else if (c == u')')
-                --depth;
-            if (!c.isSpace())
-                previousWord.clear();
-            ++i;
-        }
-    }
-    return found;
-}
-
 bool IsTextType(Oid type) {
     return type == kBpchar || type == kVarchar || type == kText || type == kName;
 }
@@ -176,7 +118,7 @@ bool IsTextType(Oid type) {
 // Only a list of plain column names, each with an optional ASC or DESC, is rewritten; anything
 // else (positions, expressions, LIMIT) comes back unchanged. described holds the result columns.
 QString InSqliteOrder(const QString& sql, const PGresult* described) {
-    const qsizetype begin = TrailingOrderItems(sql);
+    const qsizetype begin = db::TrailingOrderByItems(sql);
     if (begin < 0)
         return sql;
     qsizetype end = sql.size();

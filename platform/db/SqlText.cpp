@@ -214,4 +214,27 @@ QString ReplaceColumnReference(QStringView s, QStringView table, QStringView col
     return out;
 }
 
+qsizetype TrailingOrderByItems(QStringView s) {
+    qsizetype found = -1;
+    int depth = 0;
+    bool afterOrder = false; // the last token that counts was the word ORDER
+    for (qsizetype i = 0; i < s.size();) {
+        const Token t = TokenAt(s, i);
+        if (t.kind == TokenKind::Word) {
+            const QStringView word = s.mid(i, t.end - i);
+            if (depth == 0 && afterOrder && word.compare(u"BY", Qt::CaseInsensitive) == 0)
+                found = t.end;
+            afterOrder = word.compare(u"ORDER", Qt::CaseInsensitive) == 0;
+        } else if (t.kind != TokenKind::Comment && !IsSqlBlank(s[i])) {
+            if (s[i] == u'(')
+                ++depth;
+            else if (s[i] == u')')
+                --depth;
+            afterOrder = false;
+        }
+        i = t.end;
+    }
+    return found;
+}
+
 } // namespace db

@@ -38,4 +38,8 @@ PositionalSql ToPositionalParams(QStringView sql);
 QString ReplaceColumnReference(QStringView sql, QStringView table, QStringView column,
                                const QString& replacement);
 
+// Where the items of the statement's last ORDER BY outside parentheses, literals and comments
+// begin (just after the BY); -1 when it has none.
+qsizetype TrailingOrderByItems(QStringView sql);
+
 } // namespace db

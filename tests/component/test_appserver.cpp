@@ -622,6 +622,37 @@ TEST(AppServerConnection, CompanyColumnOfTheScopeIsReadAsTheParameter) {
     }
 }
 
+// The statement's own last ORDER BY, the one the PostgreSQL backend puts in SQLite's order: not
+// one inside a sub-select, a literal, a quoted name or a comment.
+TEST(SqlText, TrailingOrderByItems) {
+    struct Case {
+        const char* name;
+        const char* sql;
+        const char* items; // nullptr: none
+    };
+    const Case cases[] = {
+        {"plain", "SELECT A FROM T ORDER BY A, B", " A, B"},
+        {"the last of two", "SELECT A FROM (SELECT A FROM T ORDER BY A) X ORDER BY A DESC",
+         " A DESC"},
+        {"only inside a sub-select", "SELECT A FROM (SELECT A FROM T ORDER BY A) X", nullptr},
+        {"in a literal", "SELECT A FROM T WHERE B = 'x ORDER BY y'", nullptr},
+        {"in a quoted name", "SELECT \"ORDER BY\" FROM T", nullptr},
+        {"in a comment", "SELECT A FROM T -- ORDER BY A\n", nullptr},
+        {"a comment between the words", "SELECT A FROM T ORDER /* c */ BY A", " A"},
+        {"letter case and line breaks", "select a from t order\nby a", " a"},
+        {"no ordering", "SELECT A FROM T", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sql = QString::fromUtf8(c.sql);
+        const qsizetype at = db::TrailingOrderByItems(sql);
+        if (!c.items)
+            EXPECT_EQ(at, -1);
+        else
+            EXPECT_EQ(sql.mid(at), QString::fromUtf8(c.items));
+    }
+}
+
 TEST(AppServerConnection, WrongPasswordNeverShowsThePassword) {
     if (!testdb::PgAvailable())
         GTEST_SKIP() << "no PostgreSQL server in this run";
