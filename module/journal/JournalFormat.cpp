@@ -14,9 +14,14 @@ QString LinesColumnRow() {
 }
 
 QString FormatLine(long long lineNum, const MovementLine& m, const QString& accountKey) {
+    return FormatLine(lineNum, m, accountKey, m.valTran ? rtl::AmountToStr(*m.valTran) : QString());
+}
+
+QString FormatLine(long long lineNum, const MovementLine& m, const QString& accountKey,
+                   const QString& amountText) {
     using rtl::CsvValue;
     const bool thirdParty = accountKey == QLatin1String("99");
-    const QString value = m.valTran ? CsvValue(rtl::AmountToStr(*m.valTran)) : QString();
+    const QString value = CsvValue(amountText);
     const QString cuenta = CsvValue(m.codCuen);
     const QString trel = CsvValue(m.codTrel);
     QString line;

@@ -26,6 +26,10 @@ struct MovementLine {
 // "1,<n>,ContraAccount,AccountCode,Debit,Credit,ShortName,ProjectCode,U_InfoCo01,Reference1".
 // accountKey is the COD_CLAV found for the movement's code and account, empty when none.
 QString FormatLine(long long lineNum, const MovementLine& movement, const QString& accountKey);
+// The same with the amount's text already made (rtl::AmountToStr of valTran, empty for a null
+// sum), for a run that also sums that text.
+QString FormatLine(long long lineNum, const MovementLine& movement, const QString& accountKey,
+                   const QString& amountText);
 
 // The chosen file's folder, "ENCABEZADO_" and the chosen file's name.
 QString HeaderFileName(const QString& chosenFile);

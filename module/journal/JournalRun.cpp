@@ -139,11 +139,13 @@ void JournalRun::Run() {
             }
             const QString& key = *known;
 
-            lines.Append(FormatLine(lineNum, movement, key));
+            // The amount's text once: the line writes it and the totals sum it as written.
+            const QString amount =
+                movement.valTran ? rtl::AmountToStr(*movement.valTran) : QString();
+            lines.Append(FormatLine(lineNum, movement, key, amount));
             if (movement.valTran) {
                 // Nature C goes under Debit, as the line writes it.
-                m_result.AddAmount(rtl::AmountToStr(*movement.valTran, rtl::FormatSettings()),
-                                   rtl::FormatSettings().DecimalSeparator,
+                m_result.AddAmount(amount, rtl::FormatSettings().DecimalSeparator,
                                    movement.natTran == QLatin1String("C"));
             }
             m_result.lines = lineNum;
