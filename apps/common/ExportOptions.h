@@ -26,7 +26,7 @@ struct ExportOptions {
     // --decimals: the places of the amounts' precision for the Debit and Credit totals; nothing
     // when not given (the settings file's, else 2).
     std::optional<int> decimals;
-    QString totals;      // "", "text" or "csv": the totals by account after a journal run
+    QString totals;       // "", "text" or "csv": the totals by account after a journal run
     bool history = false; // list the history of runs and stop
     bool noDuplicate = false;
 };

@@ -638,9 +638,10 @@ bool TakeAmount(View text, const char* column, long long rowNo, Findings& findin
         static const QRegularExpression number(
             QStringLiteral("^-?[0-9]+(\\.[0-9]+)?([eE][-+]?[0-9]+)?$"));
         if (number.match(QString::fromLatin1(text.data(), text.size())).hasMatch())
-            findings.Add(kNotANumber, rowNo, QLatin1String(column),
-                         QStringLiteral("'%1' pasa de lo que se suma con exactitud").arg(Text(text)),
-                         Severity::Unbalanced);
+            findings.Add(
+                kNotANumber, rowNo, QLatin1String(column),
+                QStringLiteral("'%1' pasa de lo que se suma con exactitud").arg(Text(text)),
+                Severity::Unbalanced);
         else
             findings.Add(
                 kNotANumber, rowNo, QLatin1String(column),

@@ -13,8 +13,8 @@
 #include "ProgressReporter.h"
 #include "RunReview.h"
 
-#include "rtl/Decimal.h"
 #include "appserver/Connection.h"
+#include "rtl/Decimal.h"
 #include "rtl/Errors.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/TextFile.h"

@@ -22,8 +22,7 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(demodb::HelpText(), stdout);
-        std::printf("\nEsquema por omisión: %s\n",
-                    demodb::DefaultSchemaDir().toUtf8().constData());
+        std::printf("\nEsquema por omisión: %s\n", demodb::DefaultSchemaDir().toUtf8().constData());
         return 0;
     }
     try {

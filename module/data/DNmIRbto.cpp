@@ -43,7 +43,8 @@ TDtmNmIRbto::TDtmNmIRbto(QObject* owner) : vcl::TDataModule(owner) {
                              "(FEC_PROC <= :P_FEC_FINA)"});
     QryNmIRbto->Params().FindParam("P_FEC_INIC")->SetDataType(FieldType::DateTime);
     QryNmIRbto->Params().FindParam("P_FEC_FINA")->SetDataType(FieldType::DateTime);
-    QryNmIRbtoCOD_CONT = Persistent(QryNmIRbto, "COD_CONT", FieldType::Smallint, 0, "Contabilización");
+    QryNmIRbtoCOD_CONT =
+        Persistent(QryNmIRbto, "COD_CONT", FieldType::Smallint, 0, "Contabilización");
     QryNmIRbtoFEC_PROC = Persistent(QryNmIRbto, "FEC_PROC", FieldType::DateTime, 0, "Fecha");
     QryNmIRbtoCOD_IPRO = Persistent(QryNmIRbto, "COD_IPRO", FieldType::Smallint, 0, "Proceso");
     QryNmIRbtoCOD_CUEN = Persistent(QryNmIRbto, "COD_CUEN", FieldType::String, 30, "Cuenta");
@@ -82,8 +83,8 @@ TDtmNmIRbto::TDtmNmIRbto(QObject* owner) : vcl::TDataModule(owner) {
     QryNmNcmovCCO_RELA = Persistent(QryNmNcmov, "CCO_RELA", FieldType::String, 30);
     QryNmNcmovNAT_TRAN = Persistent(QryNmNcmov, "NAT_TRAN", FieldType::String, 1);
     QryNmNcmovVAL_TRAN = Persistent(QryNmNcmov, "VAL_TRAN", FieldType::Float);
-    QryNmNcmovDtfNmbIpro = QryNmNcmov->AddField(QStringLiteral("DtfNmbIpro"), FieldType::String,
-                                                40, QString(), db::FieldKind::Calculated);
+    QryNmNcmovDtfNmbIpro = QryNmNcmov->AddField(QStringLiteral("DtfNmbIpro"), FieldType::String, 40,
+                                                QString(), db::FieldKind::Calculated);
     QryNmNcmov->OnCalcFields = [this](db::DataSet& ds) { QryNmNcmovCalcFields(ds); };
     QryNmNcmov->AfterOpen = [this](db::DataSet& ds) { QryNmNcmovAfterOpen(ds); };
     QryNmNcmov->AfterClose = [this](db::DataSet& ds) { QryNmNcmovAfterClose(ds); };
@@ -92,9 +93,9 @@ TDtmNmIRbto::TDtmNmIRbto(QObject* owner) : vcl::TDataModule(owner) {
     QryNmNcmov->SetPacketRecords(kSummaryPacketRows);
     QryNmNcmov->SetUniDirectional(true);
 
-    QryNmNcipr = NewDataSet("QryNmNcipr", "DtsPNmNcipr",
-                            {"SELECT COD_IPRO, NOM_IPRO", "FROM NM_NCIPR",
-                             "WHERE (COD_EMPR = :P_COD_EMPR)"});
+    QryNmNcipr = NewDataSet(
+        "QryNmNcipr", "DtsPNmNcipr",
+        {"SELECT COD_IPRO, NOM_IPRO", "FROM NM_NCIPR", "WHERE (COD_EMPR = :P_COD_EMPR)"});
     QryNmNcipr->Params().FindParam("P_COD_EMPR")->SetDataType(FieldType::Smallint);
     QryNmNciprCOD_IPRO = Persistent(QryNmNcipr, "COD_IPRO", FieldType::Smallint);
     QryNmNciprNOM_IPRO = Persistent(QryNmNcipr, "NOM_IPRO", FieldType::String, 40);
@@ -107,16 +108,15 @@ TDtmNmIRbto::TDtmNmIRbto(QObject* owner) : vcl::TDataModule(owner) {
     QryNmProtoCOD_PROT = Persistent(QryNmProto, "COD_PROT", FieldType::Smallint);
     QryNmProtoNOM_PROT = Persistent(QryNmProto, "NOM_PROT", FieldType::String, 40);
 
-    QryRegTerc = NewDataSet("QryRegTerc", "DtsPRegTerc",
-                            {"SELECT C.COD_EMPL, E.NOM_EMPL, E.APE_EMPL, E.DIR_RESI,",
-                             "E.PAI_RESI, E.DTO_RESI, E.MPI_RESI, E.EEE_MAIL, E.TEL_FAXI,",
-                             "T.DIG_VERI, E.TEL_RESI, E.TEL_TRAB",
-                             "FROM BI_EMPLE E, NM_CONTR C, GN_TERCE T",
-                             "WHERE (E.COD_EMPR = C.COD_EMPR) AND", "(E.COD_EMPL = C.COD_EMPL) AND",
-                             "(E.COD_EMPR = T.COD_EMPR) AND", "(E.COD_EMPL = T.COD_TERC) AND",
-                             "(C.COD_EMPR = :P_COD_EMPR) AND", "(C.FEC_INGR >= :P_FEC_INIC) AND",
-                             "(C.FEC_INGR <= :P_FEC_FINA)",
-                             "ORDER BY C.COD_EMPL, E.NOM_EMPL, E.APE_EMPL"});
+    QryRegTerc =
+        NewDataSet("QryRegTerc", "DtsPRegTerc",
+                   {"SELECT C.COD_EMPL, E.NOM_EMPL, E.APE_EMPL, E.DIR_RESI,",
+                    "E.PAI_RESI, E.DTO_RESI, E.MPI_RESI, E.EEE_MAIL, E.TEL_FAXI,",
+                    "T.DIG_VERI, E.TEL_RESI, E.TEL_TRAB", "FROM BI_EMPLE E, NM_CONTR C, GN_TERCE T",
+                    "WHERE (E.COD_EMPR = C.COD_EMPR) AND", "(E.COD_EMPL = C.COD_EMPL) AND",
+                    "(E.COD_EMPR = T.COD_EMPR) AND", "(E.COD_EMPL = T.COD_TERC) AND",
+                    "(C.COD_EMPR = :P_COD_EMPR) AND", "(C.FEC_INGR >= :P_FEC_INIC) AND",
+                    "(C.FEC_INGR <= :P_FEC_FINA)", "ORDER BY C.COD_EMPL, E.NOM_EMPL, E.APE_EMPL"});
     QryRegTerc->Params().FindParam("P_COD_EMPR")->SetDataType(FieldType::Smallint);
     QryRegTerc->Params().FindParam("P_FEC_INIC")->SetDataType(FieldType::DateTime);
     QryRegTerc->Params().FindParam("P_FEC_FINA")->SetDataType(FieldType::DateTime);
@@ -198,8 +198,14 @@ void TDtmNmIRbto::QryNmNcmovCalcFields(db::DataSet& DataSet) {
     (void)DataSet;
 }
 
-void TDtmNmIRbto::QryNmNcmovAfterOpen(db::DataSet& DataSet) { RefreshCount(DataSet.RecordCount()); }
+void TDtmNmIRbto::QryNmNcmovAfterOpen(db::DataSet& DataSet) {
+    RefreshCount(DataSet.RecordCount());
+}
 
-void TDtmNmIRbto::QryNmNcmovAfterClose(db::DataSet&) { RefreshCount(0); }
+void TDtmNmIRbto::QryNmNcmovAfterClose(db::DataSet&) {
+    RefreshCount(0);
+}
 
-void TDtmNmIRbto::QryNmIRbtoAfterOpen(db::DataSet& DataSet) { RefreshCount(DataSet.RecordCount()); }
+void TDtmNmIRbto::QryNmIRbtoAfterOpen(db::DataSet& DataSet) {
+    RefreshCount(DataSet.RecordCount());
+}

@@ -8,8 +8,8 @@
 #include "progress/UINFOP50.h"
 #include "rtl/Convert.h"
 #include "rtl/Errors.h"
-#include "veltra/SessionGlobals.h"
 #include "vcl/Application.h"
+#include "veltra/SessionGlobals.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -323,19 +323,19 @@ void TFrmNmIRbto::ValidarParametros() {
         throw rtl::Exception(QStringLiteral("Debe seleccionar una fecha final válida..."));
     }
     if (gDtFecInic > gDtFecFina)
-        throw rtl::Exception(QStringLiteral("La fecha inicial no puede ser mayor a la fecha final"));
+        throw rtl::Exception(
+            QStringLiteral("La fecha inicial no puede ser mayor a la fecha final"));
     const int type = RdgTipRepo->ItemIndex();
     // A closed preview holds no record to process.
     auto* preview = DtmNmIRbto->QryNmIRbto;
     if (type != 5 && (!preview->Active() || preview->RecordCount() == 0))
-        throw rtl::Exception(
-            QStringLiteral("No ha seleccionado ningún registro para procesar..."));
+        throw rtl::Exception(QStringLiteral("No ha seleccionado ningún registro para procesar..."));
     if (type == 0 || type == 1) {
         auto* proto = DtmNmIRbto->QryNmProto;
         if (EdtCodProt->Text().isEmpty() || !proto->Active() || proto->RecordCount() == 0) {
             EdtCodProt->SetFocus();
-            throw rtl::Exception(QStringLiteral(
-                "No ha seleccionado ningún prototipo para validar los Terceros..."));
+            throw rtl::Exception(
+                QStringLiteral("No ha seleccionado ningún prototipo para validar los Terceros..."));
         }
         gSmCodProt = int16_t(DtmNmIRbto->QryNmProtoCOD_PROT->AsInteger());
     }
@@ -351,8 +351,8 @@ void TFrmNmIRbto::SetRunControlsEnabled(bool enabled) {
     VlFecInic->SetEnabled(enabled);
     VlFecFina->SetEnabled(enabled);
     EdtCodProt->SetEnabled(enabled);
-    VPFieldCodProt->SetEnabled(enabled && (RdgTipRepo->ItemIndex() == 0 ||
-                                           RdgTipRepo->ItemIndex() == 1));
+    VPFieldCodProt->SetEnabled(enabled &&
+                               (RdgTipRepo->ItemIndex() == 0 || RdgTipRepo->ItemIndex() == 1));
     VLDBQbe1->SetEnabled(enabled && RdgTipRepo->ItemIndex() != 5);
 }
 

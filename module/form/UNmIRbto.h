@@ -1,16 +1,16 @@
 #pragma once
 // The main window: report type, date range and prototype; the preview of the movements through the
 // query-by-example; validation of a run and the two runs it dispatches to.
-#include "veltra/FrmFormaProcesos.h"
-#include "veltra/VNotas.h"
-#include "veltra/VPField.h"
-#include "veltra/VlFecha.h"
 #include "vcl/DBEdit.h"
 #include "vcl/DBGrid.h"
 #include "vcl/Edit.h"
 #include "vcl/Label.h"
 #include "vcl/RadioGroup.h"
 #include "vcl/SaveDialog.h"
+#include "veltra/FrmFormaProcesos.h"
+#include "veltra/VNotas.h"
+#include "veltra/VPField.h"
+#include "veltra/VlFecha.h"
 
 #include "rtl/DateTime.h"
 

@@ -7,8 +7,8 @@
 #include "lookup/DLLUFORM.h"
 #include "rtl/Convert.h"
 #include "rtl/Errors.h"
-#include "veltra/SessionGlobals.h"
 #include "vcl/Application.h"
+#include "veltra/SessionGlobals.h"
 #include "win/ComString.h"
 #include "win/UString.h"
 #include "win/WinDefs.h"
@@ -67,9 +67,9 @@ void AssignCopy(win::BSTR* variable, const QString& value) {
 
 } // namespace
 
-VL_EXPORT win::HWND32 VOpLoadDll(int32_t, win::BSTR protocolo, win::BSTR alias,
-                                 win::BSTR servidor, win::BSTR usuario, win::BSTR clave,
-                                 win::BSTR empresa, win::BSTR parametros, win::BSTR versionFecha) {
+VL_EXPORT win::HWND32 VOpLoadDll(int32_t, win::BSTR protocolo, win::BSTR alias, win::BSTR servidor,
+                                 win::BSTR usuario, win::BSTR clave, win::BSTR empresa,
+                                 win::BSTR parametros, win::BSTR versionFecha) {
     using win::BstrToQString;
     return Load(BstrToQString(protocolo), BstrToQString(alias), BstrToQString(servidor),
                 BstrToQString(usuario), BstrToQString(clave), BstrToQString(empresa),
@@ -103,8 +103,12 @@ VL_EXPORT void VOpUnLoadDll() {
     }
 }
 
-VL_EXPORT void getServerGuidNet(win::BSTR* value) { AssignCopy(value, nmirbto::kServerGuidNet); }
-VL_EXPORT void getServerNameNet(win::BSTR* value) { AssignCopy(value, nmirbto::kServerNameNet); }
+VL_EXPORT void getServerGuidNet(win::BSTR* value) {
+    AssignCopy(value, nmirbto::kServerGuidNet);
+}
+VL_EXPORT void getServerNameNet(win::BSTR* value) {
+    AssignCopy(value, nmirbto::kServerNameNet);
+}
 VL_EXPORT void getServerPublicT(win::BSTR* value) {
     AssignCopy(value, nmirbto::PublicKeyToken());
 }
@@ -122,9 +126,13 @@ VL_EXPORT void VL_STDCALL getServerPublicTW(const char16_t** value) {
         *value = nmirbto::PublicKeyTokenW();
 }
 
-VL_EXPORT void CambiarAltura(int32_t a) { gFrmPrincipal->CambiarAltura(a); }
+VL_EXPORT void CambiarAltura(int32_t a) {
+    gFrmPrincipal->CambiarAltura(a);
+}
 
-VL_EXPORT void CambiarTamano(int32_t a, int32_t b) { gFrmPrincipal->CambiarTamano(a, b); }
+VL_EXPORT void CambiarTamano(int32_t a, int32_t b) {
+    gFrmPrincipal->CambiarTamano(a, b);
+}
 
 VL_EXPORT void VL_STDCALL CambiarTamanoW(win::UString* a, win::UString* b) {
     const win::UStrHold holdA(a);

@@ -20,8 +20,8 @@ struct RunParameters {
     QString reportCaption;      // its caption, for the closing message
     rtl::TDateTime fecInic = 0; // the validated dates
     rtl::TDateTime fecFina = 0;
-    int codProt = 0;  // the validated prototype, for report types 0 and 1
-    int company = 0;  // the session's company code
+    int codProt = 0;        // the validated prototype, for report types 0 and 1
+    int company = 0;        // the session's company code
     int amountDecimals = 2; // the precision of the Debit and Credit totals
 };
 

@@ -92,6 +92,8 @@ QString OrderPieces() {
            Piece(1, "TIP_CONT, COD_TERC, COD_TREL, CCO_RELA, NAT_TRAN", 1);
 }
 
-bool UsesPrototype(int reportType) { return reportType == 0 || reportType == 1; }
+bool UsesPrototype(int reportType) {
+    return reportType == 0 || reportType == 1;
+}
 
 } // namespace journal

@@ -56,17 +56,17 @@ QString NotPayrollDatabase(const QStringList& missing) {
 std::shared_ptr<const db::RowSet> Connection::Execute(const QString& sql,
                                                       const db::Params& params) {
     std::shared_ptr<const db::RowSet> rows;
-    ExecuteInPackets(sql, params, 0, [&rows](std::shared_ptr<db::RowSet> packet) {
-        rows = std::move(packet);
-    });
+    ExecuteInPackets(sql, params, 0,
+                     [&rows](std::shared_ptr<db::RowSet> packet) { rows = std::move(packet); });
     return rows;
 }
 
 std::unique_ptr<db::RowSource> Connection::OpenRows(const QString& sql, const db::Params& params,
                                                     int packetRows, bool) {
     auto spool = std::make_unique<db::SpooledRowSource>();
-    ExecuteInPackets(sql, params, packetRows,
-                     [&spool](std::shared_ptr<db::RowSet> packet) { spool->Add(std::move(packet)); });
+    ExecuteInPackets(sql, params, packetRows, [&spool](std::shared_ptr<db::RowSet> packet) {
+        spool->Add(std::move(packet));
+    });
     spool->EndOfRows();
     return spool;
 }

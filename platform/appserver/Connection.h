@@ -38,7 +38,7 @@ struct ConnectionParams {
     QString server;   // sqlite: the database file; postgresql: host[:port] or a socket folder
     QString alias;    // postgresql: the database name
     QString user;
-    QString password; // never logged, shown or put in an error text
+    QString password;                                 // never logged, shown or put in an error text
     std::optional<PgClientOptions> pg = std::nullopt; // none: DefaultPgClientOptions()
 };
 

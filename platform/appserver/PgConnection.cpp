@@ -465,8 +465,8 @@ void PgConnection::Run(const char* command) {
     PQclear(result);
 }
 
-void PgConnection::ExecuteInPackets(const QString& sql, const db::Params& params,
-                                    int packetRows, const PacketSink& sink) {
+void PgConnection::ExecuteInPackets(const QString& sql, const db::Params& params, int packetRows,
+                                    const PacketSink& sink) {
     if (db::HasSecondStatement(sql))
         throw rtl::Exception(SecondStatementRefusal());
     EnsureConnected();
@@ -600,8 +600,7 @@ void PgConnection::ExecuteInPackets(const QString& sql, const db::Params& params
         }
         rows = std::make_shared<db::RowSet>();
         for (int c = 0; c < int(plans.size()); ++c)
-            rows->AddColumn(m_columnNames[size_t(c)], plans[size_t(c)].type,
-                            plans[size_t(c)].size);
+            rows->AddColumn(m_columnNames[size_t(c)], plans[size_t(c)].type, plans[size_t(c)].size);
     };
     m_columnNames.clear();
     while (PGresult* result = NextResult()) {

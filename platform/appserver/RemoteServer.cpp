@@ -13,8 +13,8 @@ QString RemoteServer::ScopedStatement(const QString& clientText) const {
     // Written as the parameter, a sub-select that ties itself to the movement's company (the
     // prototype's concepts) depends on the statement alone, and the engine builds its set once
     // instead of once per movement.
-    const QString commandText = db::ReplaceColumnReference(
-        clientText, u"NM_NCMOV", u"COD_EMPR", u':' + CompanyParamName());
+    const QString commandText =
+        db::ReplaceColumnReference(clientText, u"NM_NCMOV", u"COD_EMPR", u':' + CompanyParamName());
     const QString scope =
         QStringLiteral("NM_NCMOV AS (SELECT * FROM %1 WHERE COD_EMPR = :%2)")
             .arg(m_connection.QualifiedTable(QStringLiteral("NM_NCMOV")), CompanyParamName());

@@ -24,9 +24,8 @@ public:
 
     // The same in packets of packetRows rows, with the count (see Connection::OpenRows).
     std::unique_ptr<db::RowSource> RequestRows(const QString& providerName,
-                                               const QString& commandText,
-                                               const db::Params& params, int companyCode,
-                                               int packetRows, bool forwardOnly);
+                                               const QString& commandText, const db::Params& params,
+                                               int companyCode, int packetRows, bool forwardOnly);
 
     // The statement a company-scoped provider runs: the client's text behind a common table
     // expression NM_NCMOV over the company's rows of the real table, with a reference to

@@ -6,8 +6,8 @@
 
 #include <QByteArray>
 #include <QFileInfo>
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -450,7 +450,6 @@ void SqliteConnection::Bind(sqlite3_stmt* stmt, const db::Params& params) {
             throw rtl::Exception(QStringLiteral("No se pudo asignar el parámetro '%1': %2")
                                      .arg(name, EngineError()));
     }
-
 }
 
 struct SqliteConnection::Reader {
@@ -602,7 +601,7 @@ public:
             throw;
         }
         if (done)
-            Detach(); // the last row: the read ends here
+            Detach();      // the last row: the read ends here
         packet->Compact(); // a grid keeps what it has fetched
         return packet;
     }

@@ -59,7 +59,7 @@ private:
     bool m_refusedSchemaWrite = false;
     int m_holds = 0;
     std::vector<Cursor*> m_cursors; // open scrollable results, ended before the connection
-    bool m_ownTransaction = false; // the connection's own BEGIN and COMMIT pass the authorizer
+    bool m_ownTransaction = false;  // the connection's own BEGIN and COMMIT pass the authorizer
 };
 
 } // namespace appserver

@@ -135,10 +135,8 @@ void DataSet::FetchUpTo(int row) {
             m_source.reset();
             break;
         }
-        if (packet->ColumnCount() != m_columnCount ||
-            m_fetched + packet->RowCount() > m_count)
-            throw rtl::Exception(
-                Named(QStringLiteral("el resultado cambió mientras se leía")));
+        if (packet->ColumnCount() != m_columnCount || m_fetched + packet->RowCount() > m_count)
+            throw rtl::Exception(Named(QStringLiteral("el resultado cambió mientras se leía")));
         m_packetStart.push_back(m_fetched);
         m_fetched += packet->RowCount();
         m_packets.push_back(std::move(packet));
@@ -146,10 +144,10 @@ void DataSet::FetchUpTo(int row) {
             m_source.reset(); // the server's read ends with the last row
     }
     if (m_fetched <= row)
-        throw rtl::Exception(Named(
-            QStringLiteral("el servidor entregó %1 de las %2 filas del resultado")
-                .arg(m_fetched)
-                .arg(m_count)));
+        throw rtl::Exception(
+            Named(QStringLiteral("el servidor entregó %1 de las %2 filas del resultado")
+                      .arg(m_fetched)
+                      .arg(m_count)));
 }
 
 const RowSet* DataSet::PacketOf(int row, int& local) const {

@@ -123,7 +123,7 @@ private:
     std::vector<std::unique_ptr<Field>> m_persistent;
     std::vector<std::unique_ptr<Field>> m_dynamic;
     std::vector<Field*> m_fields;
-    std::unique_ptr<RowSource> m_source; // until the last row is fetched
+    std::unique_ptr<RowSource> m_source;                  // until the last row is fetched
     std::vector<std::shared_ptr<const RowSet>> m_packets; // null once let go
     std::vector<int> m_packetStart;                       // first row of each packet
     mutable size_t m_lastPacket = 0;                      // where the last lookup found its row

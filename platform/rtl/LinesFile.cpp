@@ -27,8 +27,8 @@ LinesFile::LinesFile(const QString& targetName) : m_target(targetName) {
         for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
             m_named = folder + "/.nmirbto-lineas-" +
                       QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".tmp";
-            m_fd = ::open(m_named.constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            m_fd = ::open(m_named.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          0666);
             if (m_fd < 0 && errno != EEXIST)
                 break;
         }

@@ -13,8 +13,7 @@ TFrameRepaint::TFrameRepaint(QWidget* widget, std::function<void()> apply)
 }
 
 void TFrameRepaint::Changed() {
-    const bool due =
-        !m_last.isValid() || m_last.elapsed() >= kFrameMs || !m_widget->isVisible();
+    const bool due = !m_last.isValid() || m_last.elapsed() >= kFrameMs || !m_widget->isVisible();
     if (due) {
         m_timer.stop();
         Flush();

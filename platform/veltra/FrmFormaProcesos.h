@@ -68,8 +68,8 @@ public:
     void CambiarAltura(int a);
 
     // The last run's result in the status panel, a line for the files and one for the figures,
-    // repeated in the hint with the folder. An alert (totals that do not balance, a file not written)
-    // shows in bold red; an empty list clears the panel.
+    // repeated in the hint with the folder. An alert (totals that do not balance, a file not
+    // written) shows in bold red; an empty list clears the panel.
     void MostrarResultado(const QStringList& lineas, bool alerta, const QString& detalle = {});
     QStringList Resultado() const;
     bool ResultadoConAlerta() const { return m_resultadoConAlerta; }

@@ -45,9 +45,8 @@ public:
 
     // The same in packets, for a dataset that fetches on demand (appserver::Connection::OpenRows).
     std::unique_ptr<db::RowSource> RequestRows(const QString& providerName,
-                                               const QString& commandText,
-                                               const db::Params& params, int companyCode,
-                                               int packetRows, bool forwardOnly);
+                                               const QString& commandText, const db::Params& params,
+                                               int companyCode, int packetRows, bool forwardOnly);
 
     // One read of the database for the requests that follow, until ReleaseRead (see
     // appserver::Connection::HoldRead); connects first when needed. A connection closed meanwhile

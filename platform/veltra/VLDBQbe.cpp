@@ -95,8 +95,7 @@ std::vector<QbeEditorField> TVLDBQbe::EditorFields() const {
             continue;
         // Upper case: an unquoted name means the same to every engine, and the editor's widgets
         // get the same names whatever case the engine gives its columns.
-        fields.push_back(
-            {f->FieldName().toUpper(), f->DisplayLabel(), EditorType(f->DataType())});
+        fields.push_back({f->FieldName().toUpper(), f->DisplayLabel(), EditorType(f->DataType())});
     }
     return fields;
 }

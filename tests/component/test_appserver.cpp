@@ -296,8 +296,7 @@ TEST_P(AppServer, ThePrototypeSetIsBuiltOncePerStatement) {
     params.Add(appserver::RemoteServer::CompanyParamName(), db::FieldType::Integer).SetAsInteger(1);
     for (int reportType : {0, 1}) {
         SCOPED_TRACE(reportType);
-        const QString text = journal::SelectPiece() +
-                             journal::CarriedOverCondition(PreviewText()) +
+        const QString text = journal::SelectPiece() + journal::CarriedOverCondition(PreviewText()) +
                              journal::ReportTypePieces(reportType) + journal::GroupPieces();
         const QString plan = PlanText(*connection->Execute(
             (IsPg() ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) +
@@ -312,14 +311,17 @@ TEST_P(AppServer, ThePrototypeSetIsBuiltOncePerStatement) {
             EXPECT_FALSE(plan.contains(QStringLiteral("CORRELATED"))) << plan.toStdString();
         }
         // And the rows stay those of the company's own prototype.
-        const auto rows = server->Request(QStringLiteral("DtsPNmNcmov"), text, [&] {
-            db::Params p = JanuaryParams();
-            p.Add(QStringLiteral("P_COD_PROT"), db::FieldType::Integer).SetAsInteger(1);
-            return p;
-        }(), 2);
-        EXPECT_EQ(Column(*rows, QStringLiteral("VAL_TRAN")),
-                  QStringList({reportType == 0 ? QStringLiteral("4000")
-                                               : QStringLiteral("50000")}));
+        const auto rows = server->Request(
+            QStringLiteral("DtsPNmNcmov"), text,
+            [&] {
+                db::Params p = JanuaryParams();
+                p.Add(QStringLiteral("P_COD_PROT"), db::FieldType::Integer).SetAsInteger(1);
+                return p;
+            }(),
+            2);
+        EXPECT_EQ(
+            Column(*rows, QStringLiteral("VAL_TRAN")),
+            QStringList({reportType == 0 ? QStringLiteral("4000") : QStringLiteral("50000")}));
     }
 }
 
@@ -528,8 +530,8 @@ TEST(AppServerConnection, SqliteHeldReadKeepsWritersOutUntilReleased) {
     auto rows = [&] { return connection->Execute(count, {})->Integer64(0, 0); };
 
     sqlite3* writer = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &writer,
-                              SQLITE_OPEN_READWRITE, nullptr),
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &writer, SQLITE_OPEN_READWRITE,
+                              nullptr),
               SQLITE_OK);
     auto write = [&](int code) {
         const QByteArray sql = QStringLiteral("INSERT INTO NM_TPROT (COD_EMPR, COD_PROT, NOM_PROT) "
@@ -548,10 +550,12 @@ TEST(AppServerConnection, SqliteHeldReadKeepsWritersOutUntilReleased) {
     connection->HoldRead();
     EXPECT_EQ(rows(), 3);
     EXPECT_EQ(write(8), SQLITE_BUSY);
-    EXPECT_TRUE(ErrorOf([&] { connection->Execute(QStringLiteral("BEGIN"), {}); })
-                    .contains(QStringLiteral("consultas")));
-    EXPECT_TRUE(ErrorOf([&] { connection->Execute(QStringLiteral("COMMIT"), {}); })
-                    .contains(QStringLiteral("consultas")));
+    EXPECT_TRUE(ErrorOf([&] {
+                    connection->Execute(QStringLiteral("BEGIN"), {});
+                }).contains(QStringLiteral("consultas")));
+    EXPECT_TRUE(ErrorOf([&] {
+                    connection->Execute(QStringLiteral("COMMIT"), {});
+                }).contains(QStringLiteral("consultas")));
     connection->ReleaseRead();
     EXPECT_EQ(write(8), SQLITE_BUSY); // one hold is left
     EXPECT_EQ(rows(), 3);
@@ -582,7 +586,9 @@ TEST(AppServerConnection, PositionalParametersForPostgreSql) {
          "A = $1 -- :Y\n/* :Z */ AND B = $2",
          {"X", "W"}},
         {"escape string", "A = E'\\' :X' AND B = :Y", "A = E'\\' :X' AND B = $1", {"Y"}},
-        {"line comment ends at CR", "A = :X -- :Y\r AND B = :Z", "A = $1 -- :Y\r AND B = $2",
+        {"line comment ends at CR",
+         "A = :X -- :Y\r AND B = :Z",
+         "A = $1 -- :Y\r AND B = $2",
          {"X", "Z"}},
         {"escape string after a number", "1E'\\' :X' = :Y", "1E'\\' :X' = $1", {"Y"}},
         {"E ending a name opens no escape string", "NAME'\\' = :X", "NAME'\\' = $1", {"X"}},

@@ -32,10 +32,11 @@ QString Movements() {
 }
 
 QString PgMovements() {
-    return QStringLiteral("INSERT INTO NM_NCMOV (COD_EMPR, COD_CONT, FEC_PROC, COD_IPRO, COD_CONC, "
-                          "COD_CUEN, TIP_CONT, VAL_TRAN, NAT_TRAN) SELECT CASE WHEN I <= %2 THEN "
-                          "1 ELSE 2 END, I % 7, TIMESTAMP '2024-01-15', 1, 100, '5105' || (I % 13), "
-                          "'N', I, 'D' FROM generate_series(1, %1) I")
+    return QStringLiteral(
+               "INSERT INTO NM_NCMOV (COD_EMPR, COD_CONT, FEC_PROC, COD_IPRO, COD_CONC, "
+               "COD_CUEN, TIP_CONT, VAL_TRAN, NAT_TRAN) SELECT CASE WHEN I <= %2 THEN "
+               "1 ELSE 2 END, I % 7, TIMESTAMP '2024-01-15', 1, 100, '5105' || (I % 13), "
+               "'N', I, 'D' FROM generate_series(1, %1) I")
         .arg(kMovements + 700)
         .arg(kMovements);
 }
@@ -66,8 +67,8 @@ TEST_P(Packets, TheCountIsTheWholeResultAndEveryRowComesOnceInOrder) {
         const char* name;
         bool uniDirectional;
     };
-    for (const Case c : {Case{"scrollable (the preview)", false},
-                         Case{"read once forward (the summary)", true}}) {
+    for (const Case c :
+         {Case{"scrollable (the preview)", false}, Case{"read once forward (the summary)", true}}) {
         SCOPED_TRACE(c.name);
         ProviderDataSet ds(server, QStringLiteral("DtsPNmIRbto"), QStringLiteral("QryNmIRbto"));
         ds.SetCommandText(kPreview);
@@ -102,8 +103,9 @@ TEST_P(Packets, AUniDirectionalDataSetLetsItsPassedRowsGo) {
     EXPECT_EQ(ErrorOf([&] { value->AsStringAt(10); }), passed);
     EXPECT_EQ(ErrorOf([&] { ds.First(); }), passed);
     EXPECT_EQ(ErrorOf([&] { ds.Prior(); }), passed);
-    EXPECT_TRUE(ErrorOf([&] { ds.Locate(QStringLiteral("VAL_TRAN"), 3); })
-                    .contains(QStringLiteral("una sola vez hacia adelante")));
+    EXPECT_TRUE(ErrorOf([&] {
+                    ds.Locate(QStringLiteral("VAL_TRAN"), 3);
+                }).contains(QStringLiteral("una sola vez hacia adelante")));
     EXPECT_EQ(value->AsFloat(), 1500); // still on its row
     ds.Last();
     EXPECT_EQ(value->AsFloat(), kMovements);
@@ -123,8 +125,7 @@ TEST_P(Packets, TheGridCountsEveryRowAndFetchesWhatItShows) {
     EXPECT_EQ(model.data(model.index(0, 3)).toString(), QStringLiteral("1"));
     EXPECT_EQ(ds.FetchedCount(), 1000);
     // The last row, as a grid scrolled to its end paints it; the rows before stay readable.
-    EXPECT_EQ(model.data(model.index(kMovements - 1, 3)).toString(),
-              QString::number(kMovements));
+    EXPECT_EQ(model.data(model.index(kMovements - 1, 3)).toString(), QString::number(kMovements));
     EXPECT_EQ(ds.FetchedCount(), kMovements);
     EXPECT_EQ(model.data(model.index(1200, 3)).toString(), QStringLiteral("1201"));
     EXPECT_EQ(ds.RecNo(), 1); // painting never moves the current row
@@ -142,8 +143,8 @@ TEST(PacketsOnSqlite, AScrollableResultHoldsTheReadUntilItsLastRowTheSpoolOnlyAt
     auto connection = appserver::Connection::Open({QStringLiteral("sqlite"), path, {}, {}, {}});
     appserver::RemoteServer server(*connection, fixture::kServerName);
     sqlite3* writer = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &writer,
-                              SQLITE_OPEN_READWRITE, nullptr),
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &writer, SQLITE_OPEN_READWRITE,
+                              nullptr),
               SQLITE_OK);
     int code = 0;
     auto write = [&] {

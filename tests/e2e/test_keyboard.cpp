@@ -181,7 +181,8 @@ TEST_F(Keyboard, EscStopsTheRunInTheProgressWindow) {
     EXPECT_EQ(testenv::ReadFile(lines), old); // stopped: the lines file is not saved
     auto* form = qobject_cast<veltra::TFrmFormaProcesos*>(host.MainForm());
     EXPECT_EQ(form->Resultado(),
-              (QStringList{"Ningún archivo escrito", "Interfaz Nómina detenida: no se guardó ningún archivo"}));
+              (QStringList{"Ningún archivo escrito",
+                           "Interfaz Nómina detenida: no se guardó ningún archivo"}));
     EXPECT_TRUE(form->ResultadoConAlerta());
 }
 

@@ -25,9 +25,8 @@ QString Program(const char* name) {
 QString Month(const QString& folder, int employees) {
     const QString file = QDir(folder).filePath(QStringLiteral("mes-%1.sqlite").arg(employees));
     QProcess p;
-    p.start(Program("nmirbto-demo-db"),
-            {"--sqlite", file, "--employees", QString::number(employees), "--months", "1",
-             "--quiet"});
+    p.start(Program("nmirbto-demo-db"), {"--sqlite", file, "--employees",
+                                         QString::number(employees), "--months", "1", "--quiet"});
     EXPECT_TRUE(p.waitForFinished(120000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
     return file;

@@ -5,10 +5,10 @@
 #include "support/TestEnv.h"
 
 #include "rtl/Errors.h"
-#include "veltra/SessionGlobals.h"
 #include "vcl/Application.h"
 #include "vcl/Form.h"
 #include "vcl/Handles.h"
+#include "veltra/SessionGlobals.h"
 #include "win/ComString.h"
 #include "win/UString.h"
 
@@ -35,8 +35,8 @@ protected:
                                     QStringLiteral("usuario"), QStringLiteral("clave-secreta"),
                                     QStringLiteral("2"), params, versionDate})
             args.push_back(win::BstrFromQString(text));
-        const win::HWND32 handle = host.Entries().VOpLoadDll(
-            0, args[0], args[1], args[2], args[3], args[4], args[5], args[6], args[7]);
+        const win::HWND32 handle = host.Entries().VOpLoadDll(0, args[0], args[1], args[2], args[3],
+                                                             args[4], args[5], args[6], args[7]);
         for (win::BSTR b : args)
             win::SysFreeString(b);
         return vcl::WidgetFromHandle(handle);
@@ -49,7 +49,8 @@ protected:
 
 TEST_F(EntriesTest, LoadStoresTheSessionAndReturnsTheMainWindow) {
     gSlParams = QStringList{"antes"};
-    QWidget* form = LoadWithComStrings("P1 \"Seguridad Social\" \"AND (TIP_CONT = 'A')\" p4", "7.2;2020-11-05");
+    QWidget* form =
+        LoadWithComStrings("P1 \"Seguridad Social\" \"AND (TIP_CONT = 'A')\" p4", "7.2;2020-11-05");
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->objectName(), "FrmNmIRbto");
     EXPECT_EQ(form->windowTitle(),
@@ -123,7 +124,8 @@ TEST_F(EntriesTest, IdentityGetters) {
     EXPECT_EQ(win::BstrToQString(value), "VNmIRbtoBD.VNmIRbto");
     host.Entries().getServerPublicT(&value);
     const QString token = win::BstrToQString(value);
-    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{16}$").match(token).hasMatch()) << token.toStdString();
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{16}$").match(token).hasMatch())
+        << token.toStdString();
     win::SysFreeString(value);
     win::SysFreeString(copy);
 

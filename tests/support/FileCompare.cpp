@@ -25,7 +25,8 @@ QString ReferencePath(const QString& name) {
 testing::AssertionResult SameBytes(const QString& actualFile, const QString& referenceName) {
     QByteArray actual, expected;
     if (!Read(ReferencePath(referenceName), expected))
-        return testing::AssertionFailure() << "missing reference file " << referenceName.toStdString();
+        return testing::AssertionFailure()
+               << "missing reference file " << referenceName.toStdString();
     if (!Read(actualFile, actual))
         return testing::AssertionFailure() << "no file written at " << actualFile.toStdString();
     if (actual != expected)

@@ -54,9 +54,9 @@ QWidget* ModuleHost::Load(const Session& s) {
                          password = s.password.toStdU16String(),
                          company = s.company.toStdU16String(), params = s.params.toStdU16String(),
                          version = s.versionDate.toStdU16String();
-    const win::HWND32 handle = m_entries.VOpLoadDllW(
-        0, protocol.c_str(), alias.c_str(), server.c_str(), user.c_str(), password.c_str(),
-        company.c_str(), params.c_str(), version.c_str());
+    const win::HWND32 handle =
+        m_entries.VOpLoadDllW(0, protocol.c_str(), alias.c_str(), server.c_str(), user.c_str(),
+                              password.c_str(), company.c_str(), params.c_str(), version.c_str());
     m_mainForm = vcl::WidgetFromHandle(handle);
     return m_mainForm;
 }

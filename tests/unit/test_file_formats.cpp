@@ -26,8 +26,8 @@ TEST(JournalLine, Table) {
     };
     const Case cases[] = {
         {"nature D, key 10",
-         Movement("51050601", "D", 2500000, "900123456", "CC-101", "N", "LIQUIDACION MENSUAL"), "10", 1,
-         "1,1,51050601,51050601,0,2500000,,CC-101,900123456,INTERFAZ LIQUIDACION MENSUAL"},
+         Movement("51050601", "D", 2500000, "900123456", "CC-101", "N", "LIQUIDACION MENSUAL"),
+         "10", 1, "1,1,51050601,51050601,0,2500000,,CC-101,900123456,INTERFAZ LIQUIDACION MENSUAL"},
         {"nature C, key 99",
          Movement("23809501", "C", 2500000, "900123456", "", "N", "LIQUIDACION MENSUAL"), "99", 2,
          "1,2,,23809501,2500000,0,900123456,,900123456,INTERFAZ LIQUIDACION MENSUAL"},
@@ -51,8 +51,8 @@ TEST(JournalLine, Table) {
 
 TEST(JournalLine, DecimalCommaValueIsQuoted) {
     rtl::FormatSettings().DecimalSeparator = u',';
-    const QString line = journal::FormatLine(
-        1, Movement("1105", "C", 1234.5, "T", "", "N", "X"), "");
+    const QString line =
+        journal::FormatLine(1, Movement("1105", "C", 1234.5, "T", "", "N", "X"), "");
     testenv::PinFormatSettings();
     EXPECT_EQ(line, "1,1,1105,1105,\"1234,5\",0,,,T,INTERFAZ X");
 }
@@ -74,7 +74,8 @@ TEST(JournalHeader, FileNameAndLines) {
     EXPECT_EQ(journal::HeaderFileName("/enero.csv"), "/ENCABEZADO_enero.csv");
     EXPECT_EQ(journal::HeaderFileName("enero.txt"), "./ENCABEZADO_enero.txt");
 
-    const QStringList lines = journal::HeaderLines(rtl::EncodeDate(2024, 1, 31), "LIQUIDACION MENSUAL");
+    const QStringList lines =
+        journal::HeaderLines(rtl::EncodeDate(2024, 1, 31), "LIQUIDACION MENSUAL");
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], "RecordKey,Jdtnum,Duedate,ReferenceDate,TaxDate,Memo,Reference,Reference2");
     EXPECT_EQ(lines[1], "Consecutivo,Jdtnum,Fecha contabilizacion,ReferenceDate,TaxDate,Memo,"
@@ -108,7 +109,9 @@ TEST(PartnerRow, WorkedExampleAndSurnames) {
         const char* first;
         const char* second;
     };
-    const Case cases[] = {{"GOMEZ", "GOMEZ", ""}, {"DE LA CRUZ", "DE", "LA CRUZ"}, {"", "", ""},
+    const Case cases[] = {{"GOMEZ", "GOMEZ", ""},
+                          {"DE LA CRUZ", "DE", "LA CRUZ"},
+                          {"", "", ""},
                           {"MUÑOZ PÉREZ", "MUÑOZ", "PÉREZ"}};
     for (const Case& c : cases) {
         QString first, second;
@@ -127,7 +130,8 @@ TEST(PartnerRow, AddressWithCommaKeepsThirtyTwoColumns) {
     row.dirResi = "CRA 7, APTO \"3\"";
     const QString text = partners::FormatRow(row);
     EXPECT_TRUE(text.endsWith(",01,01,\"CRA 7, APTO \"\"3\"\"\""));
-    EXPECT_TRUE(text.startsWith("2,EMP12,RUIZ ANA,cSupplier,\"CRA 7, APTO \"\"3\"\"\",tNO,12,,CO,,"));
+    EXPECT_TRUE(
+        text.startsWith("2,EMP12,RUIZ ANA,cSupplier,\"CRA 7, APTO \"\"3\"\"\",tNO,12,,CO,,"));
 }
 
 // A value written from parts is quoted as a whole when any part needs it, exactly as the joined

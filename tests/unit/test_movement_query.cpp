@@ -12,7 +12,9 @@ const QString kPreview = "SELECT COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,\r\n"
                          "WHERE (FEC_PROC >= :P_FEC_INIC) AND\r\n"
                          "(FEC_PROC <= :P_FEC_FINA)\r\n";
 
-QString Blanks(int n) { return QString(n, u' '); }
+QString Blanks(int n) {
+    return QString(n, u' ');
+}
 
 } // namespace
 
@@ -62,8 +64,8 @@ TEST(MovementQuery, PiecesWithTheirBlanks) {
         "WHERE (NM_PROTO.COD_EMPR = NM_NCMOV.COD_EMPR) AND " + Blanks(32) +
         "(NM_PROTO.COD_PROT = :P_COD_PROT))) ";
     const QString inclusion =
-        " AND (TIP_CONT = 'N')  AND (NM_NCMOV.COD_CONC IN (SELECT NM_PROTO.COD_CONC " +
-        Blanks(28) + "FROM NM_PROTO" + Blanks(3) + Blanks(28) +
+        " AND (TIP_CONT = 'N')  AND (NM_NCMOV.COD_CONC IN (SELECT NM_PROTO.COD_CONC " + Blanks(28) +
+        "FROM NM_PROTO" + Blanks(3) + Blanks(28) +
         "WHERE (NM_PROTO.COD_EMPR = NM_NCMOV.COD_EMPR) AND " + Blanks(28) +
         "(NM_PROTO.COD_PROT = :P_COD_PROT))) ";
     struct Case {

@@ -33,8 +33,8 @@ TEST(LinesFile, NothingIsInTheFolderUntilTheSaveNamesIt) {
         EXPECT_EQ(file.LineCount(), 30000);
         EXPECT_TRUE(FolderEntries(dir->path()).isEmpty());
         ASSERT_EQ(file.Finish(), 0);
-        const int folder = ::open(QFile::encodeName(dir->path()).constData(),
-                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int folder =
+            ::open(QFile::encodeName(dir->path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_EQ(file.LinkInto(folder, "enero.csv"), 0);
         ::close(folder);
     }
