@@ -44,10 +44,10 @@ QString PublicKeyToken() {
 }
 
 const char16_t* ServerGuidNetW() {
-    return u"{6E2D4241-1F68-4033-9D77-9E25F2B3B7C2}";
+    return kServerGuidNetText;
 }
 const char16_t* ServerNameNetW() {
-    return u"VNmIRbtoBD.VNmIRbto";
+    return kServerNameNetText;
 }
 const char16_t* PublicKeyTokenW() {
     static const std::u16string token = PublicKeyToken().toStdU16String();

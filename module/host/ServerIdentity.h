@@ -7,8 +7,12 @@ namespace nmirbto {
 
 inline const QString kServerClsid = QStringLiteral("{3D259DCD-9404-4433-B469-C2778BB5214A}");
 inline const QString kServerProgId = QStringLiteral("VNmIRbto.VNmIRbtoDmr");
-inline const QString kServerGuidNet = QStringLiteral("{6E2D4241-1F68-4033-9D77-9E25F2B3B7C2}");
-inline const QString kServerNameNet = QStringLiteral("VNmIRbtoBD.VNmIRbto");
+// The .NET server's identity, written once: both the QString and the zero-terminated form that the
+// wide entries return come from these texts.
+inline constexpr char16_t kServerGuidNetText[] = u"{6E2D4241-1F68-4033-9D77-9E25F2B3B7C2}";
+inline constexpr char16_t kServerNameNetText[] = u"VNmIRbtoBD.VNmIRbto";
+inline const QString kServerGuidNet = QString::fromUtf16(kServerGuidNetText);
+inline const QString kServerNameNet = QString::fromUtf16(kServerNameNetText);
 
 // The environment variable and the file beside the module that set the token.
 inline constexpr const char* kPublicKeyTokenVariable = "NMIRBTO_PUBLIC_KEY_TOKEN";

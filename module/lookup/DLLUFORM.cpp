@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QVariant>
 #include <limits>
@@ -28,19 +29,6 @@
 TCaptura* Captura = nullptr;
 
 namespace {
-
-// State of the lookup on screen; only one runs at a time. The titles are the button's own list,
-// read while the dialog is up.
-const QStringList* gTitulos = nullptr;
-bool gBoDobleClick = false;
-// The search box's text before the latest keystroke or value search: what a refused text gives
-// back. Kept for the whole module, across lookups.
-QString gStUltimaBusqueda;
-
-const QStringList& Titulos() {
-    static const QStringList none;
-    return gTitulos ? *gTitulos : none;
-}
 
 QPixmap StandardGlyph(QStyle::StandardPixmap which) {
     return QApplication::style()->standardIcon(which).pixmap(16, 16);
@@ -108,6 +96,15 @@ bool ConvertirBusqueda(const QString& texto, db::FieldType tipo, QVariant& valor
     return true;
 }
 
+// Any WHERE, even inside a longer word, counts: the extra conditions then come with AND.
+bool HayWhere(const QStringList& consulta) {
+    for (const QString& linea : consulta) {
+        if (linea.toUpper().contains(QStringLiteral("WHERE")))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TCaptura::TCaptura(QWidget* owner) : vcl::TForm(owner) {
@@ -119,6 +116,26 @@ TCaptura::TCaptura(QWidget* owner) : vcl::TForm(owner) {
     SetFontName(QStringLiteral("MS Sans Serif"));
     SetFontHeight(11);
 
+    CrearDatos();
+    CrearBusqueda();
+    CrearLista();
+    CrearBotones();
+    CrearSistemas();
+
+    OnShow = [this](QObject* sender) { FormShow(sender); };
+    connect(Datos1, &db::DataSource::DataChanged, this,
+            vcl::Guard([this] { Datos1DataChange(Datos1, nullptr); }));
+}
+
+TCaptura::~TCaptura() {
+    // The lists and the search text go with the dialog.
+    CdsTmp->AfterOpen = nullptr;
+    if (Captura == this)
+        Captura = nullptr;
+}
+
+// The lookup's dataset and the source that the grid and the navigator read.
+void TCaptura::CrearDatos() {
     CdsTmp = new veltra::SClientDataSet(this);
     CdsTmp->setObjectName(QStringLiteral("CdsTmp"));
     CdsTmp->SetProviderName(QStringLiteral("DtsPTemporal"));
@@ -129,7 +146,10 @@ TCaptura::TCaptura(QWidget* owner) : vcl::TForm(owner) {
     Datos1 = new db::DataSource(this);
     Datos1->setObjectName(QStringLiteral("Datos1"));
     Datos1->SetDataSet(CdsTmp);
+}
 
+// The column chooser and the two search boxes above the grid.
+void TCaptura::CrearBusqueda() {
     Label3 = new vcl::TLabel(this, QStringLiteral("Label3"));
     Label3->SetBounds(13, 7, 0, 0);
     Label3->SetCaption(QStringLiteral("Campo"));
@@ -166,7 +186,9 @@ TCaptura::TCaptura(QWidget* owner) : vcl::TForm(owner) {
     SpeedButton1->SetFlat(true);
     SpeedButton1->SetGlyph(LupaGlyph());
     SpeedButton1->OnClick = [this](QObject* sender) { SpeedButton1Click(sender); };
+}
 
+void TCaptura::CrearLista() {
     DBGrid1 = new veltra::TVeltraDBgrid(this, QStringLiteral("DBGrid1"));
     DBGrid1->SetBounds(13, 50, 546, 327);
     DBGrid1->SetDataSource(Datos1);
@@ -183,7 +205,10 @@ TCaptura::TCaptura(QWidget* owner) : vcl::TForm(owner) {
     VNavegador1->SetDataSource(Datos1);
     VNavegador1->SetFlat(true);
     VNavegador1->SetTabOrder(4);
+}
 
+// The panel of Aceptar, Cancelar, the query-by-example and Ayuda.
+void TCaptura::CrearBotones() {
     Panel2 = new vcl::TPanel(this, QStringLiteral("Panel2"));
     Panel2->SetBounds(565, 50, 145, 148);
     Panel2->SetBevelOuter(vcl::bvLowered);
@@ -220,7 +245,10 @@ TCaptura::TCaptura(QWidget* owner) : vcl::TForm(owner) {
     BitBtn3->SetCaption(QStringLiteral("Ayuda"));
     BitBtn3->SetGlyph(StandardGlyph(QStyle::SP_DialogHelpButton));
     BitBtn3->SetTabOrder(2);
+}
 
+// The information panel; only its version label changes.
+void TCaptura::CrearSistemas() {
     sistemas = new vcl::TPanel(this, QStringLiteral("sistemas"));
     sistemas->SetBounds(565, 199, 145, 117);
     sistemas->SetBevelOuter(vcl::bvLowered);
@@ -233,17 +261,11 @@ TCaptura::TCaptura(QWidget* owner) : vcl::TForm(owner) {
     LblVersion->SetBounds(2, 96, 141, 15);
     LblVersion->SetAutoSize(false);
     LblVersion->SetAlignment(vcl::taCenter);
-
-    OnShow = [this](QObject* sender) { FormShow(sender); };
-    connect(Datos1, &db::DataSource::DataChanged, this,
-            vcl::Guard([this] { Datos1DataChange(Datos1, nullptr); }));
 }
 
-TCaptura::~TCaptura() {
-    // The lists go with the dialog; the module-wide search text with the module.
-    CdsTmp->AfterOpen = nullptr;
-    if (Captura == this)
-        Captura = nullptr;
+const QStringList& TCaptura::Titulos() const {
+    static const QStringList none;
+    return FTitulos ? *FTitulos : none;
 }
 
 bool TCaptura::CapturarCampo(veltra::TVPField* pCampo) {
@@ -255,15 +277,37 @@ bool TCaptura::CapturarCampo(veltra::TVPField* pCampo) {
 bool TCaptura::EjecutarCaptura(veltra::SDCOMConnection* pConexion, const QStringList& pConsulta,
                                const QStringList& pVariables, QStringList& pValores,
                                const QStringList& pTitulos, const QString& pTitulo) {
-    bool resultado = false;
-    gBoDobleClick = false;
+    FBoDobleClick = false;
 
     FVariables.clear();
     FValores.clear();
     FVariables << pVariables;
 
     SetCaption(pTitulo);
+    PrepararConsulta(pConexion, pConsulta);
+    FTitulos = &pTitulos;
+    const bool hayWhere = HayWhere(pConsulta);
+    PrepararQbe(hayWhere);
 
+    // The columns without the rows: the grid and the chooser need the structure before showing.
+    VLDBQbe1->Vquery(hayWhere ? QStringLiteral(" AND 1=0") : QStringLiteral(" WHERE 1=0"));
+
+    DBGrid1->SetEnabled(true);
+
+    // A double click closes the dialog without the modal result OK, yet accepts it.
+    const bool resultado = ShowModal() == vcl::mrOk || FBoDobleClick;
+
+    if (!FValores.isEmpty()) {
+        pValores.clear();
+        pValores << FValores;
+    }
+
+    CdsTmp->Close();
+    return resultado;
+}
+
+// The dataset takes the connection and the statement's lines; the query button binds it.
+void TCaptura::PrepararConsulta(veltra::SDCOMConnection* pConexion, const QStringList& pConsulta) {
     // A lookup that an error ended early may have left the dataset open.
     CdsTmp->Close();
     CdsTmp->SetConexion(pConexion);
@@ -274,16 +318,10 @@ bool TCaptura::EjecutarCaptura(veltra::SDCOMConnection* pConexion, const QString
     CdsTmp->SetCommandText(consulta);
 
     VLDBQbe1->SetDataset(CdsTmp);
-    gTitulos = &pTitulos;
+}
 
-    // Any WHERE, even inside a longer word, counts: the extra conditions then come with AND.
-    bool hayWhere = false;
-    for (const QString& linea : pConsulta) {
-        if (linea.toUpper().contains(QStringLiteral("WHERE"))) {
-            hayWhere = true;
-            break;
-        }
-    }
+// The query button's settings: how it adds conditions, and the module's date format.
+void TCaptura::PrepararQbe(bool hayWhere) {
     VLDBQbe1->SetTag(hayWhere ? 1 : 0);
 
     rtl::TFormatSettings& formato = rtl::FormatSettings();
@@ -293,24 +331,6 @@ bool TCaptura::EjecutarCaptura(veltra::SDCOMConnection* pConexion, const QString
 
     VLDBQbe1->SetUsarFormatoFecha(true);
     VLDBQbe1->Inicializar(false);
-
-    // The columns without the rows: the grid and the chooser need the structure before showing.
-    VLDBQbe1->Vquery(hayWhere ? QStringLiteral(" AND 1=0") : QStringLiteral(" WHERE 1=0"));
-
-    DBGrid1->SetEnabled(true);
-
-    if (ShowModal() == vcl::mrOk)
-        resultado = true;
-    if (gBoDobleClick)
-        resultado = true;
-
-    if (!FValores.isEmpty()) {
-        pValores.clear();
-        pValores << FValores;
-    }
-
-    CdsTmp->Close();
-    return resultado;
 }
 
 void TCaptura::FormShow(QObject* /*Sender*/) {
@@ -377,14 +397,11 @@ void TCaptura::DBGrid1DblClick(QObject* Sender) {
     // No button click sets a result here; the flag tells the lookup that this was an acceptance.
     // An error while gathering leaves the dialog open and nothing gathered, so that a later
     // cancel returns nothing either.
-    try {
-        BitBtnAceptarClick(Sender);
-    } catch (...) {
-        FValores.clear();
-        throw;
-    }
+    auto olvidar = qScopeGuard([this] { FValores.clear(); });
+    BitBtnAceptarClick(Sender);
+    olvidar.dismiss();
     Close();
-    gBoDobleClick = true;
+    FBoDobleClick = true;
 }
 
 void TCaptura::CmbCamposClick(QObject* /*Sender*/) {
@@ -393,7 +410,7 @@ void TCaptura::CmbCamposClick(QObject* /*Sender*/) {
 }
 
 void TCaptura::edtBusquedaKeyPress(QObject* /*Sender*/, QChar& /*Key*/) {
-    gStUltimaBusqueda = edtBusqueda->Text();
+    FStUltimaBusqueda = edtBusqueda->Text();
 }
 
 void TCaptura::edtBusquedaChange(QObject* /*Sender*/) {
@@ -409,7 +426,7 @@ void TCaptura::edtBusquedaChange(QObject* /*Sender*/) {
         return;
     QVariant valor;
     if (!ConvertirBusqueda(texto, campo->DataType(), valor)) {
-        edtBusqueda->SetText(gStUltimaBusqueda);
+        edtBusqueda->SetText(FStUltimaBusqueda);
         edtValor->SetText(QString());
         return;
     }
@@ -420,7 +437,7 @@ void TCaptura::edtBusquedaChange(QObject* /*Sender*/) {
 }
 
 void TCaptura::SpeedButton1Click(QObject* /*Sender*/) {
-    gStUltimaBusqueda = edtBusqueda->Text();
+    FStUltimaBusqueda = edtBusqueda->Text();
     edtBusqueda->SetText(edtValor->Text());
 }
 

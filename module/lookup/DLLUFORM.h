@@ -5,7 +5,8 @@
 // search a column, and on acceptance gives the chosen row's values back to the button.
 //
 // One instance (Captura) lives from load to unload and serves every lookup; only one lookup runs
-// at a time, so the state of the current lookup is kept beside it.
+// at a time, so the instance also holds the state of the current lookup and the search text that
+// the lookups of one load share.
 #include "vcl/Form.h"
 
 #include <QChar>
@@ -89,9 +90,29 @@ public:
     veltra::SClientDataSet* CdsTmp;
 
 private:
+    // The steps of building the dialog, in the order of its layout.
+    void CrearDatos();
+    void CrearBusqueda();
+    void CrearLista();
+    void CrearBotones();
+    void CrearSistemas();
+    // The steps of a lookup before the dialog is shown.
+    void PrepararConsulta(veltra::SDCOMConnection* pConexion, const QStringList& pConsulta);
+    void PrepararQbe(bool hayWhere);
+
+    // The current lookup's titles, or none.
+    const QStringList& Titulos() const;
+
     bool FBoAbrir = true;
     QStringList FVariables;
     QStringList FValores;
+    // The button's own titles list, read while the dialog is up.
+    const QStringList* FTitulos = nullptr;
+    // Set when a double click accepted: that closes the dialog with no modal result.
+    bool FBoDobleClick = false;
+    // The search box's text before the latest keystroke or value search: what a refused text gives
+    // back. Kept across the lookups of one load.
+    QString FStUltimaBusqueda;
 };
 
 extern TCaptura* Captura;

@@ -24,6 +24,8 @@
 #include "veltra/VeltraDBgrid.h"
 #include "veltra/VlCmbCodigo.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -494,6 +496,33 @@ TEST_F(LookupDialog, ColumnChangeEmptiesBothBoxesAndKeepsTheRow) {
         EXPECT_EQ(Codigo(), 30);
         Escape();
     }}));
+}
+
+// The text that a refused search gives back outlives a lookup but not the load: the next lookup
+// still has it, while the dialog of a new load starts without it. A paste changes the box with no
+// keystroke before it, so it is refused back to that text.
+TEST_F(LookupDialog, RefusedPasteGivesBackTheTextOfThisLoadOnly) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("x"));
+    auto pegar = [](const QString& caja, int codigo) {
+        return [=](vcl::TForm&) {
+            Captura->CdsTmp->Locate(QStringLiteral("COD_PROT"), 30);
+            Captura->edtBusqueda->paste();
+            EXPECT_EQ(Captura->edtBusqueda->Text(), caja);
+            EXPECT_EQ(Codigo(), codigo);
+            Escape();
+        };
+    };
+    EXPECT_FALSE(Lookup({[](vcl::TForm&) {
+        Escribir(QStringLiteral("12"));
+        Escape();
+    }}));
+    // The same load: the text before the last keystroke, searched again.
+    EXPECT_FALSE(Lookup({pegar("1", 1)}));
+
+    // Unloaded and loaded again, as the module's entries do.
+    delete Captura;
+    vcl::Application().CreateForm(Captura);
+    EXPECT_FALSE(Lookup({pegar("", 30)}));
 }
 
 TEST_F(LookupDialog, AcceptButtonFollowsTheRowCount) {
