@@ -437,14 +437,26 @@ TEST_F(LongRun, ATerminationSignalMidRunLeavesTheOldPair) {
     const qint64 whole = clock.elapsed();
     for (int signal : {SIGTERM, SIGINT}) {
         int killed = 0;
-        for (int percent : {60, 80, 90, 95}) {
+        // 0: as soon as the lines' temporary file is there, so that one signal surely lands
+        // inside the run whatever the machine's load did to the measured time.
+        for (int percent : {0, 60, 80, 90, 95}) {
             SCOPED_TRACE(testing::Message() << "signal " << signal << " at " << percent << "%");
             testenv::WriteFile(Path("ano.csv"), kOld);
             testenv::WriteFile(Path("ENCABEZADO_ano.csv"), kOld);
             Environment();
             const QMap<QString, QString> before = Snapshot(dir->path());
             auto p = Start(Year(Path("ano.csv")));
-            QThread::msleep(whole * percent / 100);
+            if (percent == 0) {
+                QElapsedTimer waiting;
+                waiting.start();
+                while (QDir(dir->path())
+                           .entryList({".nmirbto-lineas-*"}, QDir::Hidden | QDir::Files)
+                           .isEmpty() &&
+                       p->state() != QProcess::NotRunning && waiting.elapsed() < 4 * whole + 10000)
+                    QThread::msleep(1);
+            } else {
+                QThread::msleep(whole * percent / 100);
+            }
             kill(pid_t(p->processId()), signal);
             const Result r = testenv::Finish(*p);
             if (r.status == -1) {
