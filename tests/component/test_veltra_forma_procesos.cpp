@@ -108,7 +108,7 @@ TEST_P(FormaProcesos, AnEmptyCompanyTableIsSaidAtStart) {
     if (IsPg())
         pg->Exec(clear);
     else
-        testdb::SqliteExec(sqlitePath, clear);
+        testdb::SqliteExec(database, clear);
     gStParEmp = QStringLiteral("1");
     QString message;
     try {

@@ -36,7 +36,7 @@ public:
     ~ModuleHost(); // unloads the session if loaded, then the library
 
     const nmirbto::Entries& Entries() const { return m_module.Entries(); }
-    vcl::ScriptedDialogs& Dialogs() { return *m_dialogs; }
+    vcl::ScriptedDialogs& Dialogs() const { return *m_dialogs; }
     // The texts of every message box (not error box) of the test so far.
     QStringList Messages() const;
 
