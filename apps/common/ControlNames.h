@@ -1,6 +1,7 @@
 #pragma once
-// The component names of the module's main window that its drivers find the controls by (the
-// batch host's run and the end-to-end tests alike); the condition editor's come from the platform.
+// The component names of the module's windows that the hosts find the controls by (the driver of
+// the batch host's run and of the end-to-end tests, the review of a run, the progress line); the
+// condition editor's come from the platform.
 #include "veltra/QbeNames.h"
 
 #include <QString>
@@ -32,12 +33,21 @@ inline QString RecordCount() {
 inline QString Accept() {
     return QStringLiteral("BitBtnAcepta");
 }
+// The status panel's result of the last run.
+inline QString Result() {
+    return QStringLiteral("LblResultado");
+}
 inline QString SaveDialog() {
     return QStringLiteral("SaveDialog");
 }
 // The main window's connection to the application server.
 inline QString Connection() {
     return QStringLiteral("DCOMCnction");
+}
+
+// The progress window of a run, a top-level window of its own.
+inline QString ProgressWindow() {
+    return QStringLiteral("FrmInfoP50");
 }
 
 } // namespace hosts::names

@@ -100,7 +100,8 @@ void FormDriver::ChooseReport(int index) {
     auto* group = Find<vcl::TRadioGroup>(names::ReportType());
     QRadioButton* item = group->Button(index);
     if (!item)
-        throw DriveError(QStringLiteral("RdgTipRepo no tiene la opción %1").arg(index), 1);
+        throw DriveError(
+            QStringLiteral("%1 no tiene la opción %2").arg(names::ReportType()).arg(index), 1);
     // The click runs RdgTipRepoClick through the toolkit's guard.
     item->click();
 }
@@ -109,10 +110,12 @@ void FormDriver::ChooseReport(const QString& caption) {
     auto* group = Find<vcl::TRadioGroup>(names::ReportType());
     const int index = int(group->Items().indexOf(caption));
     if (index < 0)
-        throw DriveError(QStringLiteral("RdgTipRepo no tiene la opción \"%1\"").arg(caption), 1);
+        throw DriveError(
+            QStringLiteral("%1 no tiene la opción \"%2\"").arg(names::ReportType(), caption), 1);
     ChooseReport(index);
     if (group->ItemIndex() != index)
-        throw DriveError(QStringLiteral("RdgTipRepo no deja elegir \"%1\"").arg(caption), 1);
+        throw DriveError(
+            QStringLiteral("%1 no deja elegir \"%2\"").arg(names::ReportType(), caption), 1);
 }
 
 void FormDriver::Type(const QString& editName, const QString& text) {
@@ -197,7 +200,9 @@ void FormDriver::FillEditor(vcl::TForm& editor, const QList<QbeFilter>& filters)
     }
     auto* accept = editor.findChild<vcl::TButton*>(veltra::qbe::AcceptButtonName());
     if (!accept)
-        throw DriveError(QStringLiteral("el editor de condiciones no tiene BtnAceptar"), 1);
+        throw DriveError(QStringLiteral("el editor de condiciones no tiene %1")
+                             .arg(veltra::qbe::AcceptButtonName()),
+                         1);
     // A value the editor refuses is reported in a message box and the editor stays open.
     const int boxes = BoxCount(m_dialogs);
     if (MessagesAreErrors)
@@ -215,7 +220,7 @@ void FormDriver::FillEditor(vcl::TForm& editor, const QList<QbeFilter>& filters)
 void FormDriver::OpenPreview(const QList<QbeFilter>& filters) {
     auto* qbe = Find<vcl::TSpeedButton>(names::Query());
     if (!qbe->isEnabled())
-        throw DriveError(QStringLiteral("VLDBQbe1 está deshabilitado"), 1);
+        throw DriveError(QStringLiteral("%1 está deshabilitado").arg(names::Query()), 1);
     std::optional<DriveError> failure;
     m_dialogs.QueueModalScript([&](vcl::TForm& editor) {
         try {
@@ -238,7 +243,7 @@ void FormDriver::OpenPreview(const QList<QbeFilter>& filters) {
 void FormDriver::Accept(const QString& fileName) {
     auto* accept = Find<vcl::TButton>(names::Accept());
     if (!accept->isEnabled())
-        throw DriveError(QStringLiteral("BitBtnAcepta está deshabilitado"), 1);
+        throw DriveError(QStringLiteral("%1 está deshabilitado").arg(names::Accept()), 1);
     if (fileName.isEmpty())
         m_dialogs.QueueSaveCancel();
     else
