@@ -44,17 +44,20 @@ int BoxCount(const vcl::ScriptedDialogs& dialogs) {
 // focus where it was and say so in its error box; the keys then still go to the control named,
 // and the box stops the batch host's run at that step.
 void Focus(QWidget* w, const vcl::ScriptedDialogs& dialogs) {
-    if (!w->isEnabled() || !w->isVisible())
-        throw DriveError(
+    const auto refused = [w] {
+        return DriveError(
             QStringLiteral("%1 no recibe el foco (¿deshabilitado u oculto?)").arg(w->objectName()),
             1);
+    };
+    if (!w->isEnabled() || !w->isVisible())
+        throw refused();
     if (QWidget* window = w->window(); !window->isActiveWindow())
         QApplication::setActiveWindow(window);
     const int boxes = BoxCount(dialogs);
     w->setFocus(Qt::MouseFocusReason);
     QCoreApplication::processEvents();
     if (!w->hasFocus() && BoxCount(dialogs) == boxes)
-        throw DriveError(QStringLiteral("%1 no recibe el foco").arg(w->objectName()), 1);
+        throw refused();
 }
 
 // Tab moves on to the next control; the exit handler of the one left runs now.
