@@ -24,7 +24,7 @@ using testdb::Backend;
 using testdb::BackendName;
 using testdb::Backends;
 
-inline const QString kServerName = QStringLiteral("VNmIRbto.VNmIRbtoDmr");
+using testenv::kServerName;
 
 class BackendTest : public testenv::BackendTest {
 protected:

@@ -64,5 +64,6 @@ protected:
 };
 
 using testenv::ErrorOf;
+using testenv::kServerName;
 
 } // namespace veltratest

@@ -18,6 +18,9 @@ namespace testenv {
 
 struct Session;
 
+// The application server's class that the module's connection names.
+inline const QString kServerName = QStringLiteral("VNmIRbto.VNmIRbtoDmr");
+
 class BackendTest : public testing::TestWithParam<testdb::Backend> {
 protected:
     bool IsPg() const { return GetParam() == testdb::Backend::Postgres; }
