@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "ConsoleDialogs.h"
+
 #include "rtl/Convert.h"
 
 #include <QCoreApplication>
@@ -8,6 +10,11 @@
 #include <QFileInfo>
 
 namespace hosts {
+
+void PrintUsageError(const char* program, const QString& message) {
+    PrintLine(stderr,
+              QStringLiteral("%1: %2\nPruebe '%1 --help'.").arg(QLatin1String(program), message));
+}
 
 QStringList ArgumentsOf(int argc, char** argv) {
     QStringList result;

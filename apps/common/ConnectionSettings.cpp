@@ -252,4 +252,22 @@ SessionOptions WithStoredConnection(const SessionOptions& commandLine,
     return s;
 }
 
+StoredFallback FallBackOnStoredConnection(const SessionOptions& commandLine, const QString& path) {
+    StoredFallback fallback;
+    try {
+        if (std::optional<SessionOptions> stored = ReadConnectionSettings(path))
+            fallback.session = WithStoredConnection(commandLine, *stored);
+    } catch (const std::exception& e) {
+        fallback.error = rtl::ExceptionMessage(e);
+    }
+    return fallback;
+}
+
+QString MissingDatabaseMessage(const QString& path) {
+    return QStringLiteral("falta la base de datos: --db ARCHIVO, o --pg-host y --pg-db, o una "
+                          "conexión guardada en %1 (veltra-host la pide y la guarda cuando "
+                          "empieza sin opciones)")
+        .arg(path);
+}
+
 } // namespace hosts

@@ -30,4 +30,15 @@ void WriteConnectionSettings(const QString& path, const SessionOptions& session)
 SessionOptions WithStoredConnection(const SessionOptions& commandLine,
                                     const SessionOptions& stored);
 
+// What a command line without a database falls back on: the stored connection under what the
+// command line adds, none when nothing is stored, or why the stored file cannot be used.
+struct StoredFallback {
+    std::optional<SessionOptions> session;
+    QString error;
+};
+StoredFallback FallBackOnStoredConnection(const SessionOptions& commandLine, const QString& path);
+
+// The error of a host that has neither a database on its command line nor one stored at path.
+QString MissingDatabaseMessage(const QString& path);
+
 } // namespace hosts

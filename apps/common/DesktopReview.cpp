@@ -1,5 +1,7 @@
 #include "DesktopReview.h"
 
+#include "ControlNames.h"
+
 #include "rtl/Decimal.h"
 #include "rtl/TextFile.h"
 
@@ -42,7 +44,7 @@ DesktopReview::DesktopReview(QMainWindow& window, QWidget& form)
         connect(verification, &QAction::triggered, this, &DesktopReview::ShowVerification);
         connect(history, &QAction::triggered, this, &DesktopReview::ShowHistory);
     }
-    if (auto* accept = form.findChild<QAbstractButton*>(QStringLiteral("BitBtnAcepta"))) {
+    if (auto* accept = form.findChild<QAbstractButton*>(names::Accept())) {
         // Connected after the module's own handler: this runs once the run has ended.
         connect(accept, &QAbstractButton::pressed, this, [this] {
             m_replacedBefore = rtl::ReplacedCharacters();
@@ -50,7 +52,7 @@ DesktopReview::DesktopReview(QMainWindow& window, QWidget& form)
         });
         connect(accept, &QAbstractButton::clicked, this, &DesktopReview::RunEnded);
     }
-    m_result = form.findChild<QWidget*>(QStringLiteral("LblResultado"));
+    m_result = form.findChild<QWidget*>(names::Result());
     if (m_result) {
         m_result->installEventFilter(this);
         m_result->setCursor(Qt::PointingHandCursor);

@@ -23,6 +23,8 @@ public:
 
     // Loads the library and finds its entries. Raises rtl::Exception.
     void LoadLibrary(const QString& path);
+    // The twelve entries, for a caller that makes the calls itself (the tests of the entries).
+    const nmirbto::Entries& Entries() const { return Checked(); }
 
     // VOpLoadDllW with the session; returns the main form's widget. Errors of the module leave
     // the call as they come (rtl::Exception and kin).

@@ -1,5 +1,7 @@
 #include "ProgressReporter.h"
 
+#include "ControlNames.h"
+
 #include "ProgressText.h"
 
 #include "vcl/Guard.h"
@@ -24,7 +26,7 @@ int TerminalColumns(FILE* stream) {
 
 QWidget* ProgressWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QStringLiteral("FrmInfoP50") && w->isVisible())
+        if (w->objectName() == names::ProgressWindow() && w->isVisible())
             return w;
     return nullptr;
 }

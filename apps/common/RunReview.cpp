@@ -1,5 +1,7 @@
 #include "RunReview.h"
 
+#include "ControlNames.h"
+
 #include "rtl/Convert.h"
 #include "vcl/Application.h"
 #include "vcl/Edit.h"
@@ -16,8 +18,8 @@ namespace hosts {
 
 namespace {
 
-QDate EditDate(QWidget& form, const char* name) {
-    auto* edit = form.findChild<vcl::TEdit*>(QLatin1String(name));
+QDate EditDate(QWidget& form, const QString& name) {
+    auto* edit = form.findChild<vcl::TEdit*>(name);
     rtl::TDateTime value = 0;
     if (!edit || !rtl::TryStrToDate(edit->Text(), value))
         return {};
@@ -29,28 +31,28 @@ QDate EditDate(QWidget& form, const char* name) {
 RunRecord FormRun(QWidget& form) {
     RunRecord r;
     r.company = vcl::Application().Tag();
-    if (auto* group = form.findChild<vcl::TRadioGroup*>(QStringLiteral("RdgTipRepo")))
+    if (auto* group = form.findChild<vcl::TRadioGroup*>(names::ReportType()))
         r.report = group->Items().value(group->ItemIndex());
-    r.from = EditDate(form, "EdtFecInic");
-    r.to = EditDate(form, "EdtFecFina");
+    r.from = EditDate(form, names::FirstDay());
+    r.to = EditDate(form, names::LastDay());
     const int type = [&] {
-        auto* group = form.findChild<vcl::TRadioGroup*>(QStringLiteral("RdgTipRepo"));
+        auto* group = form.findChild<vcl::TRadioGroup*>(names::ReportType());
         return group ? group->ItemIndex() : -1;
     }();
     // Only Nómina and Terceros are run with a prototype.
     if (type == 0 || type == 1)
-        if (auto* edit = form.findChild<vcl::TEdit*>(QStringLiteral("EdtCodProt")))
+        if (auto* edit = form.findChild<vcl::TEdit*>(names::Prototype()))
             r.prototype = edit->Text();
     return r;
 }
 
 bool FormIsJournal(QWidget& form) {
-    auto* group = form.findChild<vcl::TRadioGroup*>(QStringLiteral("RdgTipRepo"));
+    auto* group = form.findChild<vcl::TRadioGroup*>(names::ReportType());
     return group && group->ItemIndex() >= 0 && group->ItemIndex() != 5;
 }
 
 QString FormChosenFile(QWidget& form) {
-    auto* dialog = form.findChild<vcl::TSaveDialog*>(QStringLiteral("SaveDialog"));
+    auto* dialog = form.findChild<vcl::TSaveDialog*>(names::SaveDialog());
     return dialog ? dialog->FileName() : QString();
 }
 

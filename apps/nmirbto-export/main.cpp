@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "ConnectionSettings.h"
 #include "ConsoleDialogs.h"
+#include "ControlNames.h"
 #include "ExportOptions.h"
 #include "FormDriver.h"
 #include "ModuleArea.h"
@@ -24,9 +25,11 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -76,50 +79,52 @@ std::vector<char*> WithoutPlatformOption(int argc, char** argv) {
     return kept;
 }
 
-// Fills the main window and runs; returns the exit status.
-int Run(QWidget& form, hosts::ConsoleDialogs& console, hosts::ProgressReporter& progress,
-        const hosts::ExportOptions& o) {
-    hosts::FormDriver driver(form, console);
-    // Each step stops the run at the first error box, as a person would stop and read it.
+// Fills the main window and accepts, each step stopped by the first error box, as a person would
+// stop and read it; the exit status when the run did not get through, nothing when it did.
+std::optional<int> FillAndAccept(hosts::FormDriver& driver, QWidget& form,
+                                 hosts::ConsoleDialogs& console, hosts::ProgressReporter& progress,
+                                 const hosts::ExportOptions& o, hosts::RunRecord& run) {
     auto step = [&](const std::function<void()>& action) {
         if (console.ErrorCount() == 0)
             action();
         return console.ErrorCount() == 0;
     };
-    hosts::RunRecord run;
-    bool mayRun = true;
-    const long long replacedBefore = rtl::ReplacedCharacters();
     try {
-        const bool done = step([&] { driver.ChooseReport(o.report->caption); }) && step([&] {
-                              if (o.from.isValid())
-                                  driver.TypeDate(QStringLiteral("EdtFecInic"), o.from);
-                          }) &&
-                          step([&] {
-                              if (o.to.isValid())
-                                  driver.TypeDate(QStringLiteral("EdtFecFina"), o.to);
-                          }) &&
-                          step([&] {
-                              if (!o.prototype.isEmpty())
-                                  driver.TypePrototype(o.prototype);
-                          }) &&
-                          step([&] {
-                              if (o.report->journal)
-                                  driver.OpenPreview(o.filters);
-                          }) &&
-                          (mayRun = hosts::MayRun(form, o, run)) && step([&] {
-                              progress.Start();
-                              driver.Accept(o.out);
-                              progress.Stop();
-                          });
-        if (!mayRun)
+        bool done = step([&] { driver.ChooseReport(o.report->caption); }) && step([&] {
+                        if (o.from.isValid())
+                            driver.TypeDate(hosts::names::FirstDay(), o.from);
+                    }) &&
+                    step([&] {
+                        if (o.to.isValid())
+                            driver.TypeDate(hosts::names::LastDay(), o.to);
+                    }) &&
+                    step([&] {
+                        if (!o.prototype.isEmpty())
+                            driver.TypePrototype(o.prototype);
+                    }) &&
+                    step([&] {
+                        if (o.report->journal)
+                            driver.OpenPreview(o.filters);
+                    });
+        if (done && !hosts::MayRun(form, o, run))
             return 5;
+        done = done && step([&] {
+                   progress.Start();
+                   driver.Accept(o.out);
+                   progress.Stop();
+               });
         if (!done)
             return 1;
     } catch (const hosts::DriveError& e) {
         Complain(e.Message());
         return e.Status();
     }
+    return std::nullopt;
+}
 
+// After an accept that got through: what the dialogs and the disk say of the run.
+int RunStatus(hosts::FormDriver& driver, QWidget& form, hosts::ConsoleDialogs& console,
+              const hosts::ExportOptions& o) {
     int status = console.ErrorCount() > 0 ? 1 : 0;
     for (const QString& failure : console.Scripted().Failures()) {
         Complain(failure);
@@ -138,6 +143,19 @@ int Run(QWidget& form, hosts::ConsoleDialogs& console, hosts::ProgressReporter& 
     }
     if (status == 0 && !ReportResult(form))
         status = 3;
+    return status;
+}
+
+// Fills the main window and runs; returns the exit status.
+int Run(QWidget& form, hosts::ConsoleDialogs& console, hosts::ProgressReporter& progress,
+        const hosts::ExportOptions& o) {
+    hosts::FormDriver driver(form, console.Scripted());
+    driver.MessagesAreErrors = [&console](bool on) { console.SetMessagesAreErrors(on); };
+    hosts::RunRecord run;
+    const long long replacedBefore = rtl::ReplacedCharacters();
+    if (std::optional<int> stopped = FillAndAccept(driver, form, console, progress, o, run))
+        return *stopped;
+    int status = RunStatus(driver, form, console, o);
     // The files as they reached the disk, checked for SAP and remembered.
     const QString chosen = driver.SavedFileName(o.out);
     if ((status == 0 || status == 3) && hosts::FormWrote(form, chosen))
@@ -146,15 +164,13 @@ int Run(QWidget& form, hosts::ConsoleDialogs& console, hosts::ProgressReporter& 
     return status;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    hosts::ExportOptions options;
+// The command line read, and what it answers without a run (--help, --history, --version, a
+// usage error, no database anywhere); the exit status then.
+std::optional<int> ReadCommandLine(int argc, char** argv, hosts::ExportOptions& options) {
     try {
         options = hosts::ParseExportOptions(hosts::ArgumentsOf(argc, argv));
     } catch (const hosts::UsageError& e) {
-        PrintLine(stderr, QStringLiteral("%1: %2\nPruebe '%1 --help'.")
-                              .arg(QLatin1String(kProgram), e.Message()));
+        hosts::PrintUsageError(kProgram, e.Message());
         return 2;
     }
     if (options.help) {
@@ -170,29 +186,25 @@ int main(int argc, char** argv) {
     if (!options.session.HasDatabase()) {
         // A scheduled job names only the report: the database is the one the person saved.
         const QString settingsPath = hosts::ConnectionSettingsPath();
-        std::optional<hosts::SessionOptions> stored;
-        try {
-            stored = hosts::ReadConnectionSettings(settingsPath);
-        } catch (const std::exception& e) {
-            Complain(rtl::ExceptionMessage(e));
+        hosts::StoredFallback stored =
+            hosts::FallBackOnStoredConnection(options.session, settingsPath);
+        if (!stored.error.isEmpty()) {
+            Complain(stored.error);
             return 2;
         }
-        if (!stored) {
-            PrintLine(stderr,
-                      QStringLiteral("%1: falta la base de datos: --db ARCHIVO, o --pg-host y "
-                                     "--pg-db, o una conexión guardada en %2 (veltra-host la "
-                                     "pide y la guarda cuando empieza sin opciones)\nPruebe "
-                                     "'%1 --help'.")
-                          .arg(QLatin1String(kProgram), settingsPath));
+        if (!stored.session) {
+            hosts::PrintUsageError(kProgram, hosts::MissingDatabaseMessage(settingsPath));
             return 2;
         }
-        options.session = hosts::WithStoredConnection(options.session, *stored);
+        options.session = *stored.session;
     }
-    // Offscreen whatever the environment or the command line says: an inherited xcb or wayland
-    // without its display, or a platform that does not exist, would make Qt abort the job.
+    return std::nullopt;
+}
+
+// Offscreen whatever the environment or the command line says: an inherited xcb or wayland
+// without its display, or a platform that does not exist, would make Qt abort the job.
+void PrepareEnvironment() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::vector<char*> qtArguments = WithoutPlatformOption(argc, argv);
-    int qtArgc = int(qtArguments.size()) - 1;
     // No desktop to integrate with: Qt's own event loop lets the run's messages through at each
     // item more cheaply than GLib's.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
@@ -208,6 +220,61 @@ int main(int argc, char** argv) {
                 qputenv("XDG_RUNTIME_DIR", runtime);
         }
     }
+}
+
+// Loads the library and opens the session; the main form, or the exit status.
+std::variant<QWidget*, int> OpenModule(hosts::ModuleSession& module,
+                                       const hosts::ExportOptions& options,
+                                       const QString& password) {
+    const QString modulePath = options.session.modulePath.isEmpty() ? hosts::DefaultModulePath()
+                                                                    : options.session.modulePath;
+    appserver::DefaultPgClientOptions() = hosts::PgClientOptionsOf(options.session);
+    try {
+        module.LoadLibrary(modulePath);
+        return module.Open(options.session, password, hosts::VersionAndDate());
+    } catch (const veltra::EEmpresaInexistente& e) {
+        // The session names what is not there, as a wrong option would.
+        Complain(e.Message());
+        module.Close();
+        return 2;
+    } catch (const std::exception& e) {
+        Complain(rtl::ExceptionMessage(e));
+        module.Close();
+        return 1;
+    }
+}
+
+// The main window sits in a host window, as at the desktop, so that focus and sizes work as they
+// do there; runs the interface and unloads the module.
+int RunInHostWindow(hosts::ModuleSession& module, QWidget& form, hosts::ConsoleDialogs& console,
+                    hosts::ProgressReporter& progress, const hosts::ExportOptions& options) {
+    int status = 1;
+    hosts::ModuleArea area(module);
+    area.setWindowTitle(QStringLiteral("Veltra"));
+    area.Embed(&form);
+    area.resize(area.sizeHint());
+    area.show();
+    QApplication::setActiveWindow(&area);
+    if (console.ErrorCount() == 0)
+        status = Run(form, console, progress, options);
+    progress.Stop();
+    // The module frees its form, which takes it out of the area, before the area goes.
+    if (const QString error = module.Close(); !error.isEmpty()) {
+        Complain(error);
+        status = 1;
+    }
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    hosts::ExportOptions options;
+    if (std::optional<int> answered = ReadCommandLine(argc, argv, options))
+        return *answered;
+    PrepareEnvironment();
+    std::vector<char*> qtArguments = WithoutPlatformOption(argc, argv);
+    int qtArgc = int(qtArguments.size()) - 1;
 
     QString password;
     if (options.session.NeedsPassword())
@@ -229,43 +296,9 @@ int main(int argc, char** argv) {
     hosts::ProgressReporter progress(isatty(STDERR_FILENO) && !options.quiet);
     console.BeforePrint = [&progress] { progress.Clear(); };
 
-    const QString modulePath = options.session.modulePath.isEmpty() ? hosts::DefaultModulePath()
-                                                                    : options.session.modulePath;
-    appserver::DefaultPgClientOptions() = hosts::PgClientOptionsOf(options.session);
-    QWidget* form = nullptr;
-    try {
-        module.LoadLibrary(modulePath);
-        form = module.Open(options.session, password, hosts::VersionAndDate());
-    } catch (const veltra::EEmpresaInexistente& e) {
-        // The session names what is not there, as a wrong option would.
-        Complain(e.Message());
-        module.Close();
-        return 2;
-    } catch (const std::exception& e) {
-        Complain(rtl::ExceptionMessage(e));
-        module.Close();
-        return 1;
-    }
+    const std::variant<QWidget*, int> opened = OpenModule(module, options, password);
     password.fill(u'\0');
-
-    int status = 1;
-    {
-        // The main window sits in a host window, as at the desktop, so that focus and sizes work
-        // as they do there.
-        hosts::ModuleArea area(module);
-        area.setWindowTitle(QStringLiteral("Veltra"));
-        area.Embed(form);
-        area.resize(area.sizeHint());
-        area.show();
-        QApplication::setActiveWindow(&area);
-        if (console.ErrorCount() == 0)
-            status = Run(*form, console, progress, options);
-        progress.Stop();
-        // The module frees its form, which takes it out of the area, before the area goes.
-        if (const QString error = module.Close(); !error.isEmpty()) {
-            Complain(error);
-            status = 1;
-        }
-    }
-    return status;
+    if (const int* status = std::get_if<int>(&opened))
+        return *status;
+    return RunInHostWindow(module, *std::get<QWidget*>(opened), console, progress, options);
 }

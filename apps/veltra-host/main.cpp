@@ -75,18 +75,203 @@ bool SaveScreenshot(QWidget& window, const QString& file) {
     return true;
 }
 
-} // namespace
-
 // Where the session comes from decides what a failed load leads to.
 enum class Source { CommandLine, Stored, Dialog };
 
-int main(int argc, char** argv) {
-    hosts::DesktopOptions options;
+// One start of the desktop host: the session chosen, the module opened with it, its main form
+// shown (or checked) and the module unloaded at the end.
+class Start {
+public:
+    Start(const hosts::DesktopOptions& options, hosts::ModuleSession& module)
+        : m_options(options), m_module(module),
+          m_unattended(options.check || !options.screenshot.isEmpty()),
+          m_settingsPath(hosts::ConnectionSettingsPath()) {}
+
+    // Unattended runs answer every box on the console; a person gets Qt's dialogs.
+    bool Unattended() const { return m_unattended; }
+    const hosts::SessionOptions& Session() const { return m_session; }
+
+    // The command line's database, else the stored connection, else the person tells it in the
+    // connection dialog, which stores it for the next start once it opened. The exit status when
+    // there is none to be had.
+    std::optional<int> ChooseSession();
+    std::optional<int> LoadLibrary();
+    // The exit status when the session did not open (or the person gave up).
+    std::optional<int> OpenSession();
+    // The check's lines, the screenshot, or the window until the person closes it.
+    int Show(QApplication& app);
+    // The module frees its form first, which takes it out of the window; then the window goes.
+    int Close(int status);
+
+private:
+    void Fail(const QString& message) const;
+    void Open(const hosts::SessionOptions& s, const QString& typed);
+    // The dialog until its connection opens; only then is the connection stored.
+    bool ConnectWithDialog(const hosts::SessionOptions& initial, const QString& note);
+    std::optional<int> OpenGiven();
+
+    const hosts::DesktopOptions& m_options;
+    hosts::ModuleSession& m_module;
+    const bool m_unattended;
+    const QString m_settingsPath;
+    hosts::SessionOptions m_session;
+    Source m_source = Source::CommandLine;
+    // What the dialog starts from, when the person is to give the connection.
+    std::optional<std::pair<hosts::SessionOptions, QString>> m_askFirst;
+    QWidget* m_form = nullptr;
+    std::unique_ptr<hosts::HostWindow> m_window;
+};
+
+void Start::Fail(const QString& message) const {
+    if (m_unattended)
+        PrintLine(stderr, QStringLiteral("%1: %2").arg(QLatin1String(kProgram), message));
+    else
+        vcl::Application().HandleException(rtl::Exception(message));
+}
+
+std::optional<int> Start::ChooseSession() {
+    m_session = m_options.session;
+    const QString saveNote =
+        QStringLiteral("Se guardará en %1 para los próximos inicios.").arg(m_settingsPath);
+    if (m_session.HasDatabase()) {
+        if (m_options.connect)
+            m_askFirst.emplace(m_session, saveNote);
+        return std::nullopt;
+    }
+    const hosts::StoredFallback stored =
+        hosts::FallBackOnStoredConnection(m_options.session, m_settingsPath);
+    QString note = saveNote;
+    if (!stored.error.isEmpty()) {
+        if (m_unattended) {
+            Fail(stored.error);
+            return 2;
+        }
+        note = stored.error + QStringLiteral(". Escriba la conexión de nuevo.");
+    }
+    if (stored.session && !m_options.connect) {
+        m_session = *stored.session;
+        m_source = Source::Stored;
+    } else if (m_unattended) {
+        Fail(hosts::MissingDatabaseMessage(m_settingsPath));
+        return 2;
+    } else {
+        m_askFirst.emplace(stored.session.value_or(m_options.session), note);
+    }
+    return std::nullopt;
+}
+
+std::optional<int> Start::LoadLibrary() {
+    const QString modulePath = m_options.session.modulePath.isEmpty()
+                                   ? hosts::DefaultModulePath()
+                                   : m_options.session.modulePath;
+    try {
+        m_module.LoadLibrary(modulePath);
+    } catch (const std::exception& e) {
+        Fail(rtl::ExceptionMessage(e));
+        return 1;
+    }
+    return std::nullopt;
+}
+
+void Start::Open(const hosts::SessionOptions& s, const QString& typed) {
+    // The session's TLS settings and request deadline reach the connection it opens.
+    appserver::DefaultPgClientOptions() = hosts::PgClientOptionsOf(s);
+    try {
+        m_form = m_module.Open(s, typed, hosts::VersionAndDate());
+    } catch (...) {
+        m_module.Close();
+        throw;
+    }
+}
+
+bool Start::ConnectWithDialog(const hosts::SessionOptions& initial, const QString& note) {
+    std::optional<hosts::ConnectionAnswer> answer = hosts::ConnectWithDialog(
+        m_settingsPath, initial, note,
+        [&](const hosts::ConnectionAnswer& a) { Open(a.session, a.password); });
+    if (!answer)
+        return false;
+    m_session = answer->session;
+    answer->password.fill(u'\0');
+    m_source = Source::Dialog;
+    return true;
+}
+
+std::optional<int> Start::OpenSession() {
+    if (m_askFirst) {
+        if (!ConnectWithDialog(m_askFirst->first, m_askFirst->second))
+            return 0;
+        return std::nullopt;
+    }
+    return OpenGiven();
+}
+
+// The session of the command line or the stored one, with its password asked for; a person who
+// gave the connection may correct it in the dialog when it does not open.
+std::optional<int> Start::OpenGiven() {
+    QString password;
+    if (m_session.NeedsPassword()) {
+        if (qEnvironmentVariableIsSet(hosts::kPasswordVariable) || m_unattended) {
+            password = hosts::SessionPassword(
+                QStringLiteral("Contraseña de PostgreSQL para %1: ")
+                    .arg(m_session.user.isEmpty() ? m_session.alias : m_session.user));
+        } else {
+            std::optional<QString> typed = hosts::AskPassword(m_session);
+            if (!typed)
+                return 0;
+            password = *typed;
+        }
+    }
+    try {
+        Open(m_session, password);
+    } catch (const std::exception& e) {
+        const QString message = rtl::ExceptionMessage(e);
+        // A company that is not there is the person's to correct, wherever it came from.
+        const bool company = dynamic_cast<const veltra::EEmpresaInexistente*>(&e) != nullptr;
+        // A person who gave the connection may correct it; a command line may not.
+        if (m_unattended || (m_source == Source::CommandLine && !company)) {
+            Fail(message);
+            return company ? 2 : 1;
+        }
+        vcl::Application().HandleException(e);
+        password.fill(u'\0');
+        if (!ConnectWithDialog(m_session, QStringLiteral("No se pudo abrir: %1").arg(message)))
+            return 1;
+    }
+    password.fill(u'\0');
+    return std::nullopt;
+}
+
+int Start::Show(QApplication& app) {
+    if (m_options.check) {
+        PrintCheck(m_module, m_session, m_form);
+        return 0;
+    }
+    m_window = std::make_unique<hosts::HostWindow>(m_module, m_session);
+    m_window->Embed(m_form);
+    new hosts::DesktopReview(*m_window, *m_form); // owned by the window
+    m_window->show();
+    if (!m_options.screenshot.isEmpty())
+        return SaveScreenshot(*m_window, m_options.screenshot) ? 0 : 1;
+    return app.exec();
+}
+
+int Start::Close(int status) {
+    const QString unloadError = m_module.Close();
+    m_window.reset();
+    if (!unloadError.isEmpty()) {
+        Fail(unloadError);
+        status = 1;
+    }
+    return status;
+}
+
+// The command line read, and what it answers without a start (--help, --version, a usage
+// error); the exit status then.
+std::optional<int> ReadCommandLine(int argc, char** argv, hosts::DesktopOptions& options) {
     try {
         options = hosts::ParseDesktopOptions(hosts::ArgumentsOf(argc, argv));
     } catch (const hosts::UsageError& e) {
-        PrintLine(stderr, QStringLiteral("%1: %2\nPruebe '%1 --help'.")
-                              .arg(QLatin1String(kProgram), e.Message()));
+        hosts::PrintUsageError(kProgram, e.Message());
         return 2;
     }
     if (options.help) {
@@ -97,7 +282,15 @@ int main(int argc, char** argv) {
         PrintLine(stdout, QStringLiteral("%1 %2").arg(QLatin1String(kProgram), hosts::Version()));
         return 0;
     }
-    const bool unattended = options.check || !options.screenshot.isEmpty();
+    return std::nullopt;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    hosts::DesktopOptions options;
+    if (std::optional<int> answered = ReadCommandLine(argc, argv, options))
+        return *answered;
     // A check shows nothing; it must run where there is no display.
     if (options.check && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         !PlatformGiven(argc, argv))
@@ -114,148 +307,21 @@ int main(int argc, char** argv) {
     // Before the first box: a connection error may come before any window of the module.
     vcl::Application().PrepareDesktop();
 
-    // Unattended runs answer every box on the console; a person gets Qt's dialogs.
+    Start start(options, module);
     std::unique_ptr<hosts::ConsoleDialogs> console;
-    if (unattended)
+    if (start.Unattended())
         console = std::make_unique<hosts::ConsoleDialogs>();
 
-    auto fail = [&](const QString& message) {
-        if (unattended)
-            PrintLine(stderr, QStringLiteral("%1: %2").arg(QLatin1String(kProgram), message));
-        else
-            vcl::Application().HandleException(rtl::Exception(message));
-    };
-
-    // The session: the command line's database, else the stored connection, else the person
-    // tells it in the connection dialog, which stores it for the next start once it opened.
-    const QString settingsPath = hosts::ConnectionSettingsPath();
-    hosts::SessionOptions session = options.session;
-    Source source = Source::CommandLine;
-    QString password;
-    // What the dialog starts from, when the person is to give the connection.
-    std::optional<std::pair<hosts::SessionOptions, QString>> askFirst;
-    const QString saveNote =
-        QStringLiteral("Se guardará en %1 para los próximos inicios.").arg(settingsPath);
-    if (!session.HasDatabase()) {
-        std::optional<hosts::SessionOptions> stored;
-        QString note = saveNote;
-        try {
-            stored = hosts::ReadConnectionSettings(settingsPath);
-        } catch (const std::exception& e) {
-            if (unattended) {
-                fail(rtl::ExceptionMessage(e));
-                return 2;
-            }
-            note = rtl::ExceptionMessage(e) + QStringLiteral(". Escriba la conexión de nuevo.");
-        }
-        if (stored && !options.connect) {
-            session = hosts::WithStoredConnection(options.session, *stored);
-            source = Source::Stored;
-        } else if (unattended) {
-            fail(QStringLiteral("falta la base de datos: --db ARCHIVO, o --pg-host y --pg-db, o "
-                                "una conexión guardada en %1 (veltra-host la pide y la guarda "
-                                "cuando empieza sin opciones)")
-                     .arg(settingsPath));
-            return 2;
-        } else {
-            askFirst.emplace(stored ? hosts::WithStoredConnection(options.session, *stored)
-                                    : options.session,
-                             note);
-        }
-    } else if (options.connect) {
-        askFirst.emplace(session, saveNote);
-    }
-
+    if (std::optional<int> status = start.ChooseSession())
+        return *status;
     // The stored connection's precision for the Debit and Credit totals, 2 without one.
-    rtl::AmountDecimals() = session.amountDecimals.value_or(2);
+    rtl::AmountDecimals() = start.Session().amountDecimals.value_or(2);
+    if (std::optional<int> status = start.LoadLibrary())
+        return *status;
+    if (std::optional<int> status = start.OpenSession())
+        return *status;
 
-    const QString modulePath = options.session.modulePath.isEmpty() ? hosts::DefaultModulePath()
-                                                                    : options.session.modulePath;
-    try {
-        module.LoadLibrary(modulePath);
-    } catch (const std::exception& e) {
-        fail(rtl::ExceptionMessage(e));
-        return 1;
-    }
-    QWidget* form = nullptr;
-    auto open = [&](const hosts::SessionOptions& s, const QString& typed) {
-        // The session's TLS settings and request deadline reach the connection it opens.
-        appserver::DefaultPgClientOptions() = hosts::PgClientOptionsOf(s);
-        try {
-            form = module.Open(s, typed, hosts::VersionAndDate());
-        } catch (...) {
-            module.Close();
-            throw;
-        }
-    };
-    // The dialog until its connection opens; only then is the connection stored.
-    auto connectWithDialog = [&](const hosts::SessionOptions& initial, const QString& note) {
-        std::optional<hosts::ConnectionAnswer> answer = hosts::ConnectWithDialog(
-            settingsPath, initial, note,
-            [&](const hosts::ConnectionAnswer& a) { open(a.session, a.password); });
-        if (!answer)
-            return false;
-        session = answer->session;
-        answer->password.fill(u'\0');
-        source = Source::Dialog;
-        return true;
-    };
-    if (askFirst) {
-        if (!connectWithDialog(askFirst->first, askFirst->second))
-            return 0;
-    } else {
-        if (session.NeedsPassword()) {
-            if (qEnvironmentVariableIsSet(hosts::kPasswordVariable) || unattended) {
-                password = hosts::SessionPassword(
-                    QStringLiteral("Contraseña de PostgreSQL para %1: ")
-                        .arg(session.user.isEmpty() ? session.alias : session.user));
-            } else {
-                std::optional<QString> typed = hosts::AskPassword(session);
-                if (!typed)
-                    return 0;
-                password = *typed;
-            }
-        }
-        try {
-            open(session, password);
-        } catch (const std::exception& e) {
-            const QString message = rtl::ExceptionMessage(e);
-            // A company that is not there is the person's to correct, wherever it came from.
-            const bool company = dynamic_cast<const veltra::EEmpresaInexistente*>(&e) != nullptr;
-            // A person who gave the connection may correct it; a command line may not.
-            if (unattended || (source == Source::CommandLine && !company)) {
-                fail(message);
-                return company ? 2 : 1;
-            }
-            vcl::Application().HandleException(e);
-            password.fill(u'\0');
-            if (!connectWithDialog(session, QStringLiteral("No se pudo abrir: %1").arg(message)))
-                return 1;
-        }
-    }
-    password.fill(u'\0');
-
-    int status = 0;
-    std::unique_ptr<hosts::HostWindow> window;
-    if (options.check) {
-        PrintCheck(module, session, form);
-    } else {
-        window = std::make_unique<hosts::HostWindow>(module, session);
-        window->Embed(form);
-        new hosts::DesktopReview(*window, *form); // owned by the window
-        window->show();
-        if (!options.screenshot.isEmpty())
-            status = SaveScreenshot(*window, options.screenshot) ? 0 : 1;
-        else
-            status = app.exec();
-    }
-    // The module frees its form first, which takes it out of the window; then the window goes.
-    const QString unloadError = module.Close();
-    window.reset();
-    if (!unloadError.isEmpty()) {
-        fail(unloadError);
-        status = 1;
-    }
+    int status = start.Close(start.Show(app));
     if (console && console->ErrorCount() > 0)
         status = 1;
     return status;

@@ -1,5 +1,7 @@
 #include "veltra/QbeCondition.h"
 
+#include "veltra/QbeNames.h"
+
 #include "rtl/Convert.h"
 #include "rtl/Errors.h"
 
@@ -196,14 +198,7 @@ Scan ScanStatement(const QString& s) {
 } // namespace
 
 const QStringList& QbeOperatorCaptions() {
-    static const QStringList captions = {
-        QStringLiteral("Igual a"),         QStringLiteral("Diferente de"),
-        QStringLiteral("Mayor que"),       QStringLiteral("Menor que"),
-        QStringLiteral("Mayor o igual a"), QStringLiteral("Menor o igual a"),
-        QStringLiteral("Empieza por"),     QStringLiteral("Contiene"),
-        QStringLiteral("Está vacío"),
-    };
-    return captions;
+    return qbe::OperatorCaptions();
 }
 
 bool QbeOperatorApplies(QbeOperator op, QbeFieldType type) {

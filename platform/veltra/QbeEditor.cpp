@@ -1,5 +1,7 @@
 #include "veltra/QbeEditor.h"
 
+#include "veltra/QbeNames.h"
+
 #include "rtl/Convert.h"
 #include "rtl/Errors.h"
 #include "rtl/FormatSettings.h"
@@ -25,18 +27,18 @@ constexpr int kMaxClientHeight = 460;
 } // namespace
 
 QString TQbeEditor::OperatorComboName(const QString& column) {
-    return QStringLiteral("CmbOperador_") + column;
+    return qbe::OperatorComboName(column);
 }
 
 QString TQbeEditor::ValueEditName(const QString& column) {
-    return QStringLiteral("EdtValor_") + column;
+    return qbe::ValueEditName(column);
 }
 
 TQbeEditor::TQbeEditor(const std::vector<QbeEditorField>& fields, const QString& base, int tag,
                        const QbeOptions& options, const QList<QbeCriterion>& previous,
                        QWidget* owner)
     : vcl::TForm(owner), m_base(base), m_tag(tag), m_options(options) {
-    setObjectName(QStringLiteral("FrmQbeEditor"));
+    setObjectName(qbe::EditorName());
     SetCaption(kCaption);
     SetBorderStyle(vcl::bsDialog);
     SetPosition(vcl::poScreenCenter);
@@ -56,7 +58,7 @@ TQbeEditor::TQbeEditor(const std::vector<QbeEditorField>& fields, const QString&
     for (const QbeEditorField& f : fields) {
         Row row;
         row.field = f;
-        auto* label = new vcl::TLabel(ScbCampos, QStringLiteral("LblCampo_") + f.column);
+        auto* label = new vcl::TLabel(ScbCampos, qbe::LabelName(f.column));
         label->SetAutoSize(false);
         label->SetBounds(8, y + 3, 180, 17);
         label->SetCaption(f.label.isEmpty() ? f.column : f.label);
@@ -93,13 +95,13 @@ TQbeEditor::TQbeEditor(const std::vector<QbeEditorField>& fields, const QString&
         y += kRowHeight;
     }
 
-    BtnAceptar = new vcl::TButton(this, QStringLiteral("BtnAceptar"));
+    BtnAceptar = new vcl::TButton(this, qbe::AcceptButtonName());
     BtnAceptar->SetCaption(QStringLiteral("&Aceptar"));
     BtnAceptar->SetBounds(kClientWidth - 208, clientHeight - 40, 96, 29);
     BtnAceptar->SetDefault(true);
     BtnAceptar->OnClick = [this](QObject* sender) { BtnAceptarClick(sender); };
 
-    BtnCancelar = new vcl::TButton(this, QStringLiteral("BtnCancelar"));
+    BtnCancelar = new vcl::TButton(this, qbe::CancelButtonName());
     BtnCancelar->SetCaption(QStringLiteral("&Cancelar"));
     BtnCancelar->SetBounds(kClientWidth - 104, clientHeight - 40, 96, 29);
     BtnCancelar->SetCancel(true);

@@ -5,8 +5,8 @@
 // editor stays open. Shown through the dialogs service, so a script can fill it inside its real
 // modal loop.
 //
-// Component names, for scripts and the batch host (<FIELD> is the field's column name in upper
-// case):
+// Component names (made from veltra/QbeNames.h, which scripts and the batch host use too;
+// <FIELD> is the field's column name in upper case):
 //   FrmQbeEditor          the form (caption "Consulta por Ejemplo")
 //   ScbCampos             the scroll box that holds the rows
 //   LblCampo_<FIELD>      the field's display label

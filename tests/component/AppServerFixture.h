@@ -1,12 +1,13 @@
 #pragma once
-// What the component tests of the dataset layer and the application server share: one fresh
-// database per test from the schema files plus the test's rows, on SQLite always and on the
-// PostgreSQL server of the test command whenever VELTRA_TEST_PG_HOST is set (a server that is
-// announced but does not answer fails the test), and a dataset that opens through a provider.
+// What the component tests of the dataset layer and the application server share: the
+// per-backend database of the test support (SQLite always, the test command's PostgreSQL server
+// when it runs), the application server connected to it, and a dataset that opens through a
+// provider.
 #include "appserver/Connection.h"
 #include "appserver/RemoteServer.h"
 #include "db/DataSet.h"
 #include "rtl/Errors.h"
+#include "support/BackendTest.h"
 #include "support/Backends.h"
 #include "support/ErrorOf.h"
 #include "support/TestDatabase.h"
@@ -23,44 +24,20 @@ using testdb::Backend;
 using testdb::BackendName;
 using testdb::Backends;
 
-inline const QString kServerName = QStringLiteral("VNmIRbto.VNmIRbtoDmr");
+using testenv::kServerName;
 
-class BackendTest : public testing::TestWithParam<Backend> {
+class BackendTest : public testenv::BackendTest {
 protected:
-    bool IsPg() const { return GetParam() == Backend::Postgres; }
-
     // Builds the database with the rows and connects the application server to it.
     appserver::RemoteServer& Connect(const QString& rowsSql) {
-        if (IsPg()) {
-            pg.emplace(testdb::PostgresFromSchema(rowsSql));
-            params.protocol = QStringLiteral("postgresql");
-            params.server = pg->host + u':' + QString::number(pg->port);
-            params.alias = pg->dbName;
-            params.user = pg->user;
-            params.password = pg->password;
-        } else {
-            dir = testenv::NewTempDir();
-            sqlitePath = testdb::SqliteFromSchema(dir->path(), rowsSql);
-            params.protocol = QStringLiteral("sqlite");
-            params.server = sqlitePath;
-        }
+        MakeDatabase(rowsSql);
+        params = ConnectionParams();
         connection = appserver::Connection::Open(params);
         server = std::make_unique<appserver::RemoteServer>(*connection, kServerName);
         return *server;
     }
 
-    // Runs SQL as the database's owner, outside the application server.
-    void OwnerExec(const QString& sql) {
-        if (IsPg())
-            pg->Exec(sql);
-        else
-            testdb::SqliteExec(sqlitePath, sql);
-    }
-
     appserver::ConnectionParams params;
-    std::unique_ptr<QTemporaryDir> dir;
-    QString sqlitePath;
-    std::optional<testdb::PgDatabase> pg;
     std::unique_ptr<appserver::Connection> connection;
     std::unique_ptr<appserver::RemoteServer> server;
 };

@@ -1,8 +1,9 @@
 #pragma once
-// What the host-package tests share: a fresh payroll database per test (SQLite always, the test
-// command's PostgreSQL server when VELTRA_TEST_PG_HOST is set) with a few companies and movements,
+// What the host-package tests share: the per-backend database of the test support (SQLite
+// always, the test command's PostgreSQL server when it runs) with a few companies and movements,
 // named to the session globals as the load entry names it, and the scripted dialogs installed.
 #include "rtl/Errors.h"
+#include "support/BackendTest.h"
 #include "support/Backends.h"
 #include "support/ErrorOf.h"
 #include "support/TestDatabase.h"
@@ -39,42 +40,30 @@ inline const QString kRows = QStringLiteral(
     "(4, 2, 10, '2021-01-31 00:00:00', 1, 100, '510506', 'N', 777, 'D', 902, 'T2', 'C1', 'X'),"
     "(5, 1, 10, '2021-02-28 00:00:00', 1, 100, '510506', 'N', 5, 'D', 900, 'T1', 'C1', 'X');\n");
 
-class SessionTest : public testing::TestWithParam<Backend> {
+class SessionTest : public testenv::BackendTest {
 protected:
     void SetUp() override {
         savedTag = vcl::Application().Tag();
-        if (GetParam() == Backend::Postgres) {
-            pg.emplace(testdb::PostgresFromSchema(kRows));
-            gStProtocolo = QStringLiteral("postgresql");
-            gStParSrv = pg->host + u':' + QString::number(pg->port);
-            gStAliasCnx = pg->dbName;
-            gStParUsu = pg->user;
-            gStParPas = pg->password;
-        } else {
-            dir = testenv::NewTempDir();
-            sqlitePath = testdb::SqliteFromSchema(dir->path(), kRows);
-            gStProtocolo = QStringLiteral("sqlite");
-            gStParSrv = sqlitePath;
-            gStAliasCnx.clear();
-            gStParUsu = QStringLiteral("ADMIN");
-            gStParPas.clear();
-        }
+        MakeDatabase(kRows);
+        const appserver::ConnectionParams params = ConnectionParams();
+        gStProtocolo = params.protocol;
+        gStParSrv = params.server;
+        gStAliasCnx = params.alias;
+        gStParUsu = IsPg() ? params.user : QStringLiteral("ADMIN");
+        gStParPas = params.password;
         gStParEmp = QStringLiteral("1");
     }
     void TearDown() override {
         vcl::Application().SetTag(savedTag);
         EXPECT_TRUE(dialogs->Failures().isEmpty()) << dialogs->Failures().join(u'\n').toStdString();
     }
-    bool IsPg() const { return GetParam() == Backend::Postgres; }
 
     std::shared_ptr<vcl::ScriptedDialogs> dialogs = std::make_shared<vcl::ScriptedDialogs>();
     vcl::TDialogsScope scope{dialogs};
     int32_t savedTag = 0;
-    std::unique_ptr<QTemporaryDir> dir;
-    QString sqlitePath;
-    std::optional<testdb::PgDatabase> pg;
 };
 
 using testenv::ErrorOf;
+using testenv::kServerName;
 
 } // namespace veltratest

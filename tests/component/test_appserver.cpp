@@ -142,7 +142,7 @@ TEST_P(AppServer, RefusesEveryStatementThatWouldWrite) {
     }
     if (!IsPg()) {
         EXPECT_FALSE(QFile::exists(attached));
-        EXPECT_EQ(testdb::SqliteQuery(sqlitePath, QStringLiteral("PRAGMA user_version")),
+        EXPECT_EQ(testdb::SqliteQuery(database, QStringLiteral("PRAGMA user_version")),
                   testdb::Rows({{QStringLiteral("0")}}));
     }
     // A trailing semicolon and comments are no second statement.

@@ -95,13 +95,13 @@ protected:
                 out << row.join(u'.');
             out << Query(QStringLiteral("SELECT last_value FROM nm_ncmov_num_movi_seq"))[0];
         } else {
-            out << QString::fromLatin1(testenv::ReadFile(sqlitePath).toHex());
+            out << QString::fromLatin1(testenv::ReadFile(database).toHex());
         }
         out << QDir(m_files).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
         return out.join(u'\n');
     }
     testdb::Rows Query(const QString& sql) {
-        return IsPg() ? pg->Query(sql) : testdb::SqliteQuery(sqlitePath, sql);
+        return IsPg() ? pg->Query(sql) : testdb::SqliteQuery(database, sql);
     }
     void MakeFilesFolder() {
         m_dir = testenv::NewTempDir();

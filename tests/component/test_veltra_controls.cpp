@@ -118,7 +118,7 @@ protected:
         SessionTest::SetUp();
         host.SetClientSize(400, 300);
         host.Show();
-        conn.SetServerName(QStringLiteral("VNmIRbto.VNmIRbtoDmr"));
+        conn.SetServerName(veltratest::kServerName);
         ds.SetRemoteServer(&conn);
         ds.SetProviderName(QStringLiteral("DtsPTemporal"));
         ds.SetCommandText(QStringLiteral("SELECT COD_EMPR, NOM_EMPR FROM GN_EMPRE ORDER BY 1"));

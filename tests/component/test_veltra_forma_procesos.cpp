@@ -20,7 +20,7 @@ public:
     explicit TFrmPrueba(QWidget* owner = nullptr) : veltra::TFrmFormaProcesos(owner) {
         setObjectName(QStringLiteral("FrmPrueba"));
         DCOMCnction->SetServerGUID(QStringLiteral("{3D259DCD-9404-4433-B469-C2778BB5214A}"));
-        DCOMCnction->SetServerName(QStringLiteral("VNmIRbto.VNmIRbtoDmr"));
+        DCOMCnction->SetServerName(veltratest::kServerName);
     }
     void FormCreate(QObject* sender) override {
         createdBeforeBase = true;
@@ -108,7 +108,7 @@ TEST_P(FormaProcesos, AnEmptyCompanyTableIsSaidAtStart) {
     if (IsPg())
         pg->Exec(clear);
     else
-        testdb::SqliteExec(sqlitePath, clear);
+        testdb::SqliteExec(database, clear);
     gStParEmp = QStringLiteral("1");
     QString message;
     try {

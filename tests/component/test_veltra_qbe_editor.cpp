@@ -70,7 +70,7 @@ protected:
     void SetUp() override {
         SessionTest::SetUp();
         host.SetClientSize(400, 200);
-        conn.SetServerName(QStringLiteral("VNmIRbto.VNmIRbtoDmr"));
+        conn.SetServerName(veltratest::kServerName);
         conn.Open();
         ds.setObjectName(QStringLiteral("QryNmIRbto"));
         ds.SetRemoteServer(&conn);

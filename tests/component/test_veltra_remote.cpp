@@ -13,7 +13,7 @@ using veltratest::ErrorOf;
 
 namespace {
 
-const QString kServerName = QStringLiteral("VNmIRbto.VNmIRbtoDmr");
+using veltratest::kServerName;
 const QString kServerGuid = QStringLiteral("{3D259DCD-9404-4433-B469-C2778BB5214A}");
 
 class Remote : public veltratest::SessionTest {

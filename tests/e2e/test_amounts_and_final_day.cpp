@@ -5,6 +5,7 @@
 #include "support/Backends.h"
 #include "support/FileCompare.h"
 #include "support/ModuleHost.h"
+#include "support/ModuleTest.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 #include "vcl/Label.h"
@@ -64,24 +65,13 @@ INSERT INTO GN_DIVIP (COD_PAIS, COD_DPTO, COD_MPIO, COD_LOCA, NOM_MPIO) VALUES
 const QString kColumns = QStringLiteral("RecordKey,LineNum,ContraAccount,AccountCode,Debit,Credit,"
                                         "ShortName,ProjectCode,U_InfoCo01,Reference1\r\n");
 
-class EngineValues : public testing::TestWithParam<Backend> {
+class EngineValues : public testenv::ModuleTest {
 protected:
     void SetUp() override {
-        dir = testenv::NewTempDir();
-        testenv::Session session;
-        if (GetParam() == Backend::Postgres) {
-            pg.emplace(testdb::PostgresFromSchema(QString::fromUtf8(kFixture)));
-            session = testenv::PgSession(*pg);
-        } else {
-            session = testenv::SqliteSession(
-                testdb::SqliteFromSchema(dir->path(), QString::fromUtf8(kFixture)));
-        }
-        ASSERT_NE(host.Load(session), nullptr);
-        host.ShowMainForm();
+        LoadModule(QString::fromUtf8(kFixture));
         form = qobject_cast<veltra::TFrmFormaProcesos*>(host.MainForm());
         ASSERT_NE(form, nullptr);
     }
-    QString Out(const QString& name) const { return QDir(dir->path()).filePath(name); }
     QString Label() {
         auto* label = host.Find<vcl::TLabel>(QStringLiteral("LblNroRegistros"));
         return label ? label->Caption() : QStringLiteral("<no label>");
@@ -92,9 +82,6 @@ protected:
         host.Type("EdtFecFina", QString::fromLatin1(to));
     }
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::optional<testdb::PgDatabase> pg;
-    testenv::ModuleHost host;
     veltra::TFrmFormaProcesos* form = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/ItemHook.h"
 #include "support/ModuleHost.h"
+#include "support/ModuleTest.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 
@@ -133,38 +134,22 @@ const char* kPartnersDone = "Registro de terceros SAP creado exitosamente";
 const char* kJournalStopped = "Interfaz Nómina detenida: no se guardó ningún archivo";
 const char* kPartnersStopped = "Registro de terceros SAP detenido: no se guardó ningún archivo";
 
-class FaultTest : public testing::TestWithParam<Backend> {
+class FaultTest : public testenv::ModuleTest {
 public:
-    bool IsPg() const { return GetParam() == Backend::Postgres; }
+    using ModuleTest::Out; // for the cases' set-ups
 
     // The database of the fixture on the backend, loaded and shown.
     void LoadWith(const QString& fixture) {
-        const QString sql = testenv::ReadText(testenv::ReferencePath(fixture));
-        dir = testenv::NewTempDir();
-        if (IsPg()) {
-            pg.emplace(testdb::PostgresFromSchema(sql));
-            session = testenv::PgSession(*pg);
-        } else {
-            database = testdb::SqliteFromSchema(dir->path(), sql);
-            session = testenv::SqliteSession(database);
-        }
-        ASSERT_NE(host.Load(session), nullptr);
-        host.ShowMainForm();
+        LoadModule(testenv::ReadText(testenv::ReferencePath(fixture)));
         NewCase();
     }
-    QString Out(const QString& name) const { return QDir(dir->path()).filePath(name); }
     // The boxes since the case began: the scripted dialogs keep every box of the test.
     void NewCase() {
         m_errorsBefore = int(host.Dialogs().ErrorTexts().size());
         m_messagesBefore = int(host.Dialogs().MessageBoxes().size());
     }
-    QStringList Errors() { return host.Dialogs().ErrorTexts().mid(m_errorsBefore); }
-    QStringList Messages() {
-        QStringList texts;
-        for (const auto& box : host.Dialogs().MessageBoxes().mid(m_messagesBefore))
-            texts << box.Text;
-        return texts;
-    }
+    QStringList Errors() { return ModuleTest::Errors().mid(m_errorsBefore); }
+    QStringList Messages() { return ModuleTest::Messages().mid(m_messagesBefore); }
     QString Label(const char* name) {
         return host.Find<vcl::TLabel>(QString::fromLatin1(name))->Caption();
     }
@@ -209,12 +194,6 @@ public:
         EXPECT_TRUE(host.Dialogs().Failures().isEmpty())
             << host.Dialogs().Failures().join('\n').toStdString();
     }
-
-    testenv::ModuleHost host;
-    testenv::Session session;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::optional<testdb::PgDatabase> pg;
-    QString database;
 
 private:
     int m_after = 0;

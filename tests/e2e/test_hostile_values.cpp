@@ -8,6 +8,7 @@
 #include "support/Backends.h"
 #include "support/FileCompare.h"
 #include "support/ModuleHost.h"
+#include "support/ModuleTest.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 
@@ -184,29 +185,9 @@ QString FixtureSql(Backend backend) {
     return sql;
 }
 
-class HostileTest : public testing::TestWithParam<Backend> {
+class HostileTest : public testenv::ModuleTest {
 protected:
-    bool IsPg() const { return GetParam() == Backend::Postgres; }
-    void SetUp() override {
-        dir = testenv::NewTempDir();
-        if (IsPg()) {
-            pg.emplace(testdb::PostgresFromSchema(FixtureSql(GetParam())));
-            session = testenv::PgSession(*pg);
-        } else {
-            database = testdb::SqliteFromSchema(dir->path(), FixtureSql(GetParam()));
-            session = testenv::SqliteSession(database);
-        }
-        ASSERT_NE(host.Load(session), nullptr);
-        host.ShowMainForm();
-    }
-    QString Out(const QString& name) const { return QDir(dir->path()).filePath(name); }
-    QStringList Errors() { return host.Dialogs().ErrorTexts(); }
-    QStringList Messages() {
-        QStringList texts;
-        for (const auto& box : host.Dialogs().MessageBoxes())
-            texts << box.Text;
-        return texts;
-    }
+    void SetUp() override { LoadModule(FixtureSql(GetParam())); }
     int PreviewRows() {
         return host.Find<vcl::TDBGrid>(QStringLiteral("DBGrid1"))->model()->rowCount();
     }
@@ -222,12 +203,6 @@ protected:
         const QString sql = QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV");
         return (IsPg() ? pg->Query(sql) : testdb::SqliteQuery(database, sql))[0][0].toInt();
     }
-
-    testenv::ModuleHost host;
-    testenv::Session session;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::optional<testdb::PgDatabase> pg;
-    QString database;
 };
 
 TEST_P(HostileTest, JournalFilesReadBackAsTheValues) {

@@ -3,6 +3,7 @@
 #include "support/Backends.h"
 #include "support/FileCompare.h"
 #include "support/ModuleHost.h"
+#include "support/ModuleTest.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 #include "vcl/Label.h"
@@ -19,38 +20,15 @@ using testdb::Backend;
 using testdb::BackendName;
 using testdb::Backends;
 
-class RunTest : public testing::TestWithParam<Backend> {
+class RunTest : public testenv::ModuleTest {
 protected:
     void LoadWith(const QString& fixture, int company = 1) {
-        const QString sql = testenv::ReadText(testenv::ReferencePath(fixture));
-        dir = testenv::NewTempDir();
-        if (GetParam() == Backend::Postgres) {
-            pg.emplace(testdb::PostgresFromSchema(sql));
-            session = testenv::PgSession(*pg, company);
-        } else {
-            session = testenv::SqliteSession(testdb::SqliteFromSchema(dir->path(), sql), company);
-        }
-        host.Load(session);
-        ASSERT_NE(host.MainForm(), nullptr);
-        host.ShowMainForm();
+        LoadModule(testenv::ReadText(testenv::ReferencePath(fixture)), company);
     }
-    QString Out(const QString& name) const { return QDir(dir->path()).filePath(name); }
-    QStringList Messages() {
-        QStringList texts;
-        for (const auto& box : host.Dialogs().MessageBoxes())
-            texts << box.Text;
-        return texts;
-    }
-    QStringList Errors() { return host.Dialogs().ErrorTexts(); }
     QString Label(const char* name) {
         auto* label = host.Find<vcl::TLabel>(QString::fromLatin1(name));
         return label ? label->Caption() : QStringLiteral("<no label>");
     }
-
-    testenv::ModuleHost host;
-    testenv::Session session;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::optional<testdb::PgDatabase> pg;
 };
 
 TEST_P(RunTest, NominaWorkedExample) {

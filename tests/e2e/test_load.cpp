@@ -7,6 +7,7 @@
 #include "support/FileCompare.h"
 #include "support/ItemHook.h"
 #include "support/ModuleHost.h"
+#include "support/ModuleTest.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 
@@ -79,29 +80,11 @@ QString Fixture() {
     return testenv::ReadText(testenv::ReferencePath("worked_examples.sql")) + employees;
 }
 
-class LoadTest : public testing::TestWithParam<Backend> {
-protected:
-    bool IsPg() const { return GetParam() == Backend::Postgres; }
-    QString Out(const QString& name) const { return QDir(dir->path()).filePath(name); }
-
-    testenv::ModuleHost host;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::optional<testdb::PgDatabase> pg;
-    QString database;
-};
+class LoadTest : public testenv::ModuleTest {};
 
 TEST_P(LoadTest, HundredRunsInOneLoadedModule) {
-    dir = testenv::NewTempDir();
-    testenv::Session session;
-    if (IsPg()) {
-        pg.emplace(testdb::PostgresFromSchema(Fixture()));
-        session = testenv::PgSession(*pg);
-    } else {
-        database = testdb::SqliteFromSchema(dir->path(), Fixture());
-        session = testenv::SqliteSession(database);
-    }
-    ASSERT_NE(host.Load(session), nullptr);
-    host.ShowMainForm();
+    LoadModule(Fixture());
+    ASSERT_FALSE(HasFatalFailure()); // the load's own check failed
     auto& dialogs = host.Dialogs();
     auto* accept = host.Find<QAbstractButton>(QStringLiteral("BitBtnAcepta"));
 

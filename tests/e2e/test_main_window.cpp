@@ -4,6 +4,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/ItemHook.h"
 #include "support/ModuleHost.h"
+#include "support/ModuleTest.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 
@@ -26,7 +27,7 @@
 
 namespace {
 
-class MainWindowTest : public testing::Test {
+class MainWindowTest : public testenv::ModuleFixture<testing::Test> {
 protected:
     void TearDown() override { rtl::ResetClock(); }
 
@@ -50,13 +51,6 @@ protected:
     int PreviewRows() {
         return host.Find<vcl::TDBGrid>(QStringLiteral("DBGrid1"))->model()->rowCount();
     }
-    QStringList Errors() { return host.Dialogs().ErrorTexts(); }
-    QStringList Messages() {
-        QStringList texts;
-        for (const auto& box : host.Dialogs().MessageBoxes())
-            texts << box.Text;
-        return texts;
-    }
     void January(int report) {
         host.ChooseReport(report);
         host.Type("EdtFecInic", "01/01/2024");
@@ -69,7 +63,6 @@ protected:
         rtl::SetClock([today] { return today; });
     }
 
-    testenv::ModuleHost host;
     std::unique_ptr<QTemporaryDir> dir;
     QString database;
 };

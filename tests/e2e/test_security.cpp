@@ -9,6 +9,7 @@
 #include "support/FileCompare.h"
 #include "support/ItemHook.h"
 #include "support/ModuleHost.h"
+#include "support/ModuleTest.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 
@@ -89,26 +90,13 @@ bool Holds(const QByteArray& bytes, const QString& secret) {
            bytes.contains(utf16);
 }
 
-class SecurityTest : public testing::TestWithParam<Backend> {
+class SecurityTest : public testenv::ModuleTest {
 protected:
-    bool IsPg() const { return GetParam() == Backend::Postgres; }
-    QString Out(const QString& name) const { return QDir(dir->path()).filePath(name); }
-    QStringList Errors() { return host.Dialogs().ErrorTexts(); }
-    QStringList Messages() {
-        QStringList texts;
-        for (const auto& box : host.Dialogs().MessageBoxes())
-            texts << box.Text;
-        return texts;
-    }
+    // The database goes before the login whose grants it holds.
+    void TearDown() override { pg.reset(); }
     void LoadWith(const QString& sql) {
-        dir = testenv::NewTempDir();
-        if (IsPg()) {
-            pg.emplace(testdb::PostgresFromSchema(sql));
-            session = testenv::PgSession(*pg);
-        } else {
-            database = testdb::SqliteFromSchema(dir->path(), sql);
-            session = testenv::SqliteSession(database);
-        }
+        MakeDatabase(sql);
+        session = ModuleSession();
     }
     void Journal(int report, const char* prototype = "") {
         host.ChooseReport(report);
@@ -120,11 +108,6 @@ protected:
     }
 
     std::optional<PgLogin> login; // outlives the database, whose grants it holds
-    testenv::ModuleHost host;
-    testenv::Session session;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::optional<testdb::PgDatabase> pg;
-    QString database;
 };
 
 TEST_P(SecurityTest, ThePasswordGoesNowhere) {

@@ -1,20 +1,13 @@
 #include "support/ModuleHost.h"
 
+#include "ControlNames.h"
 #include "support/TestEnv.h"
-#include "vcl/Buttons.h"
-#include "vcl/ComboBox.h"
-#include "vcl/Edit.h"
 #include "vcl/Form.h"
 #include "vcl/Handles.h"
-#include "vcl/RadioGroup.h"
 #include "veltra/SDCOMConnection.h"
 
-#include <QAbstractButton>
-#include <QRadioButton>
-#include <QTest>
-#include <gtest/gtest.h>
-
 #include <QDir>
+#include <gtest/gtest.h>
 
 namespace testenv {
 
@@ -38,8 +31,7 @@ Session PgSession(const testdb::PgDatabase& db, int company) {
 }
 
 ModuleHost::ModuleHost() : m_dialogs(std::make_shared<vcl::ScriptedDialogs>()) {
-    m_library.Load(QDir(BinDir()).filePath(QStringLiteral("CNmIRbto.odvl")));
-    m_entries = nmirbto::Entries::From(m_library);
+    m_module.LoadLibrary(QDir(BinDir()).filePath(QStringLiteral("CNmIRbto.odvl")));
     m_scope = std::make_unique<vcl::TDialogsScope>(m_dialogs);
 }
 
@@ -48,25 +40,42 @@ ModuleHost::~ModuleHost() {
     m_scope.reset();
 }
 
+QStringList ModuleHost::Messages() const {
+    QStringList texts;
+    for (const auto& box : m_dialogs->MessageBoxes())
+        texts << box.Text;
+    return texts;
+}
+
 QWidget* ModuleHost::Load(const Session& s) {
+    // The raw entry, not the session's Open: the tests see the handle the module gives, also
+    // none, and the module's own protections without the hosts' ones.
     const std::u16string protocol = s.protocol.toStdU16String(), alias = s.alias.toStdU16String(),
                          server = s.server.toStdU16String(), user = s.user.toStdU16String(),
                          password = s.password.toStdU16String(),
                          company = s.company.toStdU16String(), params = s.params.toStdU16String(),
                          version = s.versionDate.toStdU16String();
     const win::HWND32 handle =
-        m_entries.VOpLoadDllW(0, protocol.c_str(), alias.c_str(), server.c_str(), user.c_str(),
+        Entries().VOpLoadDllW(0, protocol.c_str(), alias.c_str(), server.c_str(), user.c_str(),
                               password.c_str(), company.c_str(), params.c_str(), version.c_str());
     m_mainForm = vcl::WidgetFromHandle(handle);
+    if (m_mainForm)
+        m_driver.emplace(*m_mainForm, *m_dialogs);
     return m_mainForm;
 }
 
 void ModuleHost::Unload() {
     // Harmless when nothing is loaded; a load made through the raw entries is undone too.
-    if (m_entries.VOpUnLoadDll)
-        m_entries.VOpUnLoadDll();
+    m_driver.reset();
+    Entries().VOpUnLoadDll();
     m_mainForm = nullptr;
     m_window.reset();
+}
+
+hosts::FormDriver& ModuleHost::Driver() {
+    if (!m_driver)
+        throw hosts::DriveError(QStringLiteral("el módulo no tiene ventana principal"), 1);
+    return *m_driver;
 }
 
 void ModuleHost::ShowMainForm() {
@@ -81,78 +90,40 @@ void ModuleHost::ShowMainForm() {
 }
 
 void ModuleHost::ChooseReport(int index) {
-    auto* group = Find<vcl::TRadioGroup>(QStringLiteral("RdgTipRepo"));
-    ASSERT_NE(group, nullptr);
-    group->Button(index)->click();
+    Driver().ChooseReport(index);
 }
 
 void ModuleHost::Type(const QString& editName, const QString& text) {
-    auto* edit = Find<vcl::TEdit>(editName);
-    ASSERT_NE(edit, nullptr) << editName.toStdString();
-    edit->setFocus(Qt::TabFocusReason);
-    QCoreApplication::processEvents();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
+    Driver().Type(editName, text);
 }
 
 void ModuleHost::LeaveFocus() {
-    if (QWidget* grid = Find<QWidget>(QStringLiteral("DBGrid1")))
-        grid->setFocus(Qt::TabFocusReason);
-    QCoreApplication::processEvents();
+    Driver().LeaveFocus();
 }
 
 void ModuleHost::OpenPreview(const QList<Condition>& conditions) {
-    m_dialogs->QueueModalScript([conditions](vcl::TForm& editor) {
-        // The editor offers the last conditions again; each preview here starts from none.
-        for (auto* value : editor.findChildren<vcl::TEdit*>())
-            if (value->objectName().startsWith(QStringLiteral("EdtValor_")))
-                value->SetText(QString());
-        for (auto* op : editor.findChildren<vcl::TComboBox*>())
-            if (op->objectName().startsWith(QStringLiteral("CmbOperador_")))
-                op->SetItemIndex(0);
-        for (const Condition& c : conditions) {
-            auto* op = editor.findChild<vcl::TComboBox*>(QStringLiteral("CmbOperador_") + c.column);
-            auto* value = editor.findChild<vcl::TEdit*>(QStringLiteral("EdtValor_") + c.column);
-            ASSERT_NE(op, nullptr) << c.column.toStdString();
-            ASSERT_NE(value, nullptr) << c.column.toStdString();
-            op->SetItemIndex(op->findText(c.op));
-            value->SetText(c.value);
-        }
-        auto* accept = editor.findChild<QAbstractButton*>(QStringLiteral("BtnAceptar"));
-        ASSERT_NE(accept, nullptr);
-        accept->click();
-    });
-    auto* qbe = Find<QAbstractButton>(QStringLiteral("VLDBQbe1"));
-    ASSERT_NE(qbe, nullptr);
-    qbe->click();
-    Reactivate();
+    QList<hosts::QbeFilter> filters;
+    for (const Condition& c : conditions) {
+        const int op = int(veltra::qbe::OperatorCaptions().indexOf(c.op));
+        if (op < 0)
+            ADD_FAILURE() << "no operator captioned " << c.op.toStdString();
+        filters << hosts::QbeFilter{c.column, hosts::FilterOperator(std::max(op, 0)), c.value};
+    }
+    Driver().OpenPreview(filters);
 }
 
 void ModuleHost::DropConnection() {
-    auto* connection = Find<veltra::SDCOMConnection>(QStringLiteral("DCOMCnction"));
+    auto* connection = Find<veltra::SDCOMConnection>(hosts::names::Connection());
     ASSERT_NE(connection, nullptr);
     connection->Close();
 }
 
 void ModuleHost::Reactivate() {
-    // A modal window that closed hands the activation back only through the event loop.
-    QCoreApplication::processEvents();
-    if (m_window) {
-        m_window->activateWindow();
-        QApplication::setActiveWindow(m_window.get());
-    }
-    QCoreApplication::processEvents();
+    Driver().Reactivate();
 }
 
 void ModuleHost::Accept(const QString& saveAs) {
-    if (saveAs.isEmpty())
-        m_dialogs->QueueSaveCancel();
-    else
-        m_dialogs->QueueSaveName(saveAs);
-    auto* accept = Find<QAbstractButton>(QStringLiteral("BitBtnAcepta"));
-    ASSERT_NE(accept, nullptr);
-    accept->click();
+    Driver().Accept(saveAs);
 }
 
 } // namespace testenv

@@ -1,6 +1,9 @@
 #pragma once
-// CNmIRbto.odvl loaded as a host loads it: through dlopen and its twelve entries, with a session
-// that points at a test database, and the scripted dialogs installed so no person is needed.
+// CNmIRbto.odvl loaded as a host loads it (the hosts' module session: dlopen and its twelve
+// entries), with a session that points at a test database, the scripted dialogs installed so no
+// person is needed, and the main window driven by the batch host's own driver.
+#include "FormDriver.h"
+#include "ModuleSession.h"
 #include "host/CNmIRbtoApi.h"
 #include "support/TestDatabase.h"
 #include "vcl/ScriptedDialogs.h"
@@ -9,6 +12,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 namespace testenv {
 
@@ -31,21 +35,23 @@ public:
     ModuleHost();  // loads the library (not the session)
     ~ModuleHost(); // unloads the session if loaded, then the library
 
-    const nmirbto::Entries& Entries() const { return m_entries; }
-    vcl::ScriptedDialogs& Dialogs() { return *m_dialogs; }
+    const nmirbto::Entries& Entries() const { return m_module.Entries(); }
+    vcl::ScriptedDialogs& Dialogs() const { return *m_dialogs; }
+    // The texts of every message box (not error box) of the test so far.
+    QStringList Messages() const;
 
-    // VOpLoadDllW with the session; the main form's widget.
+    // VOpLoadDllW with the session (the handle as the module gives it, also none); the main
+    // form's widget.
     QWidget* Load(const Session& session);
     void Unload();
     QWidget* MainForm() const { return m_mainForm; }
 
     // The main form shown in a window of its own, active, so focus moves as for a person.
     void ShowMainForm();
-    // Clicks a report type as a person would (-1 is not clickable).
+    // The window's actions, through the driver (a window that does not offer the control raises
+    // hosts::DriveError, which fails the test).
     void ChooseReport(int index);
-    // Focuses the edit, empties it and types the text key by key (key filters run).
     void Type(const QString& editName, const QString& text);
-    // Moves the focus away from the focused edit, so its exit handler runs.
     void LeaveFocus();
     // Clicks the query-by-example button; the editor is accepted with the given conditions,
     // each "COLUMN OPERATOR-CAPTION VALUE" given as {column, operator caption, value}.
@@ -73,11 +79,13 @@ public:
     template <class T> static T* FindTopLevel(const QString& name);
 
 private:
-    win::DynamicLibrary m_library;
-    nmirbto::Entries m_entries;
+    hosts::FormDriver& Driver();
+
+    hosts::ModuleSession m_module;
     std::shared_ptr<vcl::ScriptedDialogs> m_dialogs;
     std::unique_ptr<vcl::TDialogsScope> m_scope;
     QWidget* m_mainForm = nullptr;
+    std::optional<hosts::FormDriver> m_driver;
     std::unique_ptr<QWidget> m_window;
 };
 

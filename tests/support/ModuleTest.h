@@ -1,0 +1,35 @@
+#pragma once
+// What the end-to-end fixtures that hold the module share: the module host, and the texts of the
+// boxes it showed. Base is testing::Test, or testenv::BackendTest for a test on both engines.
+#include "support/BackendTest.h"
+#include "support/ModuleHost.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace testenv {
+
+template <class Base> class ModuleFixture : public Base {
+protected:
+    // The texts of the message boxes and of the error boxes so far.
+    QStringList Messages() const { return host.Messages(); }
+    QStringList Errors() const { return host.Dialogs().ErrorTexts(); }
+
+    ModuleHost host;
+};
+
+// The module on the test's database of the engine: the session that names it, the load and the
+// main window shown.
+class ModuleTest : public ModuleFixture<BackendTest> {
+protected:
+    void LoadModule(const QString& sql, int company = 1) {
+        MakeDatabase(sql);
+        session = ModuleSession(company);
+        ASSERT_NE(host.Load(session), nullptr);
+        host.ShowMainForm();
+    }
+
+    Session session;
+};
+
+} // namespace testenv
