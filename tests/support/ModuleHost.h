@@ -1,7 +1,7 @@
 #pragma once
 // CNmIRbto.odvl loaded as a host loads it: through dlopen and its twelve entries, with a session
 // that points at a test database, and the scripted dialogs installed so no person is needed.
-#include "host/CNmIRbtoApi.h"
+#include "nmirbto/CNmIRbtoApi.h"
 #include "support/TestDatabase.h"
 #include "vcl/ScriptedDialogs.h"
 

@@ -7,23 +7,37 @@
 
 #include <cstdint>
 
+// The entries as the module defines them: CNmIRbto.cpp includes this, so a definition that
+// differs from its declaration here does not compile, and the hosts' pointer types follow from it.
+VL_EXPORT win::HWND32 VOpLoadDll(int32_t, win::BSTR protocolo, win::BSTR alias, win::BSTR servidor,
+                                 win::BSTR usuario, win::BSTR clave, win::BSTR empresa,
+                                 win::BSTR parametros, win::BSTR versionFecha);
+VL_EXPORT win::HWND32 VL_STDCALL VOpLoadDllW(int32_t, const char16_t* protocolo,
+                                             const char16_t* alias, const char16_t* servidor,
+                                             const char16_t* usuario, const char16_t* clave,
+                                             const char16_t* empresa, const char16_t* parametros,
+                                             const char16_t* versionFecha);
+VL_EXPORT void VOpUnLoadDll();
+VL_EXPORT void getServerGuidNet(win::BSTR* value);
+VL_EXPORT void getServerNameNet(win::BSTR* value);
+VL_EXPORT void getServerPublicT(win::BSTR* value);
+VL_EXPORT void VL_STDCALL getServerGuidNetW(const char16_t** value);
+VL_EXPORT void VL_STDCALL getServerNameNetW(const char16_t** value);
+VL_EXPORT void VL_STDCALL getServerPublicTW(const char16_t** value);
+VL_EXPORT void CambiarAltura(int32_t a);
+VL_EXPORT void CambiarTamano(int32_t a, int32_t b);
+VL_EXPORT void VL_STDCALL CambiarTamanoW(win::UString* a, win::UString* b);
+
 namespace nmirbto {
 
-using VOpLoadDllFn = win::HWND32 (*)(int32_t, win::BSTR protocolo, win::BSTR alias,
-                                     win::BSTR servidor, win::BSTR usuario, win::BSTR clave,
-                                     win::BSTR empresa, win::BSTR parametros,
-                                     win::BSTR versionFecha);
-using VOpLoadDllWFn = win::HWND32(VL_STDCALL*)(int32_t, const char16_t* protocolo,
-                                               const char16_t* alias, const char16_t* servidor,
-                                               const char16_t* usuario, const char16_t* clave,
-                                               const char16_t* empresa, const char16_t* parametros,
-                                               const char16_t* versionFecha);
-using VOpUnLoadDllFn = void (*)();
-using GetServerFn = void (*)(win::BSTR* value);
-using GetServerWFn = void(VL_STDCALL*)(const char16_t** value);
-using CambiarAlturaFn = void (*)(int32_t a);
-using CambiarTamanoFn = void (*)(int32_t a, int32_t b);
-using CambiarTamanoWFn = void(VL_STDCALL*)(win::UString* a, win::UString* b);
+using VOpLoadDllFn = decltype(&::VOpLoadDll);
+using VOpLoadDllWFn = decltype(&::VOpLoadDllW);
+using VOpUnLoadDllFn = decltype(&::VOpUnLoadDll);
+using GetServerFn = decltype(&::getServerGuidNet);
+using GetServerWFn = decltype(&::getServerGuidNetW);
+using CambiarAlturaFn = decltype(&::CambiarAltura);
+using CambiarTamanoFn = decltype(&::CambiarTamano);
+using CambiarTamanoWFn = decltype(&::CambiarTamanoW);
 
 struct Entries {
     VOpLoadDllFn VOpLoadDll = nullptr;
