@@ -242,6 +242,9 @@ TCaptura::TCaptura(QWidget* owner) : vcl::TForm(owner) {
 TCaptura::~TCaptura() {
     // The lists go with the dialog; the module-wide search text with the module.
     CdsTmp->AfterOpen = nullptr;
+    // The widget base destroys the data source's dataset after this object is gone: its last
+    // change must not call back into it.
+    disconnect(Datos1, nullptr, this, nullptr);
     if (Captura == this)
         Captura = nullptr;
 }
