@@ -6,6 +6,7 @@
 #include "win/WinDefs.h"
 
 #include <cstdint>
+#include <type_traits>
 
 // The entries as the module defines them: CNmIRbto.cpp includes this, so a definition that
 // differs from its declaration here does not compile, and the hosts' pointer types follow from it.
@@ -38,6 +39,11 @@ using GetServerWFn = decltype(&::getServerGuidNetW);
 using CambiarAlturaFn = decltype(&::CambiarAltura);
 using CambiarTamanoFn = decltype(&::CambiarTamano);
 using CambiarTamanoWFn = decltype(&::CambiarTamanoW);
+// The three getters of each kind share one pointer type.
+static_assert(std::is_same_v<decltype(&::getServerNameNet), GetServerFn> &&
+              std::is_same_v<decltype(&::getServerPublicT), GetServerFn>);
+static_assert(std::is_same_v<decltype(&::getServerNameNetW), GetServerWFn> &&
+              std::is_same_v<decltype(&::getServerPublicTW), GetServerWFn>);
 
 struct Entries {
     VOpLoadDllFn VOpLoadDll = nullptr;
