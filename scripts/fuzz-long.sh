@@ -9,8 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:?usage: fuzz-long.sh SECONDS [TARGET...]}
 shift
 out="$root/build-fuzz"
-CC=clang CXX=clang++ cmake -S "$root/tests/fuzz" -B "$out" -G Ninja >/dev/null
-cmake --build "$out" -j "$(nproc)" >/dev/null
+bash "$root/scripts/build.sh" --preset=fuzz >/dev/null
 if [ $# -eq 0 ]; then
   set -- $(cd "$out/bin" && ls fuzz_*)
 fi

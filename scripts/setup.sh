@@ -6,7 +6,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev sqlite3 libpq-dev postgresql-15 postgresql-client-15
   libgtest-dev googletest libbenchmark-dev
-  clang libclang-rt-14-dev valgrind
+  clang libclang-rt-14-dev clang-format valgrind
   xvfb xauth
   lintian
   fonts-liberation qt6-translations-l10n

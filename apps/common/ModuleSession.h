@@ -5,7 +5,7 @@
 // not run it.
 #include "CommandLine.h"
 
-#include "host/CNmIRbtoApi.h"
+#include "nmirbto/CNmIRbtoApi.h"
 #include "win/DynamicLibrary.h"
 
 #include <QString>

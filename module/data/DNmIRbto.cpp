@@ -1,7 +1,5 @@
 #include "data/DNmIRbto.h"
 
-#include "form/UNmIRbto.h"
-
 TDtmNmIRbto* DtmNmIRbto = nullptr;
 
 namespace {
@@ -12,12 +10,6 @@ db::Field* Persistent(db::DataSet* ds, const char* column, FieldType type, int s
                       const char* label = nullptr) {
     return ds->AddField(QString::fromLatin1(column), type, size,
                         label ? QString::fromUtf8(label) : QString(), db::FieldKind::Data);
-}
-
-void RefreshCount(int count) {
-    if (FrmNmIRbto)
-        FrmNmIRbto->LblNroRegistros->SetCaption(QStringLiteral("Nro. Registros: ") +
-                                                QString::number(count));
 }
 
 } // namespace
@@ -186,6 +178,11 @@ void TDtmNmIRbto::SetRemoteServer(veltra::SDCOMConnection* connection) {
     for (auto* ds : {QryNmIRbto, QryNmNcmov, QryNmNcipr, QryNmProto, QryRegTerc, QryValContr,
                      QryGnDivip, QryGnRelDP, QryNmNcmco})
         ds->SetRemoteServer(connection);
+}
+
+void TDtmNmIRbto::RefreshCount(int count) {
+    if (OnRecordCount)
+        OnRecordCount(count);
 }
 
 void TDtmNmIRbto::QryNmNcmovCalcFields(db::DataSet& DataSet) {

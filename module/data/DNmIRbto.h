@@ -1,12 +1,14 @@
 #pragma once
 // The data module: every remote dataset that the module reads, their statements, parameters and
-// persistent fields, the two data sources, and the handlers that compute the process name and keep
-// the main form's record-count label.
+// persistent fields, the two data sources, and the handlers that compute the process name and
+// report the record count that the main form's label shows.
 #include "db/DataSource.h"
 #include "db/Field.h"
 #include "veltra/SClientDataSet.h"
 
 #include "vcl/DataModule.h"
+
+#include <functional>
 
 class TDtmNmIRbto : public vcl::TDataModule {
     Q_OBJECT
@@ -91,7 +93,12 @@ public:
     void QryNmNcmovAfterClose(db::DataSet& DataSet);
     void QryNmIRbtoAfterOpen(db::DataSet& DataSet);
 
+    // Told the record count whenever the preview or the summary opens, and 0 when the summary
+    // closes. Set by the main form, which shows it; the data module never reaches into the form.
+    std::function<void(int)> OnRecordCount;
+
 private:
+    void RefreshCount(int count);
     veltra::SClientDataSet* NewDataSet(const char* name, const char* provider,
                                        const QStringList& lines);
 };

@@ -184,6 +184,11 @@ TFrmNmIRbto::~TFrmNmIRbto() {
 }
 
 void TFrmNmIRbto::FormCreate(QObject* Sender) {
+    // The label shows the count the data module reports, while the label lives.
+    DtmNmIRbto->OnRecordCount = [label = QPointer<vcl::TLabel>(LblNroRegistros)](int count) {
+        if (label)
+            label->SetCaption(QStringLiteral("Nro. Registros: ") + QString::number(count));
+    };
     VLDBQbe1->SetDataset(DtmNmIRbto->QryNmIRbto);
     DtsFormaProcesos->SetDataSet(DtmNmIRbto->QryNmIRbto);
     gStNombProg = QStringLiteral("VNmIRbto");

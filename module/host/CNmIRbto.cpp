@@ -5,6 +5,7 @@
 #include "host/ExtraerParametros.h"
 #include "host/ServerIdentity.h"
 #include "lookup/DLLUFORM.h"
+#include "nmirbto/CNmIRbtoApi.h"
 #include "rtl/Convert.h"
 #include "rtl/Errors.h"
 #include "vcl/Application.h"

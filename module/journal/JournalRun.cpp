@@ -3,10 +3,10 @@
 #include "db/DataSet.h"
 #include "journal/JournalFormat.h"
 #include "journal/MovementQuery.h"
-#include "progress/RunSave.h"
 #include "rtl/Convert.h"
 #include "rtl/Errors.h"
 #include "rtl/LinesFile.h"
+#include "run/RunSave.h"
 
 #include <QHash>
 #include <QPair>

@@ -2,8 +2,8 @@
 // The journal run: the summarized movements of the chosen report type, the header file, one line
 // per summarized movement with its account key, progress and stop, and the closing steps.
 #include "journal/JournalResult.h"
-#include "progress/IProgreso.h"
 #include "rtl/DateTime.h"
+#include "run/IProgreso.h"
 
 #include <QString>
 #include <QStringList>

@@ -130,6 +130,9 @@ TCaptura::TCaptura(QWidget* owner) : vcl::TForm(owner) {
 TCaptura::~TCaptura() {
     // The lists and the search text go with the dialog.
     CdsTmp->AfterOpen = nullptr;
+    // The widget base destroys the data source's dataset after this object is gone: its last
+    // change must not call back into it.
+    disconnect(Datos1, nullptr, this, nullptr);
     if (Captura == this)
         Captura = nullptr;
 }

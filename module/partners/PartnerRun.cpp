@@ -2,7 +2,7 @@
 
 #include "db/DataSet.h"
 #include "partners/PartnerFormat.h"
-#include "progress/RunSave.h"
+#include "run/RunSave.h"
 
 #include <QStringList>
 #include <exception>

@@ -2,8 +2,8 @@
 // The business partner run: the employees of the company hired in the date range, one supplier row
 // for each who has exactly one contract in the company, progress and stop, and the closing steps.
 #include "partners/PartnerResult.h"
-#include "progress/IProgreso.h"
 #include "rtl/DateTime.h"
+#include "run/IProgreso.h"
 
 #include <QString>
 #include <array>

@@ -4,8 +4,8 @@
 // began, and a gauge whose colour goes from green through yellow to red and turns blue at the end.
 // Pending messages run only when the run starts and each time an item begins; that is where the
 // stop button can clear ContinuarProceso.
-#include "progress/IProgreso.h"
 #include "rtl/DateTime.h"
+#include "run/IProgreso.h"
 #include "vcl/Form.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 // person is needed, and the main window driven by the batch host's own driver.
 #include "FormDriver.h"
 #include "ModuleSession.h"
-#include "host/CNmIRbtoApi.h"
+#include "nmirbto/CNmIRbtoApi.h"
 #include "support/TestDatabase.h"
 #include "vcl/ScriptedDialogs.h"
 

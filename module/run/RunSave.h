@@ -1,7 +1,7 @@
 #pragma once
 // The closing save of a run that a progress window follows, and the check of its file names.
-#include "progress/IProgreso.h"
 #include "rtl/TextFile.h"
+#include "run/IProgreso.h"
 
 #include <QString>
 #include <QStringList>

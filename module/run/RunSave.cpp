@@ -1,4 +1,4 @@
-#include "progress/RunSave.h"
+#include "run/RunSave.h"
 
 #include "veltra/SessionGlobals.h"
 
