@@ -1,5 +1,6 @@
 #include "RunReview.h"
 
+#include "Reports.h"
 #include "rtl/Convert.h"
 #include "vcl/Application.h"
 #include "vcl/Edit.h"
@@ -24,6 +25,12 @@ QDate EditDate(QWidget& form, const char* name) {
     return QDate(1899, 12, 30).addDays(qint64(std::floor(value)));
 }
 
+// The report type the radio group has selected; nullptr when none is.
+const ReportType* FormReport(QWidget& form) {
+    auto* group = form.findChild<vcl::TRadioGroup*>(QStringLiteral("RdgTipRepo"));
+    return group ? ReportAt(group->ItemIndex()) : nullptr;
+}
+
 } // namespace
 
 RunRecord FormRun(QWidget& form) {
@@ -33,20 +40,16 @@ RunRecord FormRun(QWidget& form) {
         r.report = group->Items().value(group->ItemIndex());
     r.from = EditDate(form, "EdtFecInic");
     r.to = EditDate(form, "EdtFecFina");
-    const int type = [&] {
-        auto* group = form.findChild<vcl::TRadioGroup*>(QStringLiteral("RdgTipRepo"));
-        return group ? group->ItemIndex() : -1;
-    }();
     // Only Nómina and Terceros are run with a prototype.
-    if (type == 0 || type == 1)
+    if (const ReportType* type = FormReport(form); type && type->prototype)
         if (auto* edit = form.findChild<vcl::TEdit*>(QStringLiteral("EdtCodProt")))
             r.prototype = edit->Text();
     return r;
 }
 
 bool FormIsJournal(QWidget& form) {
-    auto* group = form.findChild<vcl::TRadioGroup*>(QStringLiteral("RdgTipRepo"));
-    return group && group->ItemIndex() >= 0 && group->ItemIndex() != 5;
+    const ReportType* type = FormReport(form);
+    return type && type->journal;
 }
 
 QString FormChosenFile(QWidget& form) {
