@@ -2,7 +2,6 @@
 
 #include "db/DataSet.h"
 #include "partners/PartnerFormat.h"
-#include "progress/RunSave.h"
 
 #include <QScopeGuard>
 
@@ -18,6 +17,10 @@ QString StoppedMessage() {
 
 PartnerRun::PartnerRun(RunContext context, RunParameters params)
     : RunFrame(std::move(context.host)), m_context(std::move(context)), m_params(params) {}
+
+void PartnerRun::Run() {
+    RunInFrame();
+}
 
 QString PartnerRun::MunicipalityName(int pais, int dpto, int mpio) {
     const Place place{pais, dpto, mpio};
@@ -153,10 +156,6 @@ QString PartnerRun::ClosingMessage(bool stopped) const {
 
 void PartnerRun::CloseAtEnd() {
     m_context.employees->Close();
-}
-
-void PartnerRun::Run() {
-    RunInFrame();
 }
 
 } // namespace partners
