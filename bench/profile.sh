@@ -80,7 +80,7 @@ annotate() {
 }
 
 # The functions that make up a run, for the parts table of either tool.
-parts='QWidget::repaint|vcl::TLabel::SetCaption|vcl::TGauge::Set|TFrmInfoP50::[A-Za-z]+|SClientDataSet::(Fetch|OpenSource)|(Sqlite|Pg)Connection::(ExecuteInPackets|OpenRows|FillPacket)|SpooledRowSource::[A-Za-z]+|db::DataSet::FetchUpTo|RowSet::(WriteTo|ReadFrom)|LinesFile::[A-Za-z]+|rtl::SaveFilesTogether|sqlite3_step|sqlite3BtreeBeginTrans|rtl::SaveLinesToFile|TApplication::ProcessMessages|db::DataSet::Open|(Partner|Journal)Run::Run|journal::OpenSummary|FormatLine|TDtmNmIRbto::[A-Za-z]+|TVLDBQbe::Reopen|fcntl|fstatat|pread'
+parts='QWidget::repaint|vcl::TLabel::SetCaption|vcl::TGauge::Set|TFrmInfoP50::[A-Za-z]+|SClientDataSet::(Fetch|OpenSource)|(Sqlite|Pg)Connection::(ExecuteInPackets|OpenRows|FillPacket)|SpooledRowSource::[A-Za-z]+|db::DataSet::FetchUpTo|RowSet::(WriteTo|ReadFrom)|LinesFile::[A-Za-z]+|rtl::SaveFilesTogether|sqlite3_step|sqlite3BtreeBeginTrans|rtl::SaveLinesToFile|TApplication::ProcessMessages|db::DataSet::Open|(Partner|Journal)Run::Run|RunFrame::RunInFrame|JournalRun::WriteMovements|PartnerRun::WriteEmployees|journal::OpenSummary|FormatLine|TDtmNmIRbto::[A-Za-z]+|TVLDBQbe::Reopen|fcntl|fstatat|pread'
 
 echo "profiling: ${cmd[*]}"
 if ((perf)); then

@@ -6,14 +6,25 @@ namespace hosts {
 
 const QList<ReportType>& ReportTypes() {
     static const QList<ReportType> types = {
-        {QStringLiteral("nomina"), QStringLiteral("Nómina"), true, true},
-        {QStringLiteral("terceros"), QStringLiteral("Terceros"), true, true},
-        {QStringLiteral("parafiscales"), QStringLiteral("Parafiscales"), true, false},
-        {QStringLiteral("seguridad-social"), QStringLiteral("Seguridad Social"), true, false},
-        {QStringLiteral("provisiones"), QStringLiteral("Provisiones"), true, false},
-        {QStringLiteral("registro-terceros"), QStringLiteral("Registro de Terceros"), false, false},
+        {Report::Nomina, QStringLiteral("nomina"), QStringLiteral("Nómina"), true, true},
+        {Report::Terceros, QStringLiteral("terceros"), QStringLiteral("Terceros"), true, true},
+        {Report::Parafiscales, QStringLiteral("parafiscales"), QStringLiteral("Parafiscales"), true,
+         false},
+        {Report::SeguridadSocial, QStringLiteral("seguridad-social"),
+         QStringLiteral("Seguridad Social"), true, false},
+        {Report::Provisiones, QStringLiteral("provisiones"), QStringLiteral("Provisiones"), true,
+         false},
+        {Report::RegistroTerceros, QStringLiteral("registro-terceros"),
+         QStringLiteral("Registro de Terceros"), false, false},
     };
     return types;
+}
+
+const ReportType* ReportAt(int itemIndex) {
+    const QList<ReportType>& types = ReportTypes();
+    if (itemIndex < 0 || itemIndex >= types.size())
+        return nullptr;
+    return &types[itemIndex];
 }
 
 const ReportType* FindReport(const QString& nameOrCaption) {

@@ -1,6 +1,7 @@
 #include "RunReview.h"
 
 #include "ControlNames.h"
+#include "Reports.h"
 
 #include "rtl/Convert.h"
 #include "vcl/Application.h"
@@ -26,6 +27,12 @@ QDate EditDate(QWidget& form, const QString& name) {
     return QDate(1899, 12, 30).addDays(qint64(std::floor(value)));
 }
 
+// The report type the radio group has selected; nullptr when none is.
+const ReportType* FormReport(QWidget& form) {
+    auto* group = form.findChild<vcl::TRadioGroup*>(names::ReportType());
+    return group ? ReportAt(group->ItemIndex()) : nullptr;
+}
+
 } // namespace
 
 RunRecord FormRun(QWidget& form) {
@@ -35,20 +42,16 @@ RunRecord FormRun(QWidget& form) {
         r.report = group->Items().value(group->ItemIndex());
     r.from = EditDate(form, names::FirstDay());
     r.to = EditDate(form, names::LastDay());
-    const int type = [&] {
-        auto* group = form.findChild<vcl::TRadioGroup*>(names::ReportType());
-        return group ? group->ItemIndex() : -1;
-    }();
     // Only Nómina and Terceros are run with a prototype.
-    if (type == 0 || type == 1)
+    if (const ReportType* type = FormReport(form); type && type->prototype)
         if (auto* edit = form.findChild<vcl::TEdit*>(names::Prototype()))
             r.prototype = edit->Text();
     return r;
 }
 
 bool FormIsJournal(QWidget& form) {
-    auto* group = form.findChild<vcl::TRadioGroup*>(names::ReportType());
-    return group && group->ItemIndex() >= 0 && group->ItemIndex() != 5;
+    const ReportType* type = FormReport(form);
+    return type && type->journal;
 }
 
 QString FormChosenFile(QWidget& form) {

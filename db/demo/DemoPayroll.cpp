@@ -648,387 +648,340 @@ void TDemoPayroll::WriteEmployees(TRowSink& sink) {
     Count("NM_CONTR", rows);
 }
 
-void TDemoPayroll::WriteMovements(TRowSink& sink) {
-    sink.BeginTable({"NM_NCMOV",
-                     {"NUM_MOVI", "COD_EMPR", "COD_CONT", "FEC_PROC", "COD_IPRO", "COD_CONC",
-                      "COD_CUEN", "TIP_CONT", "VAL_TRAN", "NAT_TRAN", "COD_TERC", "COD_TREL",
-                      "CCO_RELA", "CAM_RELA", "COD_EMPL"}});
-    const int perEmployee = std::max(0, m_settings.movementsPerEmployee);
+namespace {
 
+// The texts of each month's dates, made once for every employee.
+std::vector<TMonth> MonthTexts(const std::vector<TCivilDate>& window) {
     std::vector<TMonth> months;
-    for (const TCivilDate& m : m_months) {
+    for (const TCivilDate& m : window) {
         const int last = DaysInMonth(m.year, m.month);
         months.push_back({m.year, m.month, DateTimeText({m.year, m.month, last}),
                           DateTimeText({m.year, m.month, 15}), DateTimeText({m.year, m.month, 14}),
                           DateTimeText({m.year, m.month, m.month == 12 ? 20 : last})});
     }
-    // Expense accounts by accounting code and sub-account.
-    std::array<std::array<std::string, 100>, 4> expense;
+    return months;
+}
+
+// Expense accounts by accounting code and sub-account.
+using TExpenseAccounts = std::array<std::array<std::string, 100>, 4>;
+
+TExpenseAccounts ExpenseAccounts() {
+    TExpenseAccounts expense;
     for (int accounting = 1; accounting <= 3; ++accounting)
         for (int sub : kExpenseSubs) {
             char account[16];
             std::snprintf(account, sizeof account, "%s%02d01", ExpensePrefix(accounting), sub);
             expense[accounting][sub] = account;
         }
+    return expense;
+}
+
+std::string_view TypeText(char t) {
+    static const char* const kTypes[] = {"N", "A", "S", "P", "O"};
+    return std::string_view(kTypes[t == 'N'   ? 0
+                                   : t == 'A' ? 1
+                                   : t == 'S' ? 2
+                                   : t == 'P' ? 3
+                                              : 4],
+                            1);
+}
+
+// A posting of the concept, the process and the accounting type, on the date, of the amount in
+// cents, from the debit side to the credit side.
+TPosting Post(int conc, int process, char type, const std::string* date, int64_t cents, TSide debit,
+              TSide credit) {
+    return {conc, process, type, date, cents, debit, credit};
+}
+
+// The entities that every employee's postings name.
+struct TEntities {
     const TEntity* arl = EntityOf(EEntity::Arl, 0);
     const TEntity* caja = EntityOf(EEntity::Caja, 0);
     const TEntity* icbf = EntityOf(EEntity::Icbf, 0);
     const TEntity* sena = EntityOf(EEntity::Sena, 0);
     const TEntity* dian = EntityOf(EEntity::Dian, 0);
     const TEntity* insurer = EntityOf(EEntity::Insurer, 0);
-    static const char* const kTypes[] = {"N", "A", "S", "P", "O"};
-    auto typeText = [](char t) {
-        return std::string_view(kTypes[t == 'N'   ? 0
-                                       : t == 'A' ? 1
-                                       : t == 'S' ? 2
-                                       : t == 'P' ? 3
-                                                  : 4],
-                                1);
-    };
+};
 
-    TValue v[15];
+// One employee's movements of one month, drawn from the employee's own random stream, so that
+// every month of every employee comes out the same whatever else the run writes: the postings in
+// the order of their kinds, one line for each side.
+class TEmployeeMonth {
+public:
+    TEmployeeMonth(const TEmployee& e, const TMonth& month, size_t m, uint64_t seed,
+                   const TExpenseAccounts& expense, const TEntities& entities, TRowSink& sink,
+                   int64_t& number)
+        : m_e(e), m_month(month),
+          m_r(seed, static_cast<uint64_t>(e.company), static_cast<uint64_t>(e.index), m + 1),
+          m_exp(expense[e.costCentre->accounting]), m_entities(entities), m_sink(sink),
+          m_number(number),
+          // Thirty-day months; the month of hire pays from the day of hire.
+          m_days(e.hireMonth == static_cast<int>(m) ? std::clamp(31 - e.hire.day, 1, 30) : 30),
+          m_base(e.salary * m_days / 30), m_employee(static_cast<double>(e.code)) {
+        m_v[1] = TValue::Int(e.company);
+        m_v[2] = TValue::Int(e.costCentre->accounting);
+        m_v[14] = TValue::Double(m_employee);
+    }
+
+    // The given number of lines.
+    void Write(int lines);
+
+private:
+    TPosting Posting(int k);
+    TPosting MonthNovelty();
+    TPosting Deduction();
+    TPosting FurtherNovelty(int k);
+    void Overtime(TPosting& p, int conc, int premium);
+    void Line(const TPosting& p, const TSide& side, char nature, int64_t cents, int conc);
+
+    const TEmployee& m_e;
+    const TMonth& m_month;
+    TRandom m_r;
+    const std::array<std::string, 100>& m_exp;
+    const TEntities& m_entities;
+    TRowSink& m_sink;
+    int64_t& m_number;
+    const int m_days;
+    const int64_t m_base;
+    const double m_employee;
+    TValue m_v[15];
+    char m_related[24];
+};
+
+void TEmployeeMonth::Write(int lines) {
+    int left = lines;
+    for (int k = 0; left > 0; ++k) {
+        if (left == 1) { // a single line: the salary alone
+            const TPosting p = Posting(0);
+            Line(p, p.debit, 'D', p.cents, p.conc);
+            left = 0;
+        } else if (left == 3) { // night overtime with its withholding: three balanced lines
+            TPosting p;
+            p.date = &m_month.last;
+            Overtime(p, 4, 175);
+            const int64_t withheld = (p.cents / 10 + 50) / 100 * 100;
+            Line(p, p.debit, 'D', p.cents, p.conc);
+            Line(p, p.credit, 'C', p.cents - withheld, p.conc);
+            Line(p, {kTaxWithheld, m_entities.dian}, 'C', withheld, 102);
+            left = 0;
+        } else {
+            const TPosting p = Posting(k);
+            Line(p, p.debit, 'D', p.cents, p.conc);
+            Line(p, p.credit, 'C', p.cents, p.conc);
+            left -= 2;
+        }
+    }
+}
+
+void TEmployeeMonth::Line(const TPosting& p, const TSide& side, char nature, int64_t cents,
+                          int conc) {
+    m_v[0] = TValue::Int(++m_number);
+    m_v[3] = TValue::Text(*p.date);
+    m_v[4] = TValue::Int(p.process);
+    m_v[5] = TValue::Int(conc);
+    m_v[6] = TValue::Text(side.account);
+    m_v[7] = TValue::Text(TypeText(p.type));
+    m_v[8] = TValue::Double(static_cast<double>(cents) / 100.0);
+    m_v[9] = TValue::Text(nature == 'D' ? "D" : "C");
+    if (side.entity) {
+        m_v[10] = TValue::Double(static_cast<double>(side.entity->nit));
+        m_v[11] = TValue::Text(side.entity->nitText);
+    } else {
+        m_v[10] = TValue::Double(m_employee);
+        m_v[11] = TValue::Text(m_e.codeText);
+    }
+    m_v[12] = side.costCentre ? TValue::Text(m_e.costCentre->code) : TValue::Null();
+    m_v[13] = p.related.empty() ? TValue::Null() : TValue::Text(p.related);
+    m_sink.Row(m_v);
+}
+
+void TEmployeeMonth::Overtime(TPosting& p, int conc, int premium) {
+    const int hours = static_cast<int>(m_r.Between(1, 24));
+    p.conc = conc;
+    p.cents = m_e.salary * hours * premium / 240; // cents: premium is in percent
+    p.debit = {m_exp[kOvertime], nullptr, true};
+    p.credit = {kWagesPayable};
+    std::snprintf(m_related, sizeof m_related, "HORAS %d", hours);
+    p.related = m_related;
+}
+
+TPosting TEmployeeMonth::Posting(int k) {
+    TPosting p;
+    p.date = &m_month.last;
+    switch (k) {
+    case 0:
+        p = Post(1, 1, 'N', &m_month.last, m_base * 100, {m_exp[kSalary], nullptr, true},
+                 {kWagesPayable});
+        std::snprintf(m_related, sizeof m_related, "DIAS %d", m_days);
+        p.related = m_related;
+        break;
+    case 1:
+        p = Post(200, 1, 'S', &m_month.last, Share(m_base, 85, 1000), {m_exp[kEps], nullptr, true},
+                 {kHealthPayable, m_e.eps});
+        break;
+    case 2:
+        p = Post(210, 1, 'A', &m_month.last, Share(m_base, 4, 100), {m_exp[kCaja], nullptr, true},
+                 {kLevyPayable, m_entities.caja});
+        break;
+    case 3:
+        p = Post(300, 1, 'P', &m_month.last, Share(m_base, 833, 10000),
+                 {m_exp[kSeverance], nullptr, true}, {kSeveranceFund, m_e.pension});
+        break;
+    case 4: // one per cent of the severance provision, to the cent
+        p = Post(301, 1, 'P', &m_month.last, Share(m_base, 833, 10000) / 100,
+                 {m_exp[kSeveranceInterest], nullptr, true}, {kInterestFund, m_e.pension});
+        break;
+    case 5:
+        if (m_e.benefit == 0)
+            p = Post(400, 1, 'O', &m_month.last, 18000000, {m_exp[kOther], nullptr, true},
+                     {kWagesPayable});
+        else
+            p = Post(401, 1, 'O', &m_month.last, 9650000, {m_exp[kMedical], nullptr, true},
+                     {kOtherCreditors, m_entities.insurer});
+        break;
+    case 6:
+        p = Post(100, 1, 'N', &m_month.last, Share(m_base, 4, 100), {kWagesPayable},
+                 {kHealthPayable, m_e.eps});
+        break;
+    case 7:
+        p = Post(101, 1, 'N', &m_month.last, Share(m_base, 4, 100), {kWagesPayable},
+                 {kPensionPayable, m_e.pension});
+        break;
+    case 8:
+        return MonthNovelty();
+    case 9:
+        return Deduction();
+    case 10:
+        p = Post(201, 1, 'S', &m_month.last, Share(m_base, 12, 100),
+                 {m_exp[kPension], nullptr, true}, {kPensionPayable, m_e.pension});
+        break;
+    case 11:
+        p = Post(202, 1, 'S', &m_month.last, Share(m_base, 522, 100000),
+                 {m_exp[kArl], nullptr, true}, {kRiskPayable, m_entities.arl});
+        break;
+    case 12:
+        p = Post(302, 1, 'P', &m_month.last, Share(m_base, 833, 10000),
+                 {m_exp[kBonusProvision], nullptr, true}, {kBonusFund});
+        break;
+    case 13:
+        p = Post(303, 1, 'P', &m_month.last, Share(m_base, 417, 10000),
+                 {m_exp[kHolidayProvision], nullptr, true}, {kHolidayFund});
+        break;
+    case 14:
+        p = Post(211, 1, 'A', &m_month.last, Share(m_base, 3, 100), {m_exp[kIcbf], nullptr, true},
+                 {kLevyPayable, m_entities.icbf});
+        break;
+    case 15:
+        p = Post(212, 1, 'A', &m_month.last, Share(m_base, 2, 100), {m_exp[kSena], nullptr, true},
+                 {kLevyPayable, m_entities.sena});
+        break;
+    default:
+        return FurtherNovelty(k);
+    }
+    return p;
+}
+
+// What the month brings: service bonus, severance interest and deposit, holidays; otherwise
+// the transport aid, a commission or overtime.
+TPosting TEmployeeMonth::MonthNovelty() {
+    TPosting p;
+    p.date = &m_month.last;
+    if (m_month.month == 6 || m_month.month == 12)
+        p = Post(21, 2, 'N', &m_month.bonusDay, Share(m_e.salary, 1, 2), {kBonusFund},
+                 {kWagesPayable});
+    else if (m_month.month == 1)
+        p = Post(23, 5, 'N', &m_month.last, Share(m_e.salary, 12, 100), {kInterestFund},
+                 {kWagesPayable});
+    else if (m_month.month == 2)
+        p = Post(22, 4, 'N', &m_month.fourteenth, m_e.salary * 100, {kSeveranceFund, m_e.pension},
+                 {kPensionPayable, m_e.pension});
+    else if (m_month.month == m_e.vacationMonth)
+        p = Post(20, 3, 'N', &m_month.fifteenth, Share(m_e.salary, 1, 2), {kHolidayFund},
+                 {kWagesPayable});
+    else if (m_e.salary <= 2 * kMinimumWage)
+        p = Post(2, 1, 'N', &m_month.last, Share(kTransportAid, m_days, 30),
+                 {m_exp[kTransport], nullptr, true}, {kWagesPayable});
+    else if (m_e.costCentre->accounting == 2)
+        p = Post(7, 1, 'N', &m_month.last,
+                 Share(m_e.salary, m_r.Between(2, 8), 100) / 100000 * 100000,
+                 {m_exp[kCommission], nullptr, true}, {kWagesPayable});
+    else
+        Overtime(p, 3, 125);
+    return p;
+}
+
+TPosting TEmployeeMonth::Deduction() {
+    TPosting p;
+    p.date = &m_month.last;
+    switch (m_e.deduction) {
+    case 0:
+        p = Post(120, 1, 'N', &m_month.last, m_e.loanInstalment * 100, {kWagesPayable},
+                 {kOtherCreditors, m_e.creditor});
+        break;
+    case 1:
+        p = Post(121, 1, 'N', &m_month.last, Share(m_base, 3, 100) / 100000 * 100000 + 2000000,
+                 {kWagesPayable}, {kCooperative, m_e.creditor});
+        break;
+    case 2:
+        p = Post(122, 1, 'N', &m_month.last, Share(m_base, 20, 100), {kWagesPayable},
+                 {kGarnishments, m_e.creditor});
+        break;
+    case 3:
+        p = Post(103, 1, 'N', &m_month.last, Share(m_base, 3, 100), {kWagesPayable},
+                 {kPensionPayable, m_e.creditor});
+        break;
+    default:
+        p = Post(102, 1, 'N', &m_month.last,
+                 Share(std::max<int64_t>(m_base - 4500000, 250000), 19, 100), {kWagesPayable},
+                 {kTaxWithheld, m_entities.dian});
+        break;
+    }
+    return p;
+}
+
+// Further novelties of the month.
+TPosting TEmployeeMonth::FurtherNovelty(int k) {
+    TPosting p;
+    p.date = &m_month.last;
+    switch ((k - 16) % 5) {
+    case 0:
+        Overtime(p, 3, 125);
+        break;
+    case 1:
+        Overtime(p, 4, 175);
+        break;
+    case 2:
+        Overtime(p, 5, 35);
+        break;
+    case 3:
+        Overtime(p, 6, 175);
+        break;
+    default:
+        p = Post(8, 1, 'N', &m_month.last, m_r.Between(5, 30) * 1000000,
+                 {m_exp[kBonus], nullptr, true}, {kWagesPayable});
+        break;
+    }
+    return p;
+}
+
+} // namespace
+
+void TDemoPayroll::WriteMovements(TRowSink& sink) {
+    sink.BeginTable({"NM_NCMOV",
+                     {"NUM_MOVI", "COD_EMPR", "COD_CONT", "FEC_PROC", "COD_IPRO", "COD_CONC",
+                      "COD_CUEN", "TIP_CONT", "VAL_TRAN", "NAT_TRAN", "COD_TERC", "COD_TREL",
+                      "CCO_RELA", "CAM_RELA", "COD_EMPL"}});
+    const int perEmployee = std::max(0, m_settings.movementsPerEmployee);
+    const std::vector<TMonth> months = MonthTexts(m_months);
+    const TExpenseAccounts expense = ExpenseAccounts();
+    const TEntities entities;
     int64_t number = 0;
-    char related[24];
     for (size_t m = 0; m < months.size(); ++m) {
-        const TMonth& month = months[m];
         for (const TEmployee& e : m_staff) {
             if (e.hireMonth > static_cast<int>(m) || perEmployee == 0)
                 continue;
-            TRandom r(m_settings.seed, static_cast<uint64_t>(e.company),
-                      static_cast<uint64_t>(e.index), m + 1);
-            const std::array<std::string, 100>& exp = expense[e.costCentre->accounting];
-            // Thirty-day months; the month of hire pays from the day of hire.
-            const int days =
-                e.hireMonth == static_cast<int>(m) ? std::clamp(31 - e.hire.day, 1, 30) : 30;
-            const int64_t base = e.salary * days / 30;
-            const double employee = static_cast<double>(e.code);
-
-            v[1] = TValue::Int(e.company);
-            v[2] = TValue::Int(e.costCentre->accounting);
-            v[14] = TValue::Double(employee);
-            auto line = [&](const TPosting& p, const TSide& side, char nature, int64_t cents,
-                            int conc) {
-                v[0] = TValue::Int(++number);
-                v[3] = TValue::Text(*p.date);
-                v[4] = TValue::Int(p.process);
-                v[5] = TValue::Int(conc);
-                v[6] = TValue::Text(side.account);
-                v[7] = TValue::Text(typeText(p.type));
-                v[8] = TValue::Double(static_cast<double>(cents) / 100.0);
-                v[9] = TValue::Text(nature == 'D' ? "D" : "C");
-                if (side.entity) {
-                    v[10] = TValue::Double(static_cast<double>(side.entity->nit));
-                    v[11] = TValue::Text(side.entity->nitText);
-                } else {
-                    v[10] = TValue::Double(employee);
-                    v[11] = TValue::Text(e.codeText);
-                }
-                v[12] = side.costCentre ? TValue::Text(e.costCentre->code) : TValue::Null();
-                v[13] = p.related.empty() ? TValue::Null() : TValue::Text(p.related);
-                sink.Row(v);
-            };
-            auto overtime = [&](TPosting& p, int conc, int premium) {
-                const int hours = static_cast<int>(r.Between(1, 24));
-                p.conc = conc;
-                p.cents = e.salary * hours * premium / 240; // cents: premium is in percent
-                p.debit = {exp[kOvertime], nullptr, true};
-                p.credit = {kWagesPayable};
-                std::snprintf(related, sizeof related, "HORAS %d", hours);
-                p.related = related;
-            };
-            auto posting = [&](int k) {
-                TPosting p;
-                p.date = &month.last;
-                switch (k) {
-                case 0:
-                    p = {1,
-                         1,
-                         'N',
-                         &month.last,
-                         base * 100,
-                         {exp[kSalary], nullptr, true},
-                         {kWagesPayable}};
-                    std::snprintf(related, sizeof related, "DIAS %d", days);
-                    p.related = related;
-                    break;
-                case 1:
-                    p = {200,
-                         1,
-                         'S',
-                         &month.last,
-                         Share(base, 85, 1000),
-                         {exp[kEps], nullptr, true},
-                         {kHealthPayable, e.eps}};
-                    break;
-                case 2:
-                    p = {210,
-                         1,
-                         'A',
-                         &month.last,
-                         Share(base, 4, 100),
-                         {exp[kCaja], nullptr, true},
-                         {kLevyPayable, caja}};
-                    break;
-                case 3:
-                    p = {300,
-                         1,
-                         'P',
-                         &month.last,
-                         Share(base, 833, 10000),
-                         {exp[kSeverance], nullptr, true},
-                         {kSeveranceFund, e.pension}};
-                    break;
-                case 4: // one per cent of the severance provision, to the cent
-                    p = {301,
-                         1,
-                         'P',
-                         &month.last,
-                         Share(base, 833, 10000) / 100,
-                         {exp[kSeveranceInterest], nullptr, true},
-                         {kInterestFund, e.pension}};
-                    break;
-                case 5:
-                    if (e.benefit == 0)
-                        p = {400,
-                             1,
-                             'O',
-                             &month.last,
-                             18000000,
-                             {exp[kOther], nullptr, true},
-                             {kWagesPayable}};
-                    else
-                        p = {401,
-                             1,
-                             'O',
-                             &month.last,
-                             9650000,
-                             {exp[kMedical], nullptr, true},
-                             {kOtherCreditors, insurer}};
-                    break;
-                case 6:
-                    p = {100,
-                         1,
-                         'N',
-                         &month.last,
-                         Share(base, 4, 100),
-                         {kWagesPayable},
-                         {kHealthPayable, e.eps}};
-                    break;
-                case 7:
-                    p = {101,
-                         1,
-                         'N',
-                         &month.last,
-                         Share(base, 4, 100),
-                         {kWagesPayable},
-                         {kPensionPayable, e.pension}};
-                    break;
-                case 8: // what the month brings: service bonus, severance interest and deposit,
-                        // holidays
-                    if (month.month == 6 || month.month == 12)
-                        p = {21,
-                             2,
-                             'N',
-                             &month.bonusDay,
-                             Share(e.salary, 1, 2),
-                             {kBonusFund},
-                             {kWagesPayable}};
-                    else if (month.month == 1)
-                        p = {23,
-                             5,
-                             'N',
-                             &month.last,
-                             Share(e.salary, 12, 100),
-                             {kInterestFund},
-                             {kWagesPayable}};
-                    else if (month.month == 2)
-                        p = {22,
-                             4,
-                             'N',
-                             &month.fourteenth,
-                             e.salary * 100,
-                             {kSeveranceFund, e.pension},
-                             {kPensionPayable, e.pension}};
-                    else if (month.month == e.vacationMonth)
-                        p = {20,
-                             3,
-                             'N',
-                             &month.fifteenth,
-                             Share(e.salary, 1, 2),
-                             {kHolidayFund},
-                             {kWagesPayable}};
-                    else if (e.salary <= 2 * kMinimumWage)
-                        p = {2,
-                             1,
-                             'N',
-                             &month.last,
-                             Share(kTransportAid, days, 30),
-                             {exp[kTransport], nullptr, true},
-                             {kWagesPayable}};
-                    else if (e.costCentre->accounting == 2)
-                        p = {7,
-                             1,
-                             'N',
-                             &month.last,
-                             Share(e.salary, r.Between(2, 8), 100) / 100000 * 100000,
-                             {exp[kCommission], nullptr, true},
-                             {kWagesPayable}};
-                    else
-                        overtime(p, 3, 125);
-                    break;
-                case 9:
-                    switch (e.deduction) {
-                    case 0:
-                        p = {120,
-                             1,
-                             'N',
-                             &month.last,
-                             e.loanInstalment * 100,
-                             {kWagesPayable},
-                             {kOtherCreditors, e.creditor}};
-                        break;
-                    case 1:
-                        p = {121,
-                             1,
-                             'N',
-                             &month.last,
-                             Share(base, 3, 100) / 100000 * 100000 + 2000000,
-                             {kWagesPayable},
-                             {kCooperative, e.creditor}};
-                        break;
-                    case 2:
-                        p = {122,
-                             1,
-                             'N',
-                             &month.last,
-                             Share(base, 20, 100),
-                             {kWagesPayable},
-                             {kGarnishments, e.creditor}};
-                        break;
-                    case 3:
-                        p = {103,
-                             1,
-                             'N',
-                             &month.last,
-                             Share(base, 3, 100),
-                             {kWagesPayable},
-                             {kPensionPayable, e.creditor}};
-                        break;
-                    default:
-                        p = {102,
-                             1,
-                             'N',
-                             &month.last,
-                             Share(std::max<int64_t>(base - 4500000, 250000), 19, 100),
-                             {kWagesPayable},
-                             {kTaxWithheld, dian}};
-                        break;
-                    }
-                    break;
-                case 10:
-                    p = {201,
-                         1,
-                         'S',
-                         &month.last,
-                         Share(base, 12, 100),
-                         {exp[kPension], nullptr, true},
-                         {kPensionPayable, e.pension}};
-                    break;
-                case 11:
-                    p = {202,
-                         1,
-                         'S',
-                         &month.last,
-                         Share(base, 522, 100000),
-                         {exp[kArl], nullptr, true},
-                         {kRiskPayable, arl}};
-                    break;
-                case 12:
-                    p = {302,
-                         1,
-                         'P',
-                         &month.last,
-                         Share(base, 833, 10000),
-                         {exp[kBonusProvision], nullptr, true},
-                         {kBonusFund}};
-                    break;
-                case 13:
-                    p = {303,
-                         1,
-                         'P',
-                         &month.last,
-                         Share(base, 417, 10000),
-                         {exp[kHolidayProvision], nullptr, true},
-                         {kHolidayFund}};
-                    break;
-                case 14:
-                    p = {211,
-                         1,
-                         'A',
-                         &month.last,
-                         Share(base, 3, 100),
-                         {exp[kIcbf], nullptr, true},
-                         {kLevyPayable, icbf}};
-                    break;
-                case 15:
-                    p = {212,
-                         1,
-                         'A',
-                         &month.last,
-                         Share(base, 2, 100),
-                         {exp[kSena], nullptr, true},
-                         {kLevyPayable, sena}};
-                    break;
-                default: // further novelties of the month
-                    switch ((k - 16) % 5) {
-                    case 0:
-                        overtime(p, 3, 125);
-                        break;
-                    case 1:
-                        overtime(p, 4, 175);
-                        break;
-                    case 2:
-                        overtime(p, 5, 35);
-                        break;
-                    case 3:
-                        overtime(p, 6, 175);
-                        break;
-                    default:
-                        p = {8,
-                             1,
-                             'N',
-                             &month.last,
-                             r.Between(5, 30) * 1000000,
-                             {exp[kBonus], nullptr, true},
-                             {kWagesPayable}};
-                        break;
-                    }
-                }
-                return p;
-            };
-
-            int left = perEmployee;
-            for (int k = 0; left > 0; ++k) {
-                if (left == 1) { // a single line: the salary alone
-                    const TPosting p = posting(0);
-                    line(p, p.debit, 'D', p.cents, p.conc);
-                    left = 0;
-                } else if (left == 3) { // night overtime with its withholding: three balanced lines
-                    TPosting p;
-                    p.date = &month.last;
-                    overtime(p, 4, 175);
-                    const int64_t withheld = (p.cents / 10 + 50) / 100 * 100;
-                    line(p, p.debit, 'D', p.cents, p.conc);
-                    line(p, p.credit, 'C', p.cents - withheld, p.conc);
-                    line(p, {kTaxWithheld, dian}, 'C', withheld, 102);
-                    left = 0;
-                } else {
-                    const TPosting p = posting(k);
-                    line(p, p.debit, 'D', p.cents, p.conc);
-                    line(p, p.credit, 'C', p.cents, p.conc);
-                    left -= 2;
-                }
-            }
+            TEmployeeMonth(e, months[m], m, m_settings.seed, expense, entities, sink, number)
+                .Write(perEmployee);
         }
     }
     sink.EndTable();

@@ -3,6 +3,7 @@
 #include "data/DNmIRbto.h"
 #include "form/UGnLibre.h"
 #include "journal/JournalRun.h"
+#include "journal/ReportTypes.h"
 #include "lookup/DLLUFORM.h"
 #include "partners/PartnerRun.h"
 #include "progress/UINFOP50.h"
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QScopeGuard>
 
 TFrmNmIRbto* FrmNmIRbto = nullptr;
 
@@ -91,9 +93,7 @@ TFrmNmIRbto::TFrmNmIRbto(QWidget* owner) : veltra::TFrmFormaProcesos(owner) {
     RdgTipRepo = new vcl::TRadioGroup(box, QStringLiteral("RdgTipRepo"));
     RdgTipRepo->SetCaption(QStringLiteral(" Tipo de Reporte "));
     RdgTipRepo->SetColumns(4);
-    RdgTipRepo->SetItems({QStringLiteral("Nómina"), QStringLiteral("Terceros"),
-                          QStringLiteral("Parafiscales"), QStringLiteral("Seguridad Social"),
-                          QStringLiteral("Provisiones"), QStringLiteral("Registro de Terceros")});
+    RdgTipRepo->SetItems(journal::ReportCaptions());
     RdgTipRepo->SetBounds(24, 0, 585, 49);
     RdgTipRepo->SetTabOrder(0);
 
@@ -251,7 +251,7 @@ void TFrmNmIRbto::VlFecFinaClick(QObject*) {
 
 void TFrmNmIRbto::RdgTipRepoClick(QObject*) {
     const int type = RdgTipRepo->ItemIndex();
-    if (type == 0 || type == 1) {
+    if (journal::UsesPrototype(type)) {
         EdtCodProt->SetReadOnly(false);
         EdtCodProt->SetColor(vcl::clWindow);
         EdtCodProt->SetText(QString());
@@ -266,7 +266,7 @@ void TFrmNmIRbto::RdgTipRepoClick(QObject*) {
     }
     // After each change of report type the preview must be opened again.
     DtmNmIRbto->QryNmIRbto->Close();
-    VLDBQbe1->SetEnabled(type != 5);
+    VLDBQbe1->SetEnabled(journal::WritesJournal(type));
 }
 
 void TFrmNmIRbto::EdtCodProtChange(QObject*) {
@@ -333,9 +333,9 @@ void TFrmNmIRbto::ValidarParametros() {
     const int type = RdgTipRepo->ItemIndex();
     // A closed preview holds no record to process.
     auto* preview = DtmNmIRbto->QryNmIRbto;
-    if (type != 5 && (!preview->Active() || preview->RecordCount() == 0))
+    if (journal::WritesJournal(type) && (!preview->Active() || preview->RecordCount() == 0))
         throw rtl::Exception(QStringLiteral("No ha seleccionado ningún registro para procesar..."));
-    if (type == 0 || type == 1) {
+    if (journal::UsesPrototype(type)) {
         auto* proto = DtmNmIRbto->QryNmProto;
         if (EdtCodProt->Text().isEmpty() || !proto->Active() || proto->RecordCount() == 0) {
             EdtCodProt->SetFocus();
@@ -356,9 +356,8 @@ void TFrmNmIRbto::SetRunControlsEnabled(bool enabled) {
     VlFecInic->SetEnabled(enabled);
     VlFecFina->SetEnabled(enabled);
     EdtCodProt->SetEnabled(enabled);
-    VPFieldCodProt->SetEnabled(enabled &&
-                               (RdgTipRepo->ItemIndex() == 0 || RdgTipRepo->ItemIndex() == 1));
-    VLDBQbe1->SetEnabled(enabled && RdgTipRepo->ItemIndex() != 5);
+    VPFieldCodProt->SetEnabled(enabled && journal::UsesPrototype(RdgTipRepo->ItemIndex()));
+    VLDBQbe1->SetEnabled(enabled && journal::WritesJournal(RdgTipRepo->ItemIndex()));
 }
 
 void TFrmNmIRbto::BitBtnAceptaClick(QObject*) {
@@ -368,19 +367,15 @@ void TFrmNmIRbto::BitBtnAceptaClick(QObject*) {
     // key would change the company: it goes back where it was once the run ends.
     QPointer<QWidget> focused = QApplication::focusWidget();
     SetRunControlsEnabled(false);
-    struct Restore {
-        TFrmNmIRbto* form;
-        QPointer<QWidget>& focused;
-        ~Restore() {
-            form->SetRunControlsEnabled(true);
-            if (focused && focused->isEnabled() && form->isAncestorOf(focused))
-                focused->setFocus(Qt::OtherFocusReason);
-        }
-    } restore{this, focused};
-    if (RdgTipRepo->ItemIndex() == 5)
-        GenerarRegistroTerceros();
-    else
+    const auto restore = qScopeGuard([this, &focused] {
+        SetRunControlsEnabled(true);
+        if (focused && focused->isEnabled() && isAncestorOf(focused))
+            focused->setFocus(Qt::OtherFocusReason);
+    });
+    if (journal::WritesJournal(RdgTipRepo->ItemIndex()))
         GenerarInterfazContable();
+    else
+        GenerarRegistroTerceros();
 }
 
 QString TFrmNmIRbto::ReportCaption() const {
@@ -388,13 +383,20 @@ QString TFrmNmIRbto::ReportCaption() const {
     return type >= 0 ? RdgTipRepo->Items().value(type) : QString();
 }
 
-void TFrmNmIRbto::ArmarConsultaMovimientos() {
+journal::RunParameters TFrmNmIRbto::JournalParameters() const {
     journal::RunParameters params;
     params.reportType = RdgTipRepo->ItemIndex();
+    params.reportCaption = ReportCaption();
     params.fecInic = gDtFecInic;
     params.fecFina = gDtFecFina;
     params.codProt = gSmCodProt;
-    journal::OpenSummary(*DtmNmIRbto->QryNmIRbto, *DtmNmIRbto->QryNmNcmov, params);
+    params.company = vcl::Application().Tag();
+    params.amountDecimals = rtl::AmountDecimals();
+    return params;
+}
+
+void TFrmNmIRbto::ArmarConsultaMovimientos() {
+    journal::OpenSummary(*DtmNmIRbto->QryNmIRbto, *DtmNmIRbto->QryNmNcmov, JournalParameters());
 }
 
 void TFrmNmIRbto::GenerarEncabezado(QStringList& pLista) {
@@ -416,36 +418,29 @@ QString FolderOf(const QString& file) {
     return QStringLiteral("Carpeta: ") + QFileInfo(file).absolutePath();
 }
 
-std::function<void(const QString&)> InformEnd() {
-    return [](const QString& text) {
+// The save dialog, the progress window (owned by the form, freed by the run) and the closing box.
+RunHost RunHostOf(TFrmNmIRbto* form) {
+    RunHost host;
+    host.chooseFile = ChooseFile(form->SaveDialog);
+    host.createProgress = [form] { return ProgressHandle(vcl::Create<TFrmInfoP50>(form)); };
+    host.informEnd = [](const QString& text) {
         vcl::Application().MessageBox(text, kCaption, vcl::MB_OK | vcl::MB_ICONINFORMATION);
     };
+    return host;
 }
 
 } // namespace
 
 void TFrmNmIRbto::GenerarInterfazContable() {
     journal::RunContext context;
-    context.compose = [this] { ArmarConsultaMovimientos(); };
-    context.buildHeader = [this](QStringList& list) { GenerarEncabezado(list); };
     context.preview = DtmNmIRbto->QryNmIRbto;
     context.summary = DtmNmIRbto->QryNmNcmov;
     context.accountKeys = DtmNmIRbto->QryNmNcmco;
-    context.chooseFile = ChooseFile(SaveDialog);
-    context.createProgress = [this]() -> IProgreso* { return vcl::Create<TFrmInfoP50>(this); };
-    context.informEnd = InformEnd();
+    context.host = RunHostOf(this);
     context.showResult = [this](const journal::RunResult& r) {
         MostrarResultado(journal::SummaryLines(r), !r.Good(), FolderOf(r.chosenFile));
     };
-    journal::RunParameters params;
-    params.reportType = RdgTipRepo->ItemIndex();
-    params.reportCaption = ReportCaption();
-    params.fecInic = gDtFecInic;
-    params.fecFina = gDtFecFina;
-    params.codProt = gSmCodProt;
-    params.company = vcl::Application().Tag();
-    params.amountDecimals = rtl::AmountDecimals();
-    journal::JournalRun(std::move(context), params).Run();
+    journal::JournalRun(std::move(context), JournalParameters()).Run();
 }
 
 void TFrmNmIRbto::GenerarRegistroTerceros() {
@@ -456,9 +451,7 @@ void TFrmNmIRbto::GenerarRegistroTerceros() {
     context.related = DtmNmIRbto->QryGnRelDP;
     context.holdRead = [this] { DCOMCnction->HoldRead(); };
     context.releaseRead = [this] { DCOMCnction->ReleaseRead(); };
-    context.chooseFile = ChooseFile(SaveDialog);
-    context.createProgress = [this]() -> IProgreso* { return vcl::Create<TFrmInfoP50>(this); };
-    context.informEnd = InformEnd();
+    context.host = RunHostOf(this);
     context.showResult = [this](const partners::RunResult& r) {
         MostrarResultado(partners::SummaryLines(r), !r.Good(), FolderOf(r.chosenFile));
     };

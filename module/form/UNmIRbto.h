@@ -17,6 +17,10 @@
 #include <QStringList>
 #include <cstdint>
 
+namespace journal {
+struct RunParameters;
+}
+
 class TFrmNmIRbto : public veltra::TFrmFormaProcesos {
     Q_OBJECT
 public:
@@ -66,6 +70,8 @@ public:
 
 private:
     void ValidarParametros();
+    // The journal run's parameters, from the validated fields and the session.
+    journal::RunParameters JournalParameters() const;
     void ArmarConsultaMovimientos();
     void GenerarEncabezado(QStringList& pLista);
     void GenerarInterfazContable();

@@ -5,13 +5,8 @@
 #include "journal/MovementQuery.h"
 #include "rtl/Convert.h"
 #include "rtl/Errors.h"
-#include "rtl/LinesFile.h"
-#include "run/RunSave.h"
 
-#include <QHash>
-#include <QPair>
 #include <cmath>
-#include <exception>
 
 namespace journal {
 
@@ -42,11 +37,149 @@ void OpenSummary(db::DataSet& preview, db::DataSet& summary, const RunParameters
 }
 
 JournalRun::JournalRun(RunContext context, RunParameters params)
-    : m_context(std::move(context)), m_params(std::move(params)) {}
+    : RunFrame(std::move(context.host)), m_context(std::move(context)),
+      m_params(std::move(params)) {}
 
 void JournalRun::BuildHeader(db::DataSet& summary, QStringList& list) {
     list = HeaderLines(summary.FieldByName(QStringLiteral("FEC_PROC"))->AsDateTime(),
                        summary.FieldByName(QStringLiteral("DtfNmbIpro"))->AsString());
+}
+
+void JournalRun::Run() {
+    OpenSummary(*m_context.preview, *m_context.summary, m_params);
+    if (m_context.summary->IsEmpty())
+        throw rtl::Exception(EmptyResultMessage());
+    RunInFrame();
+}
+
+QStringList JournalRun::Targets(const QString& chosenFile) {
+    m_result.chosenFile = chosenFile;
+    m_result.caption = m_params.reportCaption;
+    m_result.decimals = m_params.amountDecimals;
+    m_headerFile = HeaderFileName(chosenFile);
+    return {chosenFile, m_headerFile};
+}
+
+void JournalRun::Write(IProgreso& progress) {
+    db::DataSet& summary = *m_context.summary;
+    m_lines.emplace(m_result.chosenFile);
+    progress.Inicializar(summary.RecordCount(), true);
+    // The header's text comes from the first row; it is saved with the lines at the end, so the
+    // pair on disk is always of one run.
+    BuildHeader(summary, m_header);
+    m_lines->Append(LinesColumnRow());
+    m_lines->Append(LinesColumnRow());
+    WriteMovements(progress);
+}
+
+// The summary's columns, found once for the whole loop.
+struct JournalRun::Columns {
+    explicit Columns(db::DataSet& summary)
+        : codCont(summary.FieldByName(QStringLiteral("COD_CONT"))),
+          codCuen(summary.FieldByName(QStringLiteral("COD_CUEN"))),
+          natTran(summary.FieldByName(QStringLiteral("NAT_TRAN"))),
+          valTran(summary.FieldByName(QStringLiteral("VAL_TRAN"))),
+          codTrel(summary.FieldByName(QStringLiteral("COD_TREL"))),
+          ccoRela(summary.FieldByName(QStringLiteral("CCO_RELA"))),
+          tipCont(summary.FieldByName(QStringLiteral("TIP_CONT"))),
+          nomIpro(summary.FieldByName(QStringLiteral("DtfNmbIpro"))) {}
+    const db::Field* codCont;
+    const db::Field* codCuen;
+    const db::Field* natTran;
+    const db::Field* valTran;
+    const db::Field* codTrel;
+    const db::Field* ccoRela;
+    const db::Field* tipCont;
+    const db::Field* nomIpro;
+};
+
+void JournalRun::WriteMovements(IProgreso& progress) {
+    db::DataSet& summary = *m_context.summary;
+    const Columns columns(summary);
+    long long lineNum = 1; // 32 bits and more: LineNum goes on past 32,767
+    while (!summary.Eof() && progress.ContinuarProceso()) {
+        progress.NombreItemActual(columns.nomIpro->AsString());
+        const MovementLine movement = ReadMovement(columns, lineNum);
+        AppendLine(lineNum, movement, AccountKey(columns.codCont->AsInteger(), movement.codCuen));
+        m_result.lines = lineNum;
+        summary.Next();
+        progress.ItemActualTerminado();
+        ++lineNum;
+    }
+}
+
+MovementLine JournalRun::ReadMovement(const Columns& columns, long long lineNum) const {
+    MovementLine movement;
+    movement.codCuen = columns.codCuen->AsString();
+    movement.natTran = columns.natTran->AsString();
+    if (!columns.valTran->IsNull())
+        movement.valTran = columns.valTran->AsFloat();
+    // SQLite's 1e999 and PostgreSQL's 'Infinity' or 'NaN' sum to no amount at all.
+    if (movement.valTran && !std::isfinite(*movement.valTran))
+        throw rtl::Exception(
+            QStringLiteral("La línea %1 (cuenta %2, contabilización %3) suma %4 y no un "
+                           "importe: revise VAL_TRAN de los movimientos de esa cuenta en "
+                           "NM_NCMOV")
+                .arg(lineNum)
+                .arg(movement.codCuen)
+                .arg(columns.codCont->AsInteger())
+                .arg(std::isnan(*movement.valTran) ? QStringLiteral("NaN (no es un número)")
+                     : *movement.valTran > 0       ? QStringLiteral("infinito")
+                                                   : QStringLiteral("menos infinito")));
+    movement.codTrel = columns.codTrel->AsString();
+    movement.ccoRela = columns.ccoRela->AsString();
+    movement.tipCont = columns.tipCont->AsString();
+    movement.nomIpro = columns.nomIpro->AsString();
+    return movement;
+}
+
+const QString& JournalRun::AccountKey(int codCont, const QString& codCuen) {
+    const QPair<int, QString> account(codCont, codCuen);
+    auto known = m_keyOf.constFind(account);
+    if (known == m_keyOf.constEnd()) {
+        db::DataSet& keys = *m_context.accountKeys;
+        keys.Close();
+        keys.ParamByName(QStringLiteral("P_COD_EMPR")).SetAsInteger(m_params.company);
+        keys.ParamByName(QStringLiteral("P_COD_CONT")).SetAsInteger(codCont);
+        keys.ParamByName(QStringLiteral("P_COD_CUEN")).SetAsString(codCuen);
+        keys.Open();
+        known = m_keyOf.insert(
+            account,
+            keys.IsEmpty() ? QString() : keys.FieldByName(QStringLiteral("COD_CLAV"))->AsString());
+    }
+    return *known;
+}
+
+void JournalRun::AppendLine(long long lineNum, const MovementLine& movement,
+                            const QString& accountKey) {
+    // The amount's text once: the line writes it and the totals sum it as written.
+    const QString amount = movement.valTran ? rtl::AmountToStr(*movement.valTran) : QString();
+    m_lines->Append(FormatLine(lineNum, movement, accountKey, amount));
+    if (movement.valTran) {
+        // Nature C goes under Debit, as the line writes it.
+        m_result.AddAmount(amount, rtl::FormatSettings().DecimalSeparator,
+                           movement.natTran == QLatin1String("C"));
+    }
+}
+
+std::vector<rtl::SaveTarget> JournalRun::Files() {
+    // The lines first and the header last: an import that finds the header finds its lines.
+    return {rtl::SaveTarget{m_result.chosenFile, {}, &*m_lines},
+            rtl::SaveTarget{m_headerFile, m_header}};
+}
+
+void JournalRun::Ended(bool stopped, bool saved) {
+    m_result.stopped = stopped;
+    m_result.linesSaved = saved;
+    if (saved)
+        m_result.headerFile = m_headerFile;
+}
+
+void JournalRun::Release() {
+    m_header.clear();
+    m_lines.reset();
+    m_context.preview->Close();
+    m_context.summary->Close();
 }
 
 void JournalRun::ShowResult() const {
@@ -54,128 +187,9 @@ void JournalRun::ShowResult() const {
         m_context.showResult(m_result);
 }
 
-void JournalRun::Run() {
-    db::DataSet& summary = *m_context.summary;
-    db::DataSet& keys = *m_context.accountKeys;
-    m_context.compose();
-    if (summary.IsEmpty())
-        throw rtl::Exception(EmptyResultMessage());
-    QString fileName;
-    if (!m_context.chooseFile(fileName))
-        return;
-    m_result.chosenFile = fileName;
-    m_result.caption = m_params.reportCaption;
-    const QString headerFile = HeaderFileName(fileName);
-    // A name that may not be written is refused before the run begins.
-    CheckRunTargets({fileName, headerFile});
-    m_result.decimals = m_params.amountDecimals;
-
-    IProgreso* progress = m_context.createProgress();
-    QStringList header;
-    // The lines go to their file as they are built, so that a year of a large company never
-    // holds them in memory; the file appears only through the closing save, with the header.
-    rtl::LinesFile lines(fileName);
-    std::exception_ptr error;
-    try {
-        progress->Inicializar(summary.RecordCount(), true);
-        // The header's text comes from the first row; it is saved with the lines at the end, so
-        // the pair on disk is always of one run.
-        m_context.buildHeader(header);
-        lines.Append(LinesColumnRow());
-        lines.Append(LinesColumnRow());
-
-        const db::Field* codCont = summary.FieldByName(QStringLiteral("COD_CONT"));
-        const db::Field* codCuen = summary.FieldByName(QStringLiteral("COD_CUEN"));
-        const db::Field* natTran = summary.FieldByName(QStringLiteral("NAT_TRAN"));
-        const db::Field* valTran = summary.FieldByName(QStringLiteral("VAL_TRAN"));
-        const db::Field* codTrel = summary.FieldByName(QStringLiteral("COD_TREL"));
-        const db::Field* ccoRela = summary.FieldByName(QStringLiteral("CCO_RELA"));
-        const db::Field* tipCont = summary.FieldByName(QStringLiteral("TIP_CONT"));
-        const db::Field* nomIpro = summary.FieldByName(QStringLiteral("DtfNmbIpro"));
-        db::Param& pEmpr = keys.ParamByName(QStringLiteral("P_COD_EMPR"));
-        db::Param& pCont = keys.ParamByName(QStringLiteral("P_COD_CONT"));
-        db::Param& pCuen = keys.ParamByName(QStringLiteral("P_COD_CUEN"));
-
-        // The account keys do not change during a run: one lookup per code and account, not
-        // one per line, so a month of a large company costs a few dozen round trips.
-        QHash<QPair<int, QString>, QString> keyOf;
-        long long lineNum = 1; // 32 bits and more: LineNum goes on past 32,767
-        while (!summary.Eof() && progress->ContinuarProceso()) {
-            progress->NombreItemActual(nomIpro->AsString());
-            MovementLine movement;
-            movement.codCuen = codCuen->AsString();
-            movement.natTran = natTran->AsString();
-            if (!valTran->IsNull())
-                movement.valTran = valTran->AsFloat();
-            // SQLite's 1e999 and PostgreSQL's 'Infinity' or 'NaN' sum to no amount at all.
-            if (movement.valTran && !std::isfinite(*movement.valTran))
-                throw rtl::Exception(
-                    QStringLiteral("La línea %1 (cuenta %2, contabilización %3) suma %4 y no un "
-                                   "importe: revise VAL_TRAN de los movimientos de esa cuenta en "
-                                   "NM_NCMOV")
-                        .arg(lineNum)
-                        .arg(movement.codCuen)
-                        .arg(codCont->AsInteger())
-                        .arg(std::isnan(*movement.valTran) ? QStringLiteral("NaN (no es un número)")
-                             : *movement.valTran > 0       ? QStringLiteral("infinito")
-                                                           : QStringLiteral("menos infinito")));
-            movement.codTrel = codTrel->AsString();
-            movement.ccoRela = ccoRela->AsString();
-            movement.tipCont = tipCont->AsString();
-            movement.nomIpro = nomIpro->AsString();
-
-            const QPair<int, QString> account(codCont->AsInteger(), movement.codCuen);
-            auto known = keyOf.constFind(account);
-            if (known == keyOf.constEnd()) {
-                keys.Close();
-                pEmpr.SetAsInteger(m_params.company);
-                pCont.SetAsInteger(account.first);
-                pCuen.SetAsString(account.second);
-                keys.Open();
-                known = keyOf.insert(
-                    account, keys.IsEmpty()
-                                 ? QString()
-                                 : keys.FieldByName(QStringLiteral("COD_CLAV"))->AsString());
-            }
-            const QString& key = *known;
-
-            // The amount's text once: the line writes it and the totals sum it as written.
-            const QString amount =
-                movement.valTran ? rtl::AmountToStr(*movement.valTran) : QString();
-            lines.Append(FormatLine(lineNum, movement, key, amount));
-            if (movement.valTran) {
-                // Nature C goes under Debit, as the line writes it.
-                m_result.AddAmount(amount, rtl::FormatSettings().DecimalSeparator,
-                                   movement.natTran == QLatin1String("C"));
-            }
-            m_result.lines = lineNum;
-            summary.Next();
-            progress->ItemActualTerminado();
-            ++lineNum;
-        }
-    } catch (...) {
-        error = std::current_exception();
-    }
-
-    progress->Finalizar();
-    m_result.stopped = !error && !progress->ContinuarProceso();
-    // The lines first and the header last: an import that finds the header finds its lines.
-    m_result.linesSaved =
-        SaveRunFiles(*progress, error != nullptr,
-                     {rtl::SaveTarget{fileName, {}, &lines}, rtl::SaveTarget{headerFile, header}},
-                     [this] { ShowResult(); });
-    if (m_result.linesSaved)
-        m_result.headerFile = headerFile;
-    progress->Liberar();
-    header.clear();
-    if (m_context.preview)
-        m_context.preview->Close();
-    summary.Close();
-    ShowResult();
-    if (error)
-        std::rethrow_exception(error);
-    m_context.informEnd(m_result.stopped ? StoppedMessage(m_params.reportCaption)
-                                         : ClosingMessage(m_params.reportCaption));
+QString JournalRun::ClosingMessage(bool stopped) const {
+    return stopped ? StoppedMessage(m_params.reportCaption)
+                   : journal::ClosingMessage(m_params.reportCaption);
 }
 
 } // namespace journal

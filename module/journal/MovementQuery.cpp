@@ -64,22 +64,21 @@ QString SelectPiece() {
 }
 
 QString ReportTypePieces(int reportType) {
-    switch (reportType) {
-    case 0:
-        return Piece(1, "AND (TIP_CONT = 'N')", 1) +
-               PrototypePieces("AND NOT (NM_NCMOV.COD_CONC IN (SELECT NM_PROTO.COD_CONC", 32);
-    case 1:
-        return Piece(1, "AND (TIP_CONT = 'N')", 1) +
-               PrototypePieces("AND (NM_NCMOV.COD_CONC IN (SELECT NM_PROTO.COD_CONC", 28);
-    case 2:
-        return Piece(1, "AND (TIP_CONT = 'A')", 1);
-    case 3:
-        return Piece(1, "AND (TIP_CONT = 'S')", 1);
-    case 4:
-        return Piece(1, "AND (TIP_CONT = 'P')", 1);
-    default:
+    const ReportType* type = ReportTypeAt(reportType);
+    if (!type || type->writer != Writer::Journal)
         return QString();
+    const QString pieces =
+        QStringLiteral(" AND (TIP_CONT = '") + QLatin1Char(type->letter) + QStringLiteral("') ");
+    switch (type->prototype) {
+    case PrototypeRule::Outside:
+        return pieces +
+               PrototypePieces("AND NOT (NM_NCMOV.COD_CONC IN (SELECT NM_PROTO.COD_CONC", 32);
+    case PrototypeRule::Inside:
+        return pieces + PrototypePieces("AND (NM_NCMOV.COD_CONC IN (SELECT NM_PROTO.COD_CONC", 28);
+    case PrototypeRule::None:
+        break;
     }
+    return pieces;
 }
 
 QString GroupPieces() {
@@ -90,10 +89,6 @@ QString GroupPieces() {
 QString OrderPieces() {
     return Piece(1, "ORDER BY COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,", 1) +
            Piece(1, "TIP_CONT, COD_TERC, COD_TREL, CCO_RELA, NAT_TRAN", 1);
-}
-
-bool UsesPrototype(int reportType) {
-    return reportType == 0 || reportType == 1;
 }
 
 } // namespace journal

@@ -1,6 +1,8 @@
 #pragma once
 // The summarized movement statement of a journal run: the preview's WHERE clause carried over,
 // the accounting type of the report type and, for "Nómina" and "Terceros", the prototype rule.
+#include "journal/ReportTypes.h"
+
 #include <QString>
 
 namespace journal {
@@ -11,14 +13,12 @@ QString CarriedOverCondition(const QString& previewText);
 
 // The statement pieces, each with its blanks before and after.
 QString SelectPiece();
-// What report type 0 to 4 appends after the carried-over condition; nothing for -1 (no type).
+// What a journal report type appends after the carried-over condition: its accounting type, then
+// its prototype rule; nothing for -1 (no type).
 QString ReportTypePieces(int reportType);
 QString GroupPieces();
 // The grouping columns again, in their order, as the ordering: the rows, and so the header's
 // first row, come in the same order from every engine and every plan.
 QString OrderPieces();
-
-// Whether the report type's pieces name the parameter P_COD_PROT.
-bool UsesPrototype(int reportType);
 
 } // namespace journal

@@ -2,10 +2,8 @@
 
 #include "db/DataSet.h"
 #include "partners/PartnerFormat.h"
-#include "run/RunSave.h"
 
-#include <QStringList>
-#include <exception>
+#include <QScopeGuard>
 
 namespace partners {
 
@@ -18,7 +16,11 @@ QString StoppedMessage() {
 }
 
 PartnerRun::PartnerRun(RunContext context, RunParameters params)
-    : m_context(std::move(context)), m_params(params) {}
+    : RunFrame(std::move(context.host)), m_context(std::move(context)), m_params(params) {}
+
+void PartnerRun::Run() {
+    RunInFrame();
+}
 
 QString PartnerRun::MunicipalityName(int pais, int dpto, int mpio) {
     const Place place{pais, dpto, mpio};
@@ -56,103 +58,104 @@ QString PartnerRun::RelatedDepartment(int pais, int dpto, int mpio) {
     return code;
 }
 
+QStringList PartnerRun::Targets(const QString& chosenFile) {
+    m_result.chosenFile = chosenFile;
+    return {chosenFile};
+}
+
+void PartnerRun::Write(IProgreso& progress) {
+    // One read, released before the closing steps, which may wait on the person.
+    if (m_context.holdRead)
+        m_context.holdRead();
+    const auto releaseRead = qScopeGuard([this] {
+        if (m_context.releaseRead)
+            m_context.releaseRead();
+    });
+    db::DataSet& employees = *m_context.employees;
+    if (employees.Active())
+        employees.Close();
+    employees.ParamByName(QStringLiteral("P_COD_EMPR")).SetAsInteger(m_params.company);
+    employees.ParamByName(QStringLiteral("P_FEC_INIC")).SetAsDateTime(m_params.fecInic);
+    employees.ParamByName(QStringLiteral("P_FEC_FINA")).SetAsLastInstantOf(m_params.fecFina);
+    employees.Open();
+    m_result.employees = employees.RecordCount();
+    if (employees.RecordCount() > 0) {
+        progress.Inicializar(employees.RecordCount(), true);
+        m_list << ColumnRow() << ColumnRow();
+        WriteEmployees(progress);
+    }
+}
+
+void PartnerRun::WriteEmployees(IProgreso& progress) {
+    db::DataSet& employees = *m_context.employees;
+    db::DataSet& contracts = *m_context.contracts;
+    int counter = 0;
+    const db::Field* codEmpl = employees.FieldByName(QStringLiteral("COD_EMPL"));
+    const db::Field* nomEmpl = employees.FieldByName(QStringLiteral("NOM_EMPL"));
+    const db::Field* apeEmpl = employees.FieldByName(QStringLiteral("APE_EMPL"));
+    const db::Field* dirResi = employees.FieldByName(QStringLiteral("DIR_RESI"));
+    const db::Field* paiResi = employees.FieldByName(QStringLiteral("PAI_RESI"));
+    const db::Field* dtoResi = employees.FieldByName(QStringLiteral("DTO_RESI"));
+    const db::Field* mpiResi = employees.FieldByName(QStringLiteral("MPI_RESI"));
+    while (!employees.Eof() && progress.ContinuarProceso()) {
+        const double code = codEmpl->AsFloat();
+        progress.EmpleadoActual(code, nomEmpl->AsString() + u' ' + apeEmpl->AsString());
+
+        if (contracts.Active())
+            contracts.Close();
+        contracts.ParamByName(QStringLiteral("P_COD_EMPR")).SetAsInteger(m_params.company);
+        contracts.ParamByName(QStringLiteral("P_COD_EMPL")).SetAsFloat(code);
+        contracts.Open();
+        // An employee with two or more contracts in the company gets no row.
+        if (contracts.FieldByName(QStringLiteral("CONTEO"))->AsInteger() == 1) {
+            PartnerRow row;
+            row.recordKey = ++counter;
+            row.codEmpl = code;
+            row.nomEmpl = nomEmpl->AsString();
+            row.apeEmpl = apeEmpl->AsString();
+            row.dirResi = dirResi->AsString();
+            const int pais = paiResi->AsInteger();
+            const int dpto = dtoResi->AsInteger();
+            const int mpio = mpiResi->AsInteger();
+            row.city = MunicipalityName(pais, dpto, mpio);
+            row.county = MunicipalityName(pais, dpto, 0);
+            row.dtoRela = RelatedDepartment(pais, dpto, mpio);
+            m_list << FormatRow(row);
+            m_result.rows = counter;
+        }
+        employees.Next();
+        progress.EmpleadoActualTerminado();
+    }
+}
+
+std::vector<rtl::SaveTarget> PartnerRun::Files() {
+    return {rtl::SaveTarget{m_result.chosenFile, m_list}};
+}
+
+bool PartnerRun::Stopped(const IProgreso& progress) const {
+    return m_result.employees > 0 && !progress.ContinuarProceso();
+}
+
+void PartnerRun::Ended(bool stopped, bool saved) {
+    m_result.stopped = stopped;
+    m_result.saved = saved;
+}
+
+void PartnerRun::Release() {
+    m_list.clear();
+}
+
 void PartnerRun::ShowResult() const {
     if (m_context.showResult)
         m_context.showResult(m_result);
 }
 
-void PartnerRun::Run() {
-    QString fileName;
-    if (!m_context.chooseFile(fileName))
-        return;
-    m_result.chosenFile = fileName;
-    // A name that may not be written is refused before the run begins.
-    CheckRunTargets({fileName});
+QString PartnerRun::ClosingMessage(bool stopped) const {
+    return stopped ? StoppedMessage() : partners::ClosingMessage();
+}
 
-    db::DataSet& employees = *m_context.employees;
-    db::DataSet& contracts = *m_context.contracts;
-    IProgreso* progress = m_context.createProgress();
-    QStringList list;
-    std::exception_ptr error;
-    try {
-        // Released before the closing steps, which may wait on the person.
-        struct ReadHold {
-            const RunContext& c;
-            explicit ReadHold(const RunContext& context) : c(context) {
-                if (c.holdRead)
-                    c.holdRead();
-            }
-            ~ReadHold() {
-                if (c.releaseRead)
-                    c.releaseRead();
-            }
-        } hold(m_context);
-        if (employees.Active())
-            employees.Close();
-        employees.ParamByName(QStringLiteral("P_COD_EMPR")).SetAsInteger(m_params.company);
-        employees.ParamByName(QStringLiteral("P_FEC_INIC")).SetAsDateTime(m_params.fecInic);
-        employees.ParamByName(QStringLiteral("P_FEC_FINA")).SetAsLastInstantOf(m_params.fecFina);
-        employees.Open();
-        m_result.employees = employees.RecordCount();
-        if (employees.RecordCount() > 0) {
-            progress->Inicializar(employees.RecordCount(), true);
-            list << ColumnRow() << ColumnRow();
-            int counter = 0;
-            const db::Field* codEmpl = employees.FieldByName(QStringLiteral("COD_EMPL"));
-            const db::Field* nomEmpl = employees.FieldByName(QStringLiteral("NOM_EMPL"));
-            const db::Field* apeEmpl = employees.FieldByName(QStringLiteral("APE_EMPL"));
-            const db::Field* dirResi = employees.FieldByName(QStringLiteral("DIR_RESI"));
-            const db::Field* paiResi = employees.FieldByName(QStringLiteral("PAI_RESI"));
-            const db::Field* dtoResi = employees.FieldByName(QStringLiteral("DTO_RESI"));
-            const db::Field* mpiResi = employees.FieldByName(QStringLiteral("MPI_RESI"));
-            while (!employees.Eof() && progress->ContinuarProceso()) {
-                const double code = codEmpl->AsFloat();
-                progress->EmpleadoActual(code, nomEmpl->AsString() + u' ' + apeEmpl->AsString());
-
-                if (contracts.Active())
-                    contracts.Close();
-                contracts.ParamByName(QStringLiteral("P_COD_EMPR")).SetAsInteger(m_params.company);
-                contracts.ParamByName(QStringLiteral("P_COD_EMPL")).SetAsFloat(code);
-                contracts.Open();
-                // An employee with two or more contracts in the company gets no row.
-                if (contracts.FieldByName(QStringLiteral("CONTEO"))->AsInteger() == 1) {
-                    PartnerRow row;
-                    row.recordKey = ++counter;
-                    row.codEmpl = code;
-                    row.nomEmpl = nomEmpl->AsString();
-                    row.apeEmpl = apeEmpl->AsString();
-                    row.dirResi = dirResi->AsString();
-                    const int pais = paiResi->AsInteger();
-                    const int dpto = dtoResi->AsInteger();
-                    const int mpio = mpiResi->AsInteger();
-                    row.city = MunicipalityName(pais, dpto, mpio);
-                    row.county = MunicipalityName(pais, dpto, 0);
-                    row.dtoRela = RelatedDepartment(pais, dpto, mpio);
-                    list << FormatRow(row);
-                    m_result.rows = counter;
-                }
-                employees.Next();
-                progress->EmpleadoActualTerminado();
-            }
-        }
-    } catch (...) {
-        error = std::current_exception();
-    }
-
-    progress->Finalizar();
-    // With no employee the window never started and its flag is false: not a stop.
-    m_result.stopped = !error && m_result.employees > 0 && !progress->ContinuarProceso();
-    m_result.saved = SaveRunFiles(*progress, error != nullptr, {rtl::SaveTarget{fileName, list}},
-                                  [this] { ShowResult(); });
-    progress->Liberar();
-    list.clear();
-    ShowResult();
-    if (error) {
-        employees.Close();
-        std::rethrow_exception(error);
-    }
-    m_context.informEnd(m_result.stopped ? StoppedMessage() : ClosingMessage());
-    employees.Close();
+void PartnerRun::CloseAtEnd() {
+    m_context.employees->Close();
 }
 
 } // namespace partners

@@ -3,9 +3,10 @@
 // for each who has exactly one contract in the company, progress and stop, and the closing steps.
 #include "partners/PartnerResult.h"
 #include "rtl/DateTime.h"
-#include "run/IProgreso.h"
+#include "run/RunSave.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <map>
@@ -32,9 +33,7 @@ struct RunContext {
     // do not each begin a read of their own. Either may be empty.
     std::function<void()> holdRead;
     std::function<void()> releaseRead;
-    std::function<bool(QString& fileName)> chooseFile;
-    std::function<IProgreso*()> createProgress;
-    std::function<void(const QString& text)> informEnd;
+    RunHost host; // the save dialog, the progress window, the closing box
     // What the run wrote: before the closing message, and before an error of the run or of the
     // save passes on. Not called after a cancelled dialog.
     std::function<void(const RunResult& result)> showResult;
@@ -44,7 +43,7 @@ QString ClosingMessage();
 // The closing message of a run the person stopped.
 QString StoppedMessage();
 
-class PartnerRun {
+class PartnerRun : private RunFrame {
 public:
     PartnerRun(RunContext context, RunParameters params);
     // An error of the run passes on after the closing steps, with no file saved and no message.
@@ -53,6 +52,20 @@ public:
     const RunResult& Result() const { return m_result; }
 
 private:
+    QStringList Targets(const QString& chosenFile) override;
+    void Write(IProgreso& progress) override;
+    std::vector<rtl::SaveTarget> Files() override;
+    // With no employee the window never started and its flag is false: not a stop.
+    bool Stopped(const IProgreso& progress) const override;
+    void Ended(bool stopped, bool saved) override;
+    void Release() override;
+    void ShowResult() const override;
+    QString ClosingMessage(bool stopped) const override;
+    void CloseAtEnd() override;
+
+    // One row for each employee read with exactly one contract.
+    void WriteEmployees(IProgreso& progress);
+
     QString MunicipalityName(int pais, int dpto, int mpio);
     QString RelatedDepartment(int pais, int dpto, int mpio);
 
@@ -60,11 +73,11 @@ private:
     using Place = std::array<int, 3>;
     std::map<Place, QString> m_municipalities;
     std::map<Place, QString> m_related;
-    void ShowResult() const;
 
     RunContext m_context;
     RunParameters m_params;
     RunResult m_result;
+    QStringList m_list;
 };
 
 } // namespace partners

@@ -2,6 +2,8 @@
 
 #include "veltra/SessionGlobals.h"
 
+#include <exception>
+
 namespace {
 
 // The session's database file is known only here, through the session; the hosts add the files
@@ -19,19 +21,47 @@ void CheckRunTargets(const QStringList& fileNames) {
     rtl::CheckSaveTargets(fileNames);
 }
 
-bool SaveRunFiles(IProgreso& progress, bool endedInError, const std::vector<rtl::SaveTarget>& files,
-                  const std::function<void()>& beforeError) {
-    // A run that ended in an error saves nothing: a partial file would be a wrong ledger.
-    if (endedInError || !progress.ContinuarProceso())
-        return false;
+RunFrame::RunFrame(RunHost host) : m_host(std::move(host)) {}
+
+void RunFrame::RunInFrame() {
+    QString fileName;
+    if (!m_host.chooseFile(fileName))
+        return;
+    // A name that may not be written is refused before the run begins.
+    CheckRunTargets(Targets(fileName));
+
+    ProgressHandle progress = m_host.createProgress();
+    std::exception_ptr error;
     try {
-        // The session's database is protected already: every run checks its names first.
-        rtl::SaveFilesTogether(files);
+        Write(*progress);
     } catch (...) {
-        progress.LiberarAlCerrar();
-        if (beforeError)
-            beforeError();
-        throw;
+        error = std::current_exception();
     }
-    return true;
+
+    progress->Finalizar();
+    const bool stopped = !error && Stopped(*progress);
+    // A run that ended in an error saves nothing: a partial file would be a wrong ledger.
+    bool saved = false;
+    if (!error && progress->ContinuarProceso()) {
+        try {
+            // The session's database is protected already: the names were checked first.
+            rtl::SaveFilesTogether(Files());
+        } catch (...) {
+            Ended(stopped, false);
+            progress.release()->LiberarAlCerrar();
+            ShowResult();
+            throw;
+        }
+        saved = true;
+    }
+    Ended(stopped, saved);
+    progress.reset();
+    Release();
+    ShowResult();
+    if (error) {
+        CloseAtEnd();
+        std::rethrow_exception(error);
+    }
+    m_host.informEnd(ClosingMessage(stopped));
+    CloseAtEnd();
 }
