@@ -45,13 +45,7 @@ protected:
     void SetUp() override {
         savedTag = vcl::Application().Tag();
         MakeDatabase(kRows);
-        const appserver::ConnectionParams params = ConnectionParams();
-        gStProtocolo = params.protocol;
-        gStParSrv = params.server;
-        gStAliasCnx = params.alias;
-        gStParUsu = IsPg() ? params.user : QStringLiteral("ADMIN");
-        gStParPas = params.password;
-        gStParEmp = QStringLiteral("1");
+        NameInSessionGlobals();
     }
     void TearDown() override {
         vcl::Application().SetTag(savedTag);

@@ -8,6 +8,7 @@
 #include "progress/UINFOP50.h"
 #include "rtl/DateTime.h"
 #include "rtl/Errors.h"
+#include "support/BackendTest.h"
 #include "support/Backends.h"
 #include "support/FileCompare.h"
 #include "support/TestDatabase.h"
@@ -29,7 +30,7 @@ namespace {
 
 using testdb::Backend;
 
-class Runs : public testing::TestWithParam<Backend> {
+class Runs : public testenv::BackendTest {
 protected:
     void TearDown() override {
         vcl::Application().SetTag(savedTag);
@@ -42,33 +43,16 @@ protected:
     void Connect(const char* fixture) {
         data.reset();
         connection.reset();
-        pg.reset();
-        const QString sql = testenv::ReadText(testenv::ReferencePath(QString::fromLatin1(fixture)));
-        dir = testenv::NewTempDir();
-        if (GetParam() == Backend::Postgres) {
-            pg.emplace(testdb::PostgresFromSchema(sql));
-            gStProtocolo = QStringLiteral("postgresql");
-            gStParSrv = pg->host + u':' + QString::number(pg->port);
-            gStAliasCnx = pg->dbName;
-            gStParUsu = pg->user;
-            gStParPas = pg->password;
-        } else {
-            gStProtocolo = QStringLiteral("sqlite");
-            gStParSrv = testdb::SqliteFromSchema(dir->path(), sql);
-            gStAliasCnx.clear();
-            gStParUsu = QStringLiteral("ADMIN");
-            gStParPas.clear();
-        }
-        gStParEmp = QStringLiteral("1");
+        MakeDatabase(testenv::ReadText(testenv::ReferencePath(QString::fromLatin1(fixture))));
+        NameInSessionGlobals();
         vcl::Application().SetTag(1);
         connection = std::make_unique<veltra::SDCOMConnection>();
-        connection->SetServerName(QStringLiteral("VNmIRbto.VNmIRbtoDmr"));
+        connection->SetServerName(testenv::kServerName);
         data = std::make_unique<TDtmNmIRbto>();
         data->SetRemoteServer(connection.get());
         data->QryNmNcipr->ParamByName(QStringLiteral("P_COD_EMPR")).SetAsInteger(1);
         data->QryNmNcipr->Open();
     }
-    QString Out(const QString& name) const { return QDir(dir->path()).filePath(name); }
 
     // The form's part: the save answer (empty: cancel), the progress window, the closing box.
     RunHost Host(const QString& saveAs) {
@@ -98,8 +82,6 @@ protected:
     std::shared_ptr<vcl::ScriptedDialogs> dialogs = std::make_shared<vcl::ScriptedDialogs>();
     vcl::TDialogsScope scope{dialogs};
     int32_t savedTag = vcl::Application().Tag();
-    std::unique_ptr<QTemporaryDir> dir;
-    std::optional<testdb::PgDatabase> pg;
     std::unique_ptr<veltra::SDCOMConnection> connection;
     std::unique_ptr<TDtmNmIRbto> data;
     vcl::TForm owner;

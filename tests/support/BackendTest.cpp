@@ -1,6 +1,7 @@
 #include "support/BackendTest.h"
 
 #include "support/ModuleHost.h"
+#include "veltra/SessionGlobals.h"
 
 #include <QDir>
 
@@ -33,6 +34,16 @@ appserver::ConnectionParams BackendTest::ConnectionParams() const {
 
 Session BackendTest::ModuleSession(int company) const {
     return pg ? PgSession(*pg, company) : SqliteSession(database, company);
+}
+
+void BackendTest::NameInSessionGlobals() const {
+    const appserver::ConnectionParams params = ConnectionParams();
+    gStProtocolo = params.protocol;
+    gStParSrv = params.server;
+    gStAliasCnx = params.alias;
+    gStParUsu = IsPg() ? params.user : QStringLiteral("ADMIN");
+    gStParPas = params.password;
+    gStParEmp = QStringLiteral("1");
 }
 
 void BackendTest::OwnerExec(const QString& sql) const {

@@ -31,6 +31,8 @@ protected:
     appserver::ConnectionParams ConnectionParams() const;
     // The database as the module's load entry names it, for the company.
     Session ModuleSession(int company = 1) const;
+    // The database named to the session globals as the load entry names it, for company 1.
+    void NameInSessionGlobals() const;
     // Runs SQL as the database's owner, outside the application server.
     void OwnerExec(const QString& sql) const;
     // A file of the test's folder.
