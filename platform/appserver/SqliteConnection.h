@@ -48,6 +48,13 @@ private:
     QString EngineError() const;
     // The payroll tables that the file does not hold.
     QStringList MissingTables();
+    // The page cache size the connection opened with (PRAGMA cache_size), before the authorizer.
+    int DefaultCacheSize();
+    // One statement of the connection itself, past the authorizer; the engine's result code.
+    int OwnStatement(const char* sql);
+    // The read transaction shared by a run's hold and the open scrollable results; they nest.
+    void BeginRead();
+    void EndRead();
     // What went wrong with the file itself (locked, damaged, not a database, a writer's journal
     // left behind), in Spanish; the engine's text only where there is no cause to name.
     QString FileTrouble() const;
@@ -57,9 +64,11 @@ private:
     StatementCache<StatementPtr> m_cache{kStatementCacheSize};
     QString m_refused; // what the authorizer refused
     bool m_refusedSchemaWrite = false;
-    int m_holds = 0;
+    int m_reads = 0;    // BeginRead without its EndRead yet
+    int m_runHolds = 0; // HoldRead without its ReleaseRead yet
+    int m_defaultCacheSize = -2000;
     std::vector<Cursor*> m_cursors; // open scrollable results, ended before the connection
-    bool m_ownTransaction = false;  // the connection's own BEGIN and COMMIT pass the authorizer
+    bool m_ownStatement = false;    // the connection's own statements pass the authorizer
 };
 
 } // namespace appserver
