@@ -1,5 +1,6 @@
 #include "appserver/ServerRegistry.h"
 
+#include "rtl/Convert.h"
 #include "rtl/Errors.h"
 
 namespace appserver {
@@ -17,8 +18,9 @@ QString NormalizedClsid(QString text) {
 } // namespace
 
 const ProviderInfo* ServerClassInfo::FindProvider(const QString& name) const {
+    const QString wanted = name.trimmed();
     for (const ProviderInfo& p : providers)
-        if (p.name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+        if (rtl::SameText(p.name, wanted))
             return &p;
     return nullptr;
 }
