@@ -19,6 +19,11 @@ QString NormalizedClsid(QString text) {
 
 const ProviderInfo* ServerClassInfo::FindProvider(const QString& name) const {
     const QString wanted = name.trimmed();
+    // Names differ even without case, so the one spelled exactly is the one; a request names its
+    // provider as the data module spells it.
+    for (const ProviderInfo& p : providers)
+        if (p.name == wanted)
+            return &p;
     for (const ProviderInfo& p : providers)
         if (rtl::SameText(p.name, wanted))
             return &p;

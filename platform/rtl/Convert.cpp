@@ -177,25 +177,24 @@ QString FormatDateTime(const QString& pattern, TDateTime value, const TFormatSet
 bool SameText(QStringView a, QStringView b) {
     const char16_t* p = a.utf16();
     const char16_t* q = b.utf16();
-    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
     const qsizetype n = std::min(a.size(), b.size());
-    bool ascii = true;
     for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] >= 0x80 || q[i] >= 0x80) {
-            ascii = false;
-            break;
-        }
-        if (lower(p[i]) != lower(q[i]))
+        const char16_t x = p[i];
+        const char16_t y = q[i];
+        if (x == y)
+            continue;
+        if ((x | y) >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        const char16_t lower = x | 0x20;
+        if (lower != (y | 0x20) || lower < u'a' || lower > u'z')
             return false;
     }
-    if (ascii && a.size() == b.size())
+    if (a.size() == b.size())
         return true;
-    if (ascii) {
-        // The shorter one is ASCII and a prefix; the longer one's rest decides only for Unicode.
-        const QStringView rest = a.size() > b.size() ? a.mid(n) : b.mid(n);
-        if (std::all_of(rest.begin(), rest.end(), [](QChar c) { return c.unicode() < 0x80; }))
-            return false;
-    }
+    // The shorter one is a prefix; only a rest outside ASCII could still fold to nothing.
+    const QStringView rest = a.size() > b.size() ? a.mid(n) : b.mid(n);
+    if (std::all_of(rest.begin(), rest.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return false;
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
