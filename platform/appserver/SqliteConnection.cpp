@@ -413,9 +413,9 @@ void SqliteConnection::ReleaseRead() {
                          .constData());
 }
 
-sqlite3_stmt* SqliteConnection::Prepare(const QString& sql) {
-    if (StatementPtr* cached = m_cache.Find(sql))
-        return cached->get();
+SqliteConnection::Prepared& SqliteConnection::Prepare(const QString& sql) {
+    if (Prepared* cached = m_cache.Find(sql))
+        return *cached;
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
@@ -444,17 +444,25 @@ sqlite3_stmt* SqliteConnection::Prepare(const QString& sql) {
     if (!sqlite3_stmt_readonly(stmt.get()) || sqlite3_column_count(stmt.get()) == 0)
         throw rtl::Exception(ReadOnlyRefusal(QStringLiteral("no es una consulta")));
     ++m_prepareCount;
-    return m_cache.Insert(sql, std::move(stmt), [](StatementPtr&) {}).get();
+    // The names of the parameters, read once: a loop binds them at every request.
+    Prepared entry;
+    const int paramCount = sqlite3_bind_parameter_count(stmt.get());
+    for (int i = 1; i <= paramCount; ++i) {
+        const char* rawName = sqlite3_bind_parameter_name(stmt.get(), i);
+        entry.paramNames.push_back(rawName ? QString::fromUtf8(rawName + 1) : QString());
+    }
+    entry.stmt = std::move(stmt);
+    return m_cache.Insert(sql, std::move(entry), [](Prepared&) {});
 }
 
-void SqliteConnection::Bind(sqlite3_stmt* stmt, const db::Params& params) {
+void SqliteConnection::Bind(sqlite3_stmt* stmt, const std::vector<QString>& names,
+                            const db::Params& params) {
     const int paramCount = sqlite3_bind_parameter_count(stmt);
     for (int i = 1; i <= paramCount; ++i) {
-        const char* rawName = sqlite3_bind_parameter_name(stmt, i);
-        if (!rawName)
+        const QString& name = names[size_t(i - 1)];
+        if (name.isNull())
             throw rtl::Exception(
                 QStringLiteral("La sentencia tiene un parámetro sin nombre; use :NOMBRE"));
-        const QString name = QString::fromUtf8(rawName + 1);
         const db::Param* p = params.FindParam(name);
         if (!p)
             throw rtl::Exception(db::ParamNotFoundMessage(name));
@@ -591,7 +599,8 @@ bool SqliteConnection::FillPacket(sqlite3_stmt* stmt, Reader& reader, db::RowSet
 
 void SqliteConnection::ExecuteInPackets(const QString& sql, const db::Params& params,
                                         int packetRows, const PacketSink& sink) {
-    sqlite3_stmt* stmt = Prepare(sql);
+    const Prepared& prepared = Prepare(sql);
+    sqlite3_stmt* stmt = prepared.stmt.get();
     ++m_executeCount;
     struct ResetGuard {
         sqlite3_stmt* s;
@@ -600,7 +609,7 @@ void SqliteConnection::ExecuteInPackets(const QString& sql, const db::Params& pa
             sqlite3_clear_bindings(s);
         }
     } guard{stmt};
-    Bind(stmt, params);
+    Bind(stmt, prepared.paramNames, params);
     Reader reader;
     bool first = true;
     for (;;) {
@@ -673,7 +682,9 @@ std::unique_ptr<db::RowSource> SqliteConnection::OpenRows(const QString& sql,
     if (forwardOnly)
         return Connection::OpenRows(sql, params, packetRows, forwardOnly);
     // The count and the rows come from one read transaction, so they agree.
-    Prepare(sql); // the statement's own errors first, and the rules of what may run
+    // The statement's own errors first, and the rules of what may run; its text is the same, so
+    // are its parameters.
+    const std::vector<QString> paramNames = Prepare(sql).paramNames;
     BeginRead();
     try {
         const std::shared_ptr<const db::RowSet> counted = Execute(
@@ -692,7 +703,7 @@ std::unique_ptr<db::RowSource> SqliteConnection::OpenRows(const QString& sql,
         }
         ++m_executeCount;
         try {
-            Bind(stmt, params);
+            Bind(stmt, paramNames, params);
         } catch (...) {
             sqlite3_finalize(stmt);
             throw;
