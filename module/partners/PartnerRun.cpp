@@ -99,7 +99,10 @@ void PartnerRun::WriteEmployees(IProgreso& progress) {
     const db::Field* mpiResi = employees.FieldByName(QStringLiteral("MPI_RESI"));
     while (!employees.Eof() && progress.ContinuarProceso()) {
         const double code = codEmpl->AsFloat();
-        progress.EmpleadoActual(code, nomEmpl->AsString() + u' ' + apeEmpl->AsString());
+        // Read once for the window and the row.
+        const QString nom = nomEmpl->AsString();
+        const QString ape = apeEmpl->AsString();
+        progress.EmpleadoActual(code, nom + u' ' + ape);
 
         if (contracts.Active())
             contracts.Close();
@@ -111,8 +114,8 @@ void PartnerRun::WriteEmployees(IProgreso& progress) {
             PartnerRow row;
             row.recordKey = ++counter;
             row.codEmpl = code;
-            row.nomEmpl = nomEmpl->AsString();
-            row.apeEmpl = apeEmpl->AsString();
+            row.nomEmpl = nom;
+            row.apeEmpl = ape;
             row.dirResi = dirResi->AsString();
             const int pais = paiResi->AsInteger();
             const int dpto = dtoResi->AsInteger();

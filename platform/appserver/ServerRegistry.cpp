@@ -1,5 +1,6 @@
 #include "appserver/ServerRegistry.h"
 
+#include "rtl/Convert.h"
 #include "rtl/Errors.h"
 
 namespace appserver {
@@ -17,8 +18,14 @@ QString NormalizedClsid(QString text) {
 } // namespace
 
 const ProviderInfo* ServerClassInfo::FindProvider(const QString& name) const {
+    const QString wanted = name.trimmed();
+    // Names differ even without case, so the one spelled exactly is the one; a request names its
+    // provider as the data module spells it.
     for (const ProviderInfo& p : providers)
-        if (p.name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+        if (p.name == wanted)
+            return &p;
+    for (const ProviderInfo& p : providers)
+        if (rtl::SameText(p.name, wanted))
             return &p;
     return nullptr;
 }

@@ -283,7 +283,18 @@ SqliteConnection::SqliteConnection(const QString& fileName) : m_fileName(fileNam
     const QStringList missing = MissingTables();
     if (!missing.isEmpty())
         throw fail(NotPayrollDatabase(missing));
+    m_defaultCacheSize = DefaultCacheSize();
     sqlite3_set_authorizer(m_db, &SqliteConnection::Authorize, this);
+}
+
+int SqliteConnection::DefaultCacheSize() {
+    sqlite3_stmt* raw = nullptr;
+    int size = -2000; // the engine's own default, should the question fail
+    if (sqlite3_prepare_v2(m_db, "PRAGMA cache_size", -1, &raw, nullptr) == SQLITE_OK &&
+        sqlite3_step(raw) == SQLITE_ROW)
+        size = sqlite3_column_int(raw, 0);
+    sqlite3_finalize(raw);
+    return size;
 }
 
 SqliteConnection::~SqliteConnection() {
@@ -333,7 +344,11 @@ int SqliteConnection::Authorize(void* self, int action, const char* a, const cha
     // client's choosing.
     if (action == SQLITE_FUNCTION && !(b && sqlite3_stricmp(b, "load_extension") == 0))
         return SQLITE_OK;
-    if (action == SQLITE_TRANSACTION && static_cast<SqliteConnection*>(self)->m_ownTransaction)
+    // The connection's own BEGIN, COMMIT and page cache size; no client statement is prepared
+    // while the flag is set.
+    if (static_cast<SqliteConnection*>(self)->m_ownStatement &&
+        (action == SQLITE_TRANSACTION ||
+         (action == SQLITE_PRAGMA && a && sqlite3_stricmp(a, "cache_size") == 0)))
         return SQLITE_OK;
     switch (action) {
     case SQLITE_SELECT:
@@ -354,30 +369,53 @@ int SqliteConnection::Authorize(void* self, int action, const char* a, const cha
     }
 }
 
-void SqliteConnection::HoldRead() {
-    if (m_holds++ > 0)
-        return;
-    // Deferred: the shared lock comes with the first read and stays until the release.
-    m_ownTransaction = true;
-    sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
-    m_ownTransaction = false;
+int SqliteConnection::OwnStatement(const char* sql) {
+    m_ownStatement = true;
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    m_ownStatement = false;
+    return rc;
 }
 
-void SqliteConnection::ReleaseRead() {
-    if (m_holds == 0 || --m_holds > 0)
+void SqliteConnection::BeginRead() {
+    if (m_reads++ > 0)
+        return;
+    // Deferred: the shared lock comes with the first read and stays until the end.
+    OwnStatement("BEGIN");
+}
+
+void SqliteConnection::EndRead() {
+    if (m_reads == 0 || --m_reads > 0)
         return;
     // An error of the engine may have ended the transaction already.
     if (sqlite3_get_autocommit(m_db))
         return;
-    m_ownTransaction = true;
-    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    m_ownTransaction = false;
+    if (OwnStatement("COMMIT") != SQLITE_OK)
+        OwnStatement("ROLLBACK");
 }
 
-sqlite3_stmt* SqliteConnection::Prepare(const QString& sql) {
-    if (StatementPtr* cached = m_cache.Find(sql))
-        return cached->get();
+void SqliteConnection::HoldRead() {
+    // The lookups of a run go back to the same pages at random (an employee, its contract and
+    // its third party for each hire): with the engine's default cache of 2 MB a run over 20,000
+    // hires read each of some 500 pages 50 times. A run's cache may keep them all; the engine
+    // takes its pages as they are read, so a smaller database costs only what it has. A forward
+    // read (the journal) reads each page once and keeps the default.
+    if (m_runHolds++ == 0)
+        OwnStatement("PRAGMA cache_size = -65536");
+    BeginRead();
+}
+
+void SqliteConnection::ReleaseRead() {
+    if (m_runHolds == 0)
+        return;
+    EndRead();
+    if (--m_runHolds == 0)
+        OwnStatement(QByteArray("PRAGMA cache_size = " + QByteArray::number(m_defaultCacheSize))
+                         .constData());
+}
+
+SqliteConnection::Prepared& SqliteConnection::Prepare(const QString& sql) {
+    if (Prepared* cached = m_cache.Find(sql))
+        return *cached;
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
@@ -406,17 +444,25 @@ sqlite3_stmt* SqliteConnection::Prepare(const QString& sql) {
     if (!sqlite3_stmt_readonly(stmt.get()) || sqlite3_column_count(stmt.get()) == 0)
         throw rtl::Exception(ReadOnlyRefusal(QStringLiteral("no es una consulta")));
     ++m_prepareCount;
-    return m_cache.Insert(sql, std::move(stmt), [](StatementPtr&) {}).get();
+    // The names of the parameters, read once: a loop binds them at every request.
+    Prepared entry;
+    const int paramCount = sqlite3_bind_parameter_count(stmt.get());
+    for (int i = 1; i <= paramCount; ++i) {
+        const char* rawName = sqlite3_bind_parameter_name(stmt.get(), i);
+        entry.paramNames.push_back(rawName ? QString::fromUtf8(rawName + 1) : QString());
+    }
+    entry.stmt = std::move(stmt);
+    return m_cache.Insert(sql, std::move(entry), [](Prepared&) {});
 }
 
-void SqliteConnection::Bind(sqlite3_stmt* stmt, const db::Params& params) {
+void SqliteConnection::Bind(sqlite3_stmt* stmt, const std::vector<QString>& names,
+                            const db::Params& params) {
     const int paramCount = sqlite3_bind_parameter_count(stmt);
     for (int i = 1; i <= paramCount; ++i) {
-        const char* rawName = sqlite3_bind_parameter_name(stmt, i);
-        if (!rawName)
+        const QString& name = names[size_t(i - 1)];
+        if (name.isNull())
             throw rtl::Exception(
                 QStringLiteral("La sentencia tiene un parámetro sin nombre; use :NOMBRE"));
-        const QString name = QString::fromUtf8(rawName + 1);
         const db::Param* p = params.FindParam(name);
         if (!p)
             throw rtl::Exception(db::ParamNotFoundMessage(name));
@@ -553,7 +599,8 @@ bool SqliteConnection::FillPacket(sqlite3_stmt* stmt, Reader& reader, db::RowSet
 
 void SqliteConnection::ExecuteInPackets(const QString& sql, const db::Params& params,
                                         int packetRows, const PacketSink& sink) {
-    sqlite3_stmt* stmt = Prepare(sql);
+    const Prepared& prepared = Prepare(sql);
+    sqlite3_stmt* stmt = prepared.stmt.get();
     ++m_executeCount;
     struct ResetGuard {
         sqlite3_stmt* s;
@@ -562,7 +609,7 @@ void SqliteConnection::ExecuteInPackets(const QString& sql, const db::Params& pa
             sqlite3_clear_bindings(s);
         }
     } guard{stmt};
-    Bind(stmt, params);
+    Bind(stmt, prepared.paramNames, params);
     Reader reader;
     bool first = true;
     for (;;) {
@@ -614,7 +661,7 @@ public:
         m_stmt = nullptr;
         auto& list = m_connection->m_cursors;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
-        m_connection->ReleaseRead();
+        m_connection->EndRead();
     }
 
 private:
@@ -635,8 +682,10 @@ std::unique_ptr<db::RowSource> SqliteConnection::OpenRows(const QString& sql,
     if (forwardOnly)
         return Connection::OpenRows(sql, params, packetRows, forwardOnly);
     // The count and the rows come from one read transaction, so they agree.
-    Prepare(sql); // the statement's own errors first, and the rules of what may run
-    HoldRead();
+    // The statement's own errors first, and the rules of what may run; its text is the same, so
+    // are its parameters.
+    const std::vector<QString> paramNames = Prepare(sql).paramNames;
+    BeginRead();
     try {
         const std::shared_ptr<const db::RowSet> counted = Execute(
             QStringLiteral("SELECT COUNT(*) FROM (\n") + sql + QStringLiteral("\n) AS VL_CUENTA"),
@@ -654,14 +703,14 @@ std::unique_ptr<db::RowSource> SqliteConnection::OpenRows(const QString& sql,
         }
         ++m_executeCount;
         try {
-            Bind(stmt, params);
+            Bind(stmt, paramNames, params);
         } catch (...) {
             sqlite3_finalize(stmt);
             throw;
         }
         return std::make_unique<Cursor>(*this, stmt, count);
     } catch (...) {
-        ReleaseRead();
+        EndRead();
         throw;
     }
 }

@@ -32,34 +32,50 @@ private:
         void operator()(sqlite3_stmt* stmt) const;
     };
     using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+    // A statement as the cache keeps it, with the names of its parameters (without the colon;
+    // null for one that has none).
+    struct Prepared {
+        StatementPtr stmt;
+        std::vector<QString> paramNames;
+    };
 
     struct Reader; // how each column of a result is read
     class Cursor;
 
     void DetachCursors();
-    void Bind(sqlite3_stmt* stmt, const db::Params& params);
+    // names: the statement's parameter names, as Prepare read them from its text.
+    void Bind(sqlite3_stmt* stmt, const std::vector<QString>& names, const db::Params& params);
     std::shared_ptr<db::RowSet> NewPacket(sqlite3_stmt* stmt, Reader& reader);
     // Steps up to maxRows rows (all when 0) into the packet; true once the statement is done.
     bool FillPacket(sqlite3_stmt* stmt, Reader& reader, db::RowSet& packet, int maxRows);
 
     static int Authorize(void* self, int action, const char* a, const char* b, const char* schema,
                          const char* trigger);
-    sqlite3_stmt* Prepare(const QString& sql);
+    Prepared& Prepare(const QString& sql);
     QString EngineError() const;
     // The payroll tables that the file does not hold.
     QStringList MissingTables();
+    // The page cache size the connection opened with (PRAGMA cache_size), before the authorizer.
+    int DefaultCacheSize();
+    // One statement of the connection itself, past the authorizer; the engine's result code.
+    int OwnStatement(const char* sql);
+    // The read transaction shared by a run's hold and the open scrollable results; they nest.
+    void BeginRead();
+    void EndRead();
     // What went wrong with the file itself (locked, damaged, not a database, a writer's journal
     // left behind), in Spanish; the engine's text only where there is no cause to name.
     QString FileTrouble() const;
 
     sqlite3* m_db = nullptr;
     QString m_fileName;
-    StatementCache<StatementPtr> m_cache{kStatementCacheSize};
+    StatementCache<Prepared> m_cache{kStatementCacheSize};
     QString m_refused; // what the authorizer refused
     bool m_refusedSchemaWrite = false;
-    int m_holds = 0;
+    int m_reads = 0;    // BeginRead without its EndRead yet
+    int m_runHolds = 0; // HoldRead without its ReleaseRead yet
+    int m_defaultCacheSize = -2000;
     std::vector<Cursor*> m_cursors; // open scrollable results, ended before the connection
-    bool m_ownTransaction = false;  // the connection's own BEGIN and COMMIT pass the authorizer
+    bool m_ownStatement = false;    // the connection's own statements pass the authorizer
 };
 
 } // namespace appserver

@@ -95,7 +95,7 @@ Field* DataSet::AddField(const QString& name, FieldType type, int size, const QS
         throw rtl::Exception(
             Named(QStringLiteral("no se pueden declarar campos con el conjunto de datos abierto")));
     for (const auto& f : m_persistent)
-        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+        if (rtl::SameText(f->FieldName(), name))
             throw rtl::Exception(
                 Named(QStringLiteral("el campo '%1' ya está declarado").arg(name)));
     m_persistent.push_back(std::make_unique<Field>(this, name, type, size, displayLabel, kind));
@@ -105,7 +105,7 @@ Field* DataSet::AddField(const QString& name, FieldType type, int size, const QS
 
 Field* DataSet::FindField(const QString& name) const {
     for (Field* f : m_fields)
-        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+        if (rtl::SameText(f->FieldName(), name))
             return f;
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "db/Params.h"
 
 #include "db/DateTimeText.h"
+#include "rtl/Convert.h"
 #include "rtl/Errors.h"
 
 #include <cmath>
@@ -70,7 +71,7 @@ QString ParamNotFoundMessage(const QString& name) {
 
 Param* Params::FindParam(const QString& name) {
     for (Param& p : m_items)
-        if (p.Name().compare(name, Qt::CaseInsensitive) == 0)
+        if (rtl::SameText(p.Name(), name))
             return &p;
     return nullptr;
 }

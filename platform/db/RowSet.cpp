@@ -10,7 +10,7 @@ namespace db {
 
 int RowSet::FindColumn(QStringView name) const {
     for (int i = 0; i < ColumnCount(); ++i)
-        if (name.compare(m_columns[i].name, Qt::CaseInsensitive) == 0)
+        if (rtl::SameText(name, m_columns[i].name))
             return i;
     return -1;
 }

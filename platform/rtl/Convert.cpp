@@ -174,6 +174,30 @@ QString FormatDateTime(const QString& pattern, TDateTime value, const TFormatSet
     return out;
 }
 
+bool SameText(QStringView a, QStringView b) {
+    const char16_t* p = a.utf16();
+    const char16_t* q = b.utf16();
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = p[i];
+        const char16_t y = q[i];
+        if (x == y)
+            continue;
+        if ((x | y) >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        const char16_t lower = x | 0x20;
+        if (lower != (y | 0x20) || lower < u'a' || lower > u'z')
+            return false;
+    }
+    if (a.size() == b.size())
+        return true;
+    // The shorter one is a prefix; only a rest outside ASCII could still fold to nothing.
+    const QStringView rest = a.size() > b.size() ? a.mid(n) : b.mid(n);
+    if (std::all_of(rest.begin(), rest.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return false;
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 QString IntToStr(long long value) {
     return QString::number(value);
 }

@@ -5,6 +5,7 @@
 #include "rtl/FormatSettings.h"
 
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 
 namespace rtl {
@@ -20,6 +21,11 @@ QString DateToStr(TDateTime value, const TFormatSettings& fs = FormatSettings())
 // "/" and ":" for the separators, text between double or single quotes written as it stands.
 QString FormatDateTime(const QString& pattern, TDateTime value,
                        const TFormatSettings& fs = FormatSettings());
+
+// Equal but for case, as QString::compare with Qt::CaseInsensitive says. The names of parameters,
+// fields, columns and providers are ASCII, compared thousands of times in a run: those compare
+// without Unicode case folding.
+bool SameText(QStringView a, QStringView b);
 
 QString IntToStr(long long value);
 bool TryStrToInt(const QString& text, int32_t& result);

@@ -14,7 +14,9 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -90,6 +92,21 @@ char* PutWindows1252(QStringView text, char* out) {
     const qsizetype n = text.size();
     long long replaced = 0;
     for (qsizetype i = 0; i < n; ++i) {
+        // Lines are mostly ASCII: four characters at a time while they are.
+        while (i + 4 <= n) {
+            uint64_t four;
+            std::memcpy(&four, u + i, sizeof four);
+            if (four & 0xFF80FF80FF80FF80ull)
+                break;
+            out[0] = char(u[i]);
+            out[1] = char(u[i + 1]);
+            out[2] = char(u[i + 2]);
+            out[3] = char(u[i + 3]);
+            out += 4;
+            i += 4;
+        }
+        if (i == n)
+            break;
         const char16_t c = u[i];
         if (c < 0x80) {
             *out++ = char(c);

@@ -7,9 +7,13 @@
 #include "db/SqlText.h"
 #include "journal/MovementQuery.h"
 #include "rtl/Convert.h"
+#include "rtl/DateTime.h"
 #include "rtl/Errors.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <chrono>
 #include <csignal>
 #include <sqlite3.h>
@@ -556,6 +560,12 @@ TEST(AppServerConnection, SqliteHeldReadKeepsWritersOutUntilReleased) {
     EXPECT_TRUE(ErrorOf([&] {
                     connection->Execute(QStringLiteral("COMMIT"), {});
                 }).contains(QStringLiteral("consultas")));
+    // The hold sets the connection's own page cache; a client still may not.
+    for (const char* sql : {"PRAGMA cache_size = 1", "PRAGMA cache_size"})
+        EXPECT_TRUE(ErrorOf([&] {
+                        connection->Execute(QString::fromLatin1(sql), {});
+                    }).contains(QStringLiteral("PRAGMA cache_size")))
+            << sql;
     connection->ReleaseRead();
     EXPECT_EQ(write(8), SQLITE_BUSY); // one hold is left
     EXPECT_EQ(rows(), 3);
@@ -563,6 +573,72 @@ TEST(AppServerConnection, SqliteHeldReadKeepsWritersOutUntilReleased) {
     EXPECT_EQ(write(8), SQLITE_OK);
     EXPECT_EQ(rows(), 4);
     sqlite3_close(writer);
+}
+
+// The read system calls of this process so far (the kernel's count, preads included).
+long long ReadCalls() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("syscr: "))
+            return line.mid(7).toLongLong();
+    return -1;
+}
+
+// A partner run's requests under its hold: the employees hired in a year joined to their
+// contracts and third parties, then one contract count per employee. Their pages are visited
+// at random and again and again (some 3 MB here, more than the engine's default cache of 2 MB);
+// under the hold each page of the file is read from it once, not every time it is visited.
+TEST(AppServerConnection, SqliteHeldReadReadsEachPageOnce) {
+    const auto dir = testenv::NewTempDir();
+    const QString path = QDir(dir->path()).filePath(QStringLiteral("contratados.sqlite"));
+    QProcess demo;
+    demo.start(QDir(testenv::BinDir()).filePath(QStringLiteral("nmirbto-demo-db")),
+               {"--sqlite", path, "--employees", "12000", "--hires", "12000",
+                "--movements-per-employee", "0", "--quiet"});
+    ASSERT_TRUE(demo.waitForFinished(120000));
+    ASSERT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().constData();
+    const long long pages = QFileInfo(path).size() / 4096;
+    ASSERT_GT(pages, 2000 * 1024 / 4096);
+    ASSERT_GE(ReadCalls(), 0) << "/proc/self/io is needed";
+
+    auto connection = appserver::Connection::Open({QStringLiteral("sqlite"), path, {}, {}, {}});
+    const QString employees = QStringLiteral(
+        "SELECT C.COD_EMPL, E.NOM_EMPL, E.APE_EMPL, E.DIR_RESI, E.PAI_RESI, E.DTO_RESI, "
+        "E.MPI_RESI, E.EEE_MAIL, E.TEL_FAXI, T.DIG_VERI, E.TEL_RESI, E.TEL_TRAB "
+        "FROM BI_EMPLE E, NM_CONTR C, GN_TERCE T WHERE (E.COD_EMPR = C.COD_EMPR) AND "
+        "(E.COD_EMPL = C.COD_EMPL) AND (E.COD_EMPR = T.COD_EMPR) AND (E.COD_EMPL = T.COD_TERC) "
+        "AND (C.COD_EMPR = :P_COD_EMPR) AND (C.FEC_INGR >= :P_FEC_INIC) AND "
+        "(C.FEC_INGR <= :P_FEC_FINA) ORDER BY C.COD_EMPL, E.NOM_EMPL, E.APE_EMPL");
+    const QString contracts =
+        QStringLiteral("SELECT COUNT (*) AS CONTEO FROM NM_CONTR WHERE (COD_EMPR = :P_COD_EMPR) "
+                       "AND (COD_EMPL = :P_COD_EMPL)");
+    db::Params range;
+    range.Add(QStringLiteral("P_COD_EMPR"), db::FieldType::Smallint).SetAsInteger(1);
+    range.Add(QStringLiteral("P_FEC_INIC"), db::FieldType::DateTime)
+        .SetAsDateTime(rtl::EncodeDate(2024, 1, 1));
+    range.Add(QStringLiteral("P_FEC_FINA"), db::FieldType::DateTime)
+        .SetAsLastInstantOf(rtl::EncodeDate(2024, 12, 31));
+    db::Params one;
+    one.Add(QStringLiteral("P_COD_EMPR"), db::FieldType::Smallint).SetAsInteger(1);
+    db::Param& code = one.Add(QStringLiteral("P_COD_EMPL"), db::FieldType::Float);
+
+    const long long before = ReadCalls();
+    connection->HoldRead();
+    const auto hired = connection->Execute(employees, range);
+    long long counted = 0;
+    for (int r = 0; r < hired->RowCount(); ++r) {
+        code.SetAsFloat(hired->ColumnType(0) == db::FieldType::Float
+                            ? hired->Float(0, r)
+                            : double(hired->Integer64(0, r)));
+        counted += connection->Execute(contracts, one)->Integer64(0, 0);
+    }
+    connection->ReleaseRead();
+    const long long reads = ReadCalls() - before;
+    EXPECT_GT(hired->RowCount(), 10000);
+    EXPECT_GE(counted, hired->RowCount());
+    EXPECT_LT(reads, pages) << reads << " reads for the " << pages << " pages of the file";
 }
 
 TEST(AppServerConnection, PositionalParametersForPostgreSql) {

@@ -336,6 +336,40 @@ TEST_F(Convert, DateTextRoundTrip) {
     EXPECT_EQ(rtl::StrToDate(QStringLiteral("1/12/1924"), twoDigit), rtl::EncodeDate(1924, 12, 1));
 }
 
+// Names compare without case as Qt compares them, also where one holds a letter outside ASCII
+// (a Kelvin sign folds to k, a long s to s) or only its end differs.
+TEST(SameText, AgreesWithQtCaseInsensitiveCompare) {
+    struct Case {
+        const char16_t* a;
+        const char16_t* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {u"P_COD_EMPR", u"p_cod_empr", true},
+        {u"P_COD_EMPR", u"P_COD_EMPL", false},
+        {u"DtsPValContr", u"DTSPVALCONTR", true},
+        {u"CONTEO", u"CONTEOS", false},
+        {u"", u"", true},
+        {u"", u"A", false},
+        {u"A_B", u"a_b", true},
+        {u"[", u"{", false}, // one case apart in code, not in letters
+        {u"@", u"`", false},
+        {u"ÑANDÚ", u"ñandú", true},
+        {u"AÑO", u"AÑOS", false},
+        {u"kelvin", u"\u212Aelvin", true},
+        {u"suma", u"\u017Fuma", true},
+        {u"NOM", u"NOM\u0301", false},
+    };
+    for (const Case& c : cases) {
+        const QString a = QString::fromUtf16(c.a);
+        const QString b = QString::fromUtf16(c.b);
+        const bool qt = a.compare(b, Qt::CaseInsensitive) == 0;
+        EXPECT_EQ(rtl::SameText(a, b), c.same) << a.toStdString() << " / " << b.toStdString();
+        EXPECT_EQ(rtl::SameText(b, a), qt) << b.toStdString() << " / " << a.toStdString();
+        EXPECT_EQ(qt, c.same) << "Qt: " << a.toStdString() << " / " << b.toStdString();
+    }
+}
+
 TEST(Trim, BlanksAndControlCharacters) {
     EXPECT_EQ(rtl::Trim(QString::fromUtf8(" \t\r\n\x01 a b \x1f\x20")), "a b");
     EXPECT_EQ(rtl::Trim(QString::fromUtf8("\u00a0a\u00a0")), QString::fromUtf8("\u00a0a\u00a0"));

@@ -51,6 +51,15 @@ TEST(Windows1252, Encoding) {
         {"separators' compatibility forms", u8("，＂﹐\u2028"), QByteArray("????")},
         {"surrogate pair is one character", u8("a😀b"), QByteArray("a?b")},
         {"lone surrogate", QString(u'a') + QChar(0xD800) + QChar(u'b'), QByteArray("a?b")},
+        // ASCII goes four characters at a time: what follows a run of them still counts.
+        {"accents between runs of ascii", u8("abcdéfghiÑjklmn€opqrs"),
+         QByteArray("abcd\xe9"
+                    "fghi\xd1"
+                    "jklmn\x80"
+                    "opqrs")},
+        {"surrogate pair after four ascii", u8("abcd😀efgh"), QByteArray("abcd?efgh")},
+        {"lone surrogate at the end of a run", u8("abcdefg") + QChar(0xDC00),
+         QByteArray("abcdefg?")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(rtl::ToWindows1252(c.text), c.expected) << c.name;
