@@ -4,7 +4,7 @@
 # Benchmarks are not tests: nothing here runs under CTest. Method and figures: docs/performance.md.
 #
 #   bash bench/run.sh [--quick] [--repeat N] [--budget S] [--only CASE,...] [--data DIR]
-#                     [--no-build] [--time-anyway]
+#                     [--no-build] [--time-anyway] [--cpu N|any]
 #
 #   --quick        a tenth of the sizes and 3 rounds, without the year (about a minute)
 #   --repeat N     rounds per case (default 5; each round runs both sides, in alternating order)
@@ -17,6 +17,9 @@
 #   --no-build     use build/bin as it is
 #   --time-anyway  time a case even when its check finds that the two sides differ; its figures
 #                  are then marked CHECK FAILED (the run still exits non-zero)
+#   --cpu N|any    the CPU both sides run on (default: the last one); any lets the scheduler
+#                  place them. On a shared virtual machine the same run moved between CPUs took
+#                  from 2.5 to 4.1 s; on one CPU it keeps within a tenth of that
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$root/build/bin
@@ -28,6 +31,7 @@ only=""
 data=${NMIRBTO_BENCH_DATA:-/tmp/nmirbto-bench}
 build=1
 time_anyway=0
+cpu=$(($(nproc) - 1))
 while (($#)); do
   case $1 in
   --quick) quick=1 ;;
@@ -37,6 +41,7 @@ while (($#)); do
   --data) data=${2:?--data DIR}; shift ;;
   --no-build) build=0 ;;
   --time-anyway) time_anyway=1 ;;
+  --cpu) cpu=${2:?--cpu N or any}; shift ;;
   -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
   *) echo "run.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
@@ -157,6 +162,7 @@ hires_db() { # HIRES -> path of a SQLite file with that many hires of company 1 
 timed() {
   local tag=$1 out=$2 line status
   shift 2
+  [ "$cpu" = any ] || set -- taskset -c "$cpu" "$@"
   line=$("$bin/bench_run" --stdout "$out" --stderr "$work/$tag.err" -- "$@")
   status=${line##* }
   if [ "$status" != 0 ]; then
@@ -618,6 +624,7 @@ case_postgresql() {
 say "CNmIRbto benchmarks: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')), $(awk '/MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo), $(sqlite3 --version | cut -d' ' -f1-2 | sed 's/^/sqlite3 /')"
 say "rounds per case: up to $repeat within $budget s (the year: $year_budget s), alternating which side runs first; medians of whole runs (lowest-highest in brackets); data in $dbdir"
 say "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
+if [ "$cpu" = any ]; then say "both sides placed by the scheduler"; else say "both sides on CPU $cpu"; fi
 failed=0
 for c in $only; do
   case $c in
