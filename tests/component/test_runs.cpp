@@ -148,9 +148,10 @@ TEST_P(Runs, AJournalRunComposesAndWritesFromItsParameters) {
         run.Run();
 
         EXPECT_TRUE(testenv::SameBytes(Out("run.csv"), QString::fromLatin1(c.lines)));
-        if (c.header)
+        if (c.header) {
             EXPECT_TRUE(
                 testenv::SameBytes(Out("ENCABEZADO_run.csv"), QString::fromLatin1(c.header)));
+        }
         EXPECT_EQ(closingTexts, QStringList{QString::fromUtf8(c.message)});
         ASSERT_EQ(journalResults.size(), 1u) << "the result is shown once";
         const journal::RunResult& shown = journalResults[0];
@@ -158,8 +159,9 @@ TEST_P(Runs, AJournalRunComposesAndWritesFromItsParameters) {
         EXPECT_FALSE(shown.stopped);
         EXPECT_EQ(shown.headerFile, Out("ENCABEZADO_run.csv"));
         EXPECT_EQ(shown.lines, run.Result().lines);
-        if (c.lineCount >= 0)
+        if (c.lineCount >= 0) {
             EXPECT_EQ(shown.lines, c.lineCount);
+        }
         EXPECT_TRUE(window.isNull()) << "the window outlives its run";
         EXPECT_FALSE(data->QryNmNcmov->Active());
         EXPECT_FALSE(data->QryNmIRbto->Active());

@@ -407,6 +407,19 @@ TEST_F(SaveTargets, FullAndReadOnlyDisks) {
     }
 }
 
+// Whether the process holds a temporary lines file of the folder open: an unnamed one
+// (O_TMPFILE, "<folder>/#<inode> (deleted)") or the named fallback. False once it has exited.
+bool LinesFileOpen(pid_t pid, const QString& folder) {
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System)) {
+        const QString target = QFile::symLinkTarget(fds + u'/' + fd);
+        if (target.startsWith(folder + QStringLiteral("/#")) ||
+            target.startsWith(folder + QStringLiteral("/.nmirbto-lineas-")))
+            return true;
+    }
+    return false;
+}
+
 // The demo database of a year: a run long enough to be caught in the middle.
 struct LongRun : SaveTargets {
     QString big = Path("demo.sqlite");
@@ -437,8 +450,8 @@ TEST_F(LongRun, ATerminationSignalMidRunLeavesTheOldPair) {
     const qint64 whole = clock.elapsed();
     for (int signal : {SIGTERM, SIGINT}) {
         int killed = 0;
-        // 0: as soon as the lines' temporary file is there, so that one signal surely lands
-        // inside the run whatever the machine's load did to the measured time.
+        // 0: as soon as the run holds its lines' temporary file open, so that one signal surely
+        // lands inside the run whatever the machine's load did to the measured time.
         for (int percent : {0, 60, 80, 90, 95}) {
             SCOPED_TRACE(testing::Message() << "signal " << signal << " at " << percent << "%");
             testenv::WriteFile(Path("ano.csv"), kOld);
@@ -449,10 +462,8 @@ TEST_F(LongRun, ATerminationSignalMidRunLeavesTheOldPair) {
             if (percent == 0) {
                 QElapsedTimer waiting;
                 waiting.start();
-                while (QDir(dir->path())
-                           .entryList({".nmirbto-lineas-*"}, QDir::Hidden | QDir::Files)
-                           .isEmpty() &&
-                       p->state() != QProcess::NotRunning && waiting.elapsed() < 4 * whole + 10000)
+                while (!LinesFileOpen(pid_t(p->processId()), dir->path()) &&
+                       waiting.elapsed() < 4 * whole + 10000)
                     QThread::msleep(1);
             } else {
                 QThread::msleep(whole * percent / 100);
