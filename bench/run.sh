@@ -31,7 +31,8 @@ only=""
 data=${NMIRBTO_BENCH_DATA:-/tmp/nmirbto-bench}
 build=1
 time_anyway=0
-cpu=$(($(nproc) - 1))
+# The last CPU this process may run on (a cpuset need not begin at 0).
+cpu=$(awk '/^Cpus_allowed_list/ { n = split($2, a, /[,-]/); print a[n] }' /proc/self/status)
 while (($#)); do
   case $1 in
   --quick) quick=1 ;;
