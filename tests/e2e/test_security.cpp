@@ -53,9 +53,10 @@ public:
         m_name = QStringLiteral("veltra_clave_%1_%2").arg(getpid()).arg(++s_count);
         password =
             QStringLiteral("Clave-%1-Ñu").arg(QRandomGenerator::global()->generate64(), 0, 36);
-        Admin(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(m_name, password));
+        testdb::PgAdminExec(
+            QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(m_name, password));
     }
-    ~PgLogin() { Admin(QStringLiteral("DROP ROLE IF EXISTS %1").arg(m_name)); }
+    ~PgLogin() { DropQuietly(QStringLiteral("DROP ROLE IF EXISTS %1").arg(m_name)); }
     void GrantReading(const testdb::PgDatabase& db) const {
         db.Exec(QStringLiteral("GRANT USAGE ON SCHEMA public TO %1; GRANT SELECT ON ALL TABLES IN "
                                "SCHEMA public TO %1")
@@ -65,18 +66,12 @@ public:
     QString password;
 
 private:
-    static void Admin(const QString& sql) {
-        const QByteArray host = qgetenv("VELTRA_TEST_PG_HOST"),
-                         port = qgetenv("VELTRA_TEST_PG_PORT");
-        QByteArray admin = qgetenv("VELTRA_TEST_PG_ADMIN");
-        if (admin.isEmpty())
-            admin = "postgres";
-        const char* keys[] = {"host", "port", "dbname", "user", nullptr};
-        const char* values[] = {host.constData(), port.constData(), "postgres", admin.constData(),
-                                nullptr};
-        PGconn* conn = PQconnectdbParams(keys, values, 0);
-        PQclear(PQexec(conn, sql.toUtf8().constData()));
-        PQfinish(conn);
+    // A role that cannot be dropped is left to the server; the test has its verdict already.
+    static void DropQuietly(const QString& sql) {
+        try {
+            testdb::PgAdminExec(sql);
+        } catch (const std::exception&) {
+        }
     }
     QString m_name;
     static inline int s_count = 0;
@@ -701,31 +696,17 @@ protected:
     // The backend of the host's session once it waits for the lock; 0 if none did within 60 s.
     // Asked as the server's administrator: another role's wait is hidden from the owner.
     int WaitingBackend() const {
-        const QByteArray host = qgetenv("VELTRA_TEST_PG_HOST"),
-                         port = qgetenv("VELTRA_TEST_PG_PORT");
-        QByteArray admin = qgetenv("VELTRA_TEST_PG_ADMIN");
-        if (admin.isEmpty())
-            admin = "postgres";
-        const char* keys[] = {"host", "port", "dbname", "user", nullptr};
-        const char* values[] = {host.constData(), port.constData(), "postgres", admin.constData(),
-                                nullptr};
-        PGconn* conn = PQconnectdbParams(keys, values, 0);
-        const QByteArray sql = QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = "
-                                              "'%1' AND usename = '%2' AND wait_event_type = "
-                                              "'Lock'")
-                                   .arg(pg->dbName, login->Name())
-                                   .toUtf8();
-        int pid = 0;
-        for (int i = 0; i < 600 && pid == 0; ++i) {
-            PGresult* r = PQexec(conn, sql.constData());
-            if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0)
-                pid = std::atoi(PQgetvalue(r, 0, 0));
-            PQclear(r);
-            if (pid == 0)
-                QThread::msleep(100);
+        const QString sql = QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = "
+                                           "'%1' AND usename = '%2' AND wait_event_type = "
+                                           "'Lock'")
+                                .arg(pg->dbName, login->Name());
+        for (int i = 0; i < 600; ++i) {
+            const testdb::Rows rows = testdb::PgAdminQuery(sql);
+            if (!rows.isEmpty())
+                return rows.front().front().toInt();
+            QThread::msleep(100);
         }
-        PQfinish(conn);
-        return pid;
+        return 0;
     }
 
     std::optional<PgLogin> login; // outlives the database, whose grants it holds

@@ -127,6 +127,40 @@ QString DoubleText(double value) {
 // PostgreSQL type numbers of the columns the query helpers convert.
 constexpr Oid kFloat4 = 700, kFloat8 = 701, kBpchar = 1042;
 
+// The rows of a query in the form SqliteQuery gives.
+Rows PgRows(PGconn* conn, const QString& sql) {
+    std::unique_ptr<PGresult, void (*)(PGresult*)> res(PQexec(conn, Utf8(sql).c_str()), PQclear);
+    if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
+        throw std::runtime_error("query: " + std::string(PQresultErrorMessage(res.get())));
+    Rows rows;
+    const int columns = PQnfields(res.get());
+    for (int r = 0, n = PQntuples(res.get()); r < n; ++r) {
+        QStringList row;
+        for (int i = 0; i < columns; ++i) {
+            if (PQgetisnull(res.get(), r, i)) {
+                row.append(QString());
+                continue;
+            }
+            const char* text = PQgetvalue(res.get(), r, i);
+            const Oid type = PQftype(res.get(), i);
+            if (type == kFloat8 || type == kFloat4) {
+                row.append(DoubleText(std::strtod(text, nullptr)));
+            } else {
+                QString value = QString::fromUtf8(text, PQgetlength(res.get(), r, i));
+                if (type == kBpchar) {
+                    qsizetype end = value.size();
+                    while (end > 0 && value.at(end - 1) == u' ')
+                        --end;
+                    value.truncate(end);
+                }
+                row.append(value);
+            }
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
 } // namespace
 
 QString SqliteSchemaPath() {
@@ -215,37 +249,15 @@ void PgDatabase::Exec(const QString& sql) const {
 
 Rows PgDatabase::Query(const QString& sql) const {
     PgHandle conn = PgConnect(host, port, dbName, user, password);
-    std::unique_ptr<PGresult, void (*)(PGresult*)> res(PQexec(conn.get(), Utf8(sql).c_str()),
-                                                       PQclear);
-    if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
-        throw std::runtime_error("query: " + std::string(PQresultErrorMessage(res.get())));
-    Rows rows;
-    const int columns = PQnfields(res.get());
-    for (int r = 0, n = PQntuples(res.get()); r < n; ++r) {
-        QStringList row;
-        for (int i = 0; i < columns; ++i) {
-            if (PQgetisnull(res.get(), r, i)) {
-                row.append(QString());
-                continue;
-            }
-            const char* text = PQgetvalue(res.get(), r, i);
-            const Oid type = PQftype(res.get(), i);
-            if (type == kFloat8 || type == kFloat4) {
-                row.append(DoubleText(std::strtod(text, nullptr)));
-            } else {
-                QString value = QString::fromUtf8(text, PQgetlength(res.get(), r, i));
-                if (type == kBpchar) {
-                    qsizetype end = value.size();
-                    while (end > 0 && value.at(end - 1) == u' ')
-                        --end;
-                    value.truncate(end);
-                }
-                row.append(value);
-            }
-        }
-        rows.append(row);
-    }
-    return rows;
+    return PgRows(conn.get(), sql);
+}
+
+void PgAdminExec(const QString& sql) {
+    PgRun(PgAdmin().get(), sql, QStringLiteral("SQL"));
+}
+
+Rows PgAdminQuery(const QString& sql) {
+    return PgRows(PgAdmin().get(), sql);
 }
 
 PgDatabase PostgresEmpty() {

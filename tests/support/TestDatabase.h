@@ -53,6 +53,12 @@ private:
     PgDatabase() = default;
 };
 
+// Runs sql, or a query, as the test server's administrator (VELTRA_TEST_PG_ADMIN, else postgres)
+// in its postgres database: roles, and what another role's sessions are doing. Raise
+// std::runtime_error with the server's message on failure.
+void PgAdminExec(const QString& sql);
+Rows PgAdminQuery(const QString& sql);
+
 // A new database with the schema plus extraSql, owned by VELTRA_TEST_PG_USER.
 PgDatabase PostgresFromSchema(const QString& extraSql = {});
 // A new database without any table (for loaders that create the schema themselves).
