@@ -18,13 +18,6 @@
 
 namespace {
 
-QString Focused() {
-    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
-        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
-            return w->objectName();
-    return QStringLiteral("<nada>");
-}
-
 struct AfterARun : testing::Test {
     void SetUp() override {
         const QString db = testdb::SqliteFromSchema(
@@ -84,7 +77,7 @@ TEST_F(AfterARun, TheFocusGoesBackToAceptar) {
         PressAceptar(c.errors == 0, name.isEmpty() ? QString() : Out(name));
         EXPECT_EQ(host.Dialogs().ErrorTexts().size(), before + c.errors);
         EXPECT_TRUE(host.Dialogs().QueuesEmpty());
-        EXPECT_EQ(Focused(), "BitBtnAcepta");
+        EXPECT_EQ(testenv::FocusedComponent(), "BitBtnAcepta");
     }
 }
 

@@ -23,14 +23,6 @@
 
 namespace {
 
-// The component that holds the focus: a radio button answers for its group.
-QString Focused() {
-    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
-        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
-            return w->objectName();
-    return QStringLiteral("<nada>");
-}
-
 struct Keyboard : testing::Test {
     void SetUp() override {
         dir = testenv::NewTempDir();
@@ -46,10 +38,10 @@ struct Keyboard : testing::Test {
     QStringList Walk(Qt::KeyboardModifiers modifiers) {
         QApplication::focusWidget()->clearFocus();
         host.Find<QWidget>("RdgTipRepo")->setFocus(Qt::TabFocusReason);
-        QStringList visited{Focused()};
+        QStringList visited{testenv::FocusedComponent()};
         do {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
-            visited << Focused();
+            visited << testenv::FocusedComponent();
         } while (visited.last() != "RdgTipRepo" && visited.size() < 20);
         return visited;
     }
@@ -131,7 +123,7 @@ TEST_F(Keyboard, F4AndAltDownOpenThePickersFromTheirEdits) {
         ASSERT_EQ(host.Dialogs().DateRequests().size(), asked + 1);
         EXPECT_EQ(rtl::DateToStr(host.Dialogs().DateRequests().last()), r.calendarStart);
         EXPECT_EQ(Edit(r.edit)->Text(), r.result);
-        EXPECT_EQ(Focused(), r.edit); // the person goes on typing where they were
+        EXPECT_EQ(testenv::FocusedComponent(), r.edit); // the person goes on typing where they were
     }
 
     // The prototype's list, and Esc closes it without a choice. Without a prototype to choose

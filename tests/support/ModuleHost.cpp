@@ -30,6 +30,13 @@ Session PgSession(const testdb::PgDatabase& db, int company) {
     return s;
 }
 
+QString FocusedComponent() {
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+            return w->objectName();
+    return QStringLiteral("<nada>");
+}
+
 ModuleHost::ModuleHost() : m_dialogs(std::make_shared<vcl::ScriptedDialogs>()) {
     m_module.LoadLibrary(QDir(BinDir()).filePath(QStringLiteral("CNmIRbto.odvl")));
     m_scope = std::make_unique<vcl::TDialogsScope>(m_dialogs);

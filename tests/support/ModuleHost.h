@@ -30,6 +30,10 @@ struct Session {
 Session SqliteSession(const QString& file, int company = 1);
 Session PgSession(const testdb::PgDatabase& db, int company = 1);
 
+// The component that holds the focus, by its name (a radio button answers for its group);
+// "<nada>" when nothing named has it.
+QString FocusedComponent();
+
 class ModuleHost {
 public:
     ModuleHost();  // loads the library (not the session)
