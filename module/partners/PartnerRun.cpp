@@ -33,7 +33,7 @@ QString PartnerRun::MunicipalityName(int pais, int dpto, int mpio) {
     divip.ParamByName(QStringLiteral("P_COD_DPTO")).SetAsInteger(dpto);
     divip.ParamByName(QStringLiteral("P_COD_MPIO")).SetAsInteger(mpio);
     divip.Open();
-    const QString name =
+    QString name =
         divip.IsEmpty() ? QString() : divip.FieldByName(QStringLiteral("NOM_MPIO"))->AsString();
     m_municipalities.emplace(place, name);
     return name;
@@ -53,7 +53,7 @@ QString PartnerRun::RelatedDepartment(int pais, int dpto, int mpio) {
     // The column is looked up by name even when no row came back, so a statement without it
     // fails as it should.
     const db::Field* dtoRela = related.FieldByName(QStringLiteral("DTO_RELA"));
-    const QString code = related.IsEmpty() ? QString() : dtoRela->AsString();
+    QString code = related.IsEmpty() ? QString() : dtoRela->AsString();
     m_related.emplace(place, code);
     return code;
 }

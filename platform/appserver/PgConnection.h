@@ -44,7 +44,8 @@ private:
     struct Reader;  // how each column of the result is read
 
     // A request reads in these steps, named as the SQLite backend names its own: Bind, Prepare,
-    // Run, then DecodeRow for each row and HandPacket for each packet.
+    // Run, then DecodeRow for each row and HandPacket (through a PacketHand) for each packet.
+    // Binding comes first here: the parameters' types are part of the prepared statement.
     static Binding Bind(const QString& sql, const QStringList& names, const db::Params& params);
     const Prepared& Prepare(const db::PositionalSql& positional, const Binding& binding);
     // Sends the parameters' texts inside a read-only transaction; the rows come one at a time.

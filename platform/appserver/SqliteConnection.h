@@ -45,7 +45,8 @@ private:
 
     void DetachCursors();
     // A request reads in these steps, named as the PostgreSQL backend names its own: Prepare
-    // (below), Bind, Run for each row, DecodeRow, and HandPacket for each packet (a PacketHand).
+    // (below), Bind, then Run and DecodeRow for each row; ExecuteInPackets hands each packet on
+    // through a PacketHand, a scrollable result's cursor returns it.
     // names: the statement's parameter names, as Prepare read them from its text.
     void Bind(sqlite3_stmt* stmt, const std::vector<QString>& names, const db::Params& params);
     // Runs the statement on to its next row: true with a row, false once it is done.
