@@ -6,6 +6,7 @@
 #include "support/HostProcess.h"
 #include "support/ItemHook.h"
 #include "support/ModuleHost.h"
+#include "support/ModuleTest.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 
@@ -494,21 +495,19 @@ TEST_F(LongRun, TwoRunsIntoOneNameLeaveOneRunsPair) {
     }
 }
 
+// The main window on the worked examples, in this process.
+class SaveTargetsInProcess : public testenv::WorkedExampleWindow {};
+
 // Another run saves the same name while a run builds its lines (a batch job into the folder the
 // person writes to): the run's own commit at its end replaces that pair whole, header and lines.
-TEST(SaveTargetsInProcess, AnotherRunCommitsWhileARunBuildsItsLines) {
-    auto dir = testenv::NewTempDir();
-    const QString database = testdb::SqliteFromSchema(dir->path(), testenv::WorkedExampleSql());
+TEST_F(SaveTargetsInProcess, AnotherRunCommitsWhileARunBuildsItsLines) {
+    LoadWorkedExample();
     // The other job's database: the same movements, a day earlier, so its header differs.
     auto otherDir = testenv::NewTempDir();
     QString other = testenv::WorkedExampleSql();
     other.replace("2024-01-31 00:00:00", "2024-01-30 00:00:00");
     const QString otherDb = testdb::SqliteFromSchema(otherDir->path(), other);
-    const QString target = QDir(dir->path()).filePath("enero.csv");
-
-    testenv::ModuleHost host;
-    ASSERT_NE(host.Load(testenv::SqliteSession(database)), nullptr);
-    host.ShowMainForm();
+    const QString target = Out("enero.csv");
     host.ChooseReport(0);
     host.Type("EdtFecInic", "01/01/2024");
     host.Type("EdtFecFina", "31/01/2024");
@@ -543,15 +542,11 @@ TEST(SaveTargetsInProcess, AnotherRunCommitsWhileARunBuildsItsLines) {
 
 // The desktop refuses the same names right after its save dialog, before any window: one error box
 // with the cause, the database byte for byte, and the window ready for the next run.
-TEST(SaveTargetsInProcess, TheDesktopRefusesTheSessionsFiles) {
-    auto dir = testenv::NewTempDir();
-    const QString database = testdb::SqliteFromSchema(dir->path(), testenv::WorkedExampleSql());
-    const QString link = QDir(dir->path()).filePath("base.csv");
+TEST_F(SaveTargetsInProcess, TheDesktopRefusesTheSessionsFiles) {
+    LoadWorkedExample();
+    const QString link = Out("base.csv");
     ASSERT_TRUE(QFile::link(database, link));
     const QMap<QString, QString> before = Snapshot(dir->path());
-    testenv::ModuleHost host;
-    ASSERT_NE(host.Load(testenv::SqliteSession(database)), nullptr);
-    host.ShowMainForm();
     struct Case {
         const char* name;
         bool partners;
