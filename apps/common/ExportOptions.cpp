@@ -51,6 +51,9 @@ ExportOptions ParseExportOptions(const QStringList& arguments) {
         } else if (name == QStringLiteral("history")) {
             reader.NoValue();
             o.history = true;
+        } else if (name == QStringLiteral("json")) {
+            reader.NoValue();
+            o.json = true;
         } else if (name == QStringLiteral("no-duplicate")) {
             reader.NoValue();
             o.noDuplicate = true;
