@@ -185,6 +185,12 @@ std::optional<int> ReadCommandLine(int argc, char** argv, hosts::ExportOptions& 
         std::fputs(hosts::ExportUsage().toUtf8().constData(), stdout);
         return 0;
     }
+    // The history of an earlier version, found in the data folder, goes to the state folder once.
+    if (const QString moved = options.version ? QString() : hosts::RunHistory::MoveFormer();
+        !moved.isEmpty()) {
+        PrintLine(stderr, QStringLiteral("%1: %2").arg(QLatin1String(kProgram), moved));
+        hosts::Summary().messages << moved;
+    }
     if (options.history)
         return hosts::ListHistory(options.json);
     if (options.version) {

@@ -57,7 +57,7 @@ done
 cd "$work"
 run() {
   env -u LD_LIBRARY_PATH -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u VELTRA_PG_PASSWORD \
-    XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" \
+    XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state" XDG_RUNTIME_DIR="$work/run" \
     LC_ALL=C.UTF-8 "$@"
 }
 mkdir -m 700 "$work/run"
