@@ -247,6 +247,12 @@ QString RunHistory::MoveFormer(const QString& from, const QString& to) {
     if (lstat(source.constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return {};
     const QString fromText = QDir::toNativeSeparators(from), toText = QDir::toNativeSeparators(to);
+    // Both folders one (the same variable's value, or a link to the other): nothing to move.
+    const QFileInfo fromInfo(from), toInfo(to);
+    const QString toFolder = QFileInfo(toInfo.absolutePath()).canonicalFilePath();
+    if (fromInfo.fileName() == toInfo.fileName() && !toFolder.isEmpty() &&
+        QFileInfo(fromInfo.absolutePath()).canonicalFilePath() == toFolder)
+        return {};
     // Both names of one file: a move that stopped between its two steps.
     if (SameFile(source, target)) {
         unlink(source.constData());

@@ -57,8 +57,10 @@ TEST(HistoryMove, TheFormerHistoryMovesOnceWithItsJournal) {
     EXPECT_EQ(testenv::ReadFile(to), bytes);
     EXPECT_EQ(testenv::ReadFile(to + QStringLiteral("-journal")), "diario");
 
-    // Once: nothing left to move, nothing said.
+    // Once: nothing left to move, nothing said; nor when both names are one.
     EXPECT_EQ(RunHistory::MoveFormer(from, to), QString());
+    EXPECT_EQ(RunHistory::MoveFormer(to, to), QString());
+    EXPECT_TRUE(QFile::exists(to));
     QFile::remove(to + QStringLiteral("-journal"));
     EXPECT_EQ(Companies(to), QList<int>{7});
 }
@@ -69,19 +71,22 @@ TEST(HistoryMove, NothingIsOverwrittenOrLost) {
         bool former, current;
         bool blockFolder; // a file where the state folder must go
         bool hardLink;    // the current name already a second name of the former file
+        bool oneFolder;   // the state folder a link to the data folder (or the same folder)
         std::optional<QList<int>> fromAfter, toAfter;
         const char* said;
     };
     const Case cases[] = {
-        {"no former history", false, false, false, false, std::nullopt, std::nullopt, ""},
-        {"no former history, a current one", false, true, false, false, std::nullopt, QList<int>{2},
-         ""},
-        {"both: the current is used, the former kept", true, true, false, false, QList<int>{1},
-         QList<int>{2}, "hay dos historiales"},
-        {"the state folder cannot be made", true, false, true, false, QList<int>{1}, std::nullopt,
-         "no se pasó"},
-        {"a move stopped between its steps", true, false, false, true, std::nullopt, QList<int>{1},
-         "pasó de"},
+        {"no former history", false, false, false, false, false, std::nullopt, std::nullopt, ""},
+        {"no former history, a current one", false, true, false, false, false, std::nullopt,
+         QList<int>{2}, ""},
+        {"both: the current is used, the former kept", true, true, false, false, false,
+         QList<int>{1}, QList<int>{2}, "hay dos historiales"},
+        {"the state folder cannot be made", true, false, true, false, false, QList<int>{1},
+         std::nullopt, "no se pasó"},
+        {"a move stopped between its steps", true, false, false, true, false, std::nullopt,
+         QList<int>{1}, "pasó de"},
+        {"one folder under both names", true, false, false, false, true, QList<int>{1},
+         QList<int>{1}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,6 +103,11 @@ TEST(HistoryMove, NothingIsOverwrittenOrLost) {
             QDir().mkpath(QFileInfo(to).path());
             ASSERT_EQ(link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()),
                       0);
+        }
+        if (c.oneFolder) {
+            ASSERT_TRUE(QDir().mkpath(dir->filePath(QStringLiteral("state"))));
+            ASSERT_TRUE(
+                QFile::link(QFileInfo(from).path(), dir->filePath(QStringLiteral("state/veltra"))));
         }
         const QString told = RunHistory::MoveFormer(from, to);
         if (*c.said == '\0')
