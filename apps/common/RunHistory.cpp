@@ -233,8 +233,16 @@ bool CopyNew(const QByteArray& from, const QByteArray& to) {
 
 } // namespace
 
-QString RunHistory::DefaultPath() {
+QString RunHistory::StatePath() {
     return BaseFolder("XDG_STATE_HOME", ".local/state");
+}
+
+QString RunHistory::DefaultPath() {
+    // A former history that could not be moved stays in use, so that no month is posted twice.
+    const QString state = StatePath(), former = FormerPath();
+    if (!QFileInfo::exists(state) && QFileInfo(former).isFile())
+        return former;
+    return state;
 }
 
 QString RunHistory::FormerPath() {

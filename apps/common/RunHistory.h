@@ -38,16 +38,18 @@ RunRecord RecordOf(const Verification& verification);
 
 class RunHistory {
 public:
-    // The default file, state of the user's runs: $XDG_STATE_HOME (else
-    // ~/.local/state)/veltra/historial.sqlite.
+    // The file in use: StatePath, unless only a former history is there (one that could not be
+    // moved), which then stays in use.
     static QString DefaultPath();
+    // Its place, state of the user's runs: $XDG_STATE_HOME (else
+    // ~/.local/state)/veltra/historial.sqlite.
+    static QString StatePath();
     // Where earlier versions kept it: $XDG_DATA_HOME (else ~/.local/share)/veltra/historial.sqlite.
     static QString FormerPath();
     // Moves the history at from, with its journal, to to, once: only when to does not exist, never
     // over it, never losing from (which stays where it is when the move fails). What happened, in
     // Spanish, for the person; empty when there was nothing to move.
-    static QString MoveFormer(const QString& from = FormerPath(),
-                              const QString& to = DefaultPath());
+    static QString MoveFormer(const QString& from = FormerPath(), const QString& to = StatePath());
     explicit RunHistory(QString path = DefaultPath());
 
     const QString& Path() const { return m_path; }

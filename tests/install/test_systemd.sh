@@ -33,6 +33,17 @@ verified=$(systemd-analyze verify --man=no "$service" "$timer" 2>&1) ||
   fail "systemd-analyze verify falló: $verified"
 [ -z "$verified" ] || fail "systemd-analyze verify informa: $verified"
 
+# The batch host's manual shows both units as they are: each setting of theirs is a line of it
+# (a line continued with a backslash there is one line here).
+manual=$(sed 's/\\-/-/g; s/\\e/\\/g; s/^[ ]*//' "$root/docs/nmirbto-export.1" |
+  awk '/\\$/ { sub(/\\$/, ""); pending = pending $0; next } { print pending $0; pending = "" }')
+for unit in "$service" "$timer"; do
+  while IFS= read -r setting; do
+    grep -q -F -x -- "$setting" <<<"$manual" ||
+      fail "nmirbto-export(1) no muestra $(basename "$unit") como es: falta $setting"
+  done < <(grep -v -E '^(#|$|\[Unit\]|\[Service\]|\[Timer\]|\[Install\]|Description=|Documentation=)' "$unit")
+done
+
 value() { sed -n "s/^$1=//p" "$2"; }
 [ "$(value Type "$service")" = oneshot ] || fail "el servicio no es oneshot"
 [ "$(value Persistent "$timer")" = true ] || fail "el temporizador no alcanza los meses perdidos"

@@ -150,17 +150,35 @@ TEST(HistoryMove, AcrossFileSystemsItIsCopiedThenRemoved) {
     EXPECT_FALSE(QFile::exists(to));
 }
 
+// A former history that could not be moved is the one in use: its months still count.
+TEST(HistoryMove, AFormerHistoryThatStayedIsStillUsed) {
+    auto dir = testenv::NewTempDir();
+    const QByteArray savedState = qgetenv("XDG_STATE_HOME"), savedData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir->filePath(QStringLiteral("share"))));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(dir->filePath(QStringLiteral("state"))));
+    const QString former = dir->filePath(QStringLiteral("share/veltra/historial.sqlite"));
+    const QString state = dir->filePath(QStringLiteral("state/veltra/historial.sqlite"));
+    EXPECT_EQ(RunHistory::DefaultPath(), state);
+    ASSERT_TRUE(RunHistory(former).Add(Record(8)).isEmpty());
+    EXPECT_EQ(RunHistory::DefaultPath(), former);
+    EXPECT_FALSE(RunHistory::MoveFormer().isEmpty());
+    EXPECT_EQ(RunHistory::DefaultPath(), state);
+    EXPECT_EQ(Companies(RunHistory().Path()), QList<int>{8});
+    qputenv("XDG_STATE_HOME", savedState);
+    qputenv("XDG_DATA_HOME", savedData);
+}
+
 TEST(HistoryMove, TheStateFolderFollowsXdgStateHome) {
     const QByteArray saved = qgetenv("XDG_STATE_HOME"), home = qgetenv("HOME");
     qputenv("HOME", "/home/contab");
     qputenv("XDG_STATE_HOME", "/var/lib/estado");
-    EXPECT_EQ(RunHistory::DefaultPath(), QStringLiteral("/var/lib/estado/veltra/historial.sqlite"));
+    EXPECT_EQ(RunHistory::StatePath(), QStringLiteral("/var/lib/estado/veltra/historial.sqlite"));
     // A relative value is to be ignored, as the base directory rules say.
     qputenv("XDG_STATE_HOME", "estado");
-    EXPECT_EQ(RunHistory::DefaultPath(),
+    EXPECT_EQ(RunHistory::StatePath(),
               QStringLiteral("/home/contab/.local/state/veltra/historial.sqlite"));
     qunsetenv("XDG_STATE_HOME");
-    EXPECT_EQ(RunHistory::DefaultPath(),
+    EXPECT_EQ(RunHistory::StatePath(),
               QStringLiteral("/home/contab/.local/state/veltra/historial.sqlite"));
     qputenv("HOME", home);
     if (saved.isNull())
