@@ -99,6 +99,8 @@ def main():
         ("descuadre", ["--db", db] + nomina + ["--filter", "NAT_TRAN = D", "--out", "debitos.csv",
                                                 "--json"], 3, "unbalanced"),
         ("rechazo", ["--db", spoiled] + nomina + ["--out", "largo.csv", "--json"], 4, "rejected"),
+        ("terceros", ["--db", db, "--report", "registro-terceros"] + december + [
+            "--out", "terceros.csv", "--json"], 0, "partners"),
         ("duplicado", ["--db", db] + nomina + ["--out", "otra.csv", "--no-duplicate", "--json"], 5,
          "duplicate"),
         ("uso", ["--db", db, "--report", "nada", "--json"], 2, "usage"),
@@ -145,6 +147,11 @@ def main():
             for line in doc["result"]:
                 if line not in err:
                     fail(name, f"la línea del panel {line!r} no está en la salida de errores")
+        elif kind == "partners":
+            written += 1
+            files_as_on_disk(name, doc)
+            if t is not None or len(doc["files"]) != 1 or v["rows"] != doc["files"][0]["lines"]:
+                fail(name, f"totales {t}, archivos {doc['files']}, filas {v['rows']}")
         elif kind == "duplicate":
             if not (doc["duplicate"] and doc["duplicate"]["stopped"]):
                 fail(name, f"sin el duplicado: {doc['duplicate']}")
