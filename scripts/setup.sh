@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev clang-format valgrind
   xvfb xauth
-  lintian
+  lintian systemd appstream python3-jsonschema bash-completion
   clang-tidy
   fonts-liberation qt6-translations-l10n
 )

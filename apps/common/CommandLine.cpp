@@ -127,8 +127,9 @@ bool SessionOptionsParser::Take(ArgumentReader& reader) {
     else if (name == QStringLiteral("pg-password") || name == QStringLiteral("password"))
         // Anything on a command line is visible to every user of the machine.
         throw UsageError(
-            QStringLiteral("la contraseña nunca se toma de la línea de órdenes: "
-                           "póngala en VELTRA_PG_PASSWORD o escríbala cuando se pida"));
+            QStringLiteral("la contraseña nunca se toma de la línea de órdenes: póngala en "
+                           "VELTRA_PG_PASSWORD o en PGPASSWORD, en el archivo de contraseñas de "
+                           "libpq (PGPASSFILE, ~/.pgpass), o escríbala cuando se pida"));
     else
         return false;
     TakeOnce(reader, *slot);
@@ -222,8 +223,10 @@ QString SessionOptionsParser::Help() {
         "  --pg-port PUERTO      puerto de PostgreSQL, si --pg-host no lo trae\n"
         "  --pg-db NOMBRE        base de datos de PostgreSQL\n"
         "  --pg-user USUARIO     usuario de PostgreSQL. La contraseña se toma de\n"
-        "                        VELTRA_PG_PASSWORD o, en una terminal, se pide\n"
-        "                        sin eco; nunca de la línea de órdenes\n"
+        "                        VELTRA_PG_PASSWORD, de PGPASSWORD, del archivo de\n"
+        "                        contraseñas de libpq (PGPASSFILE, ~/.pgpass) o, en\n"
+        "                        una terminal, se pide sin eco; nunca de la línea\n"
+        "                        de órdenes\n"
         "  --pg-timeout SEGUNDOS cuánto se espera a un servidor PostgreSQL que no\n"
         "                        responde antes de cancelar la consulta (por\n"
         "                        omisión 900; 0, sin límite)\n"

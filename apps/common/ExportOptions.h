@@ -29,6 +29,7 @@ struct ExportOptions {
     QString totals;       // "", "text" or "csv": the totals by account after a journal run
     bool history = false; // list the history of runs and stop
     bool noDuplicate = false;
+    bool json = false; // the result as one JSON document on standard output, the prose on stderr
 };
 
 // Raises UsageError.

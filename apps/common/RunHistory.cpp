@@ -3,7 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace hosts {
 
@@ -188,11 +193,120 @@ RunRecord RecordOf(const Verification& v) {
     return r;
 }
 
-QString RunHistory::DefaultPath() {
-    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+namespace {
+
+// An XDG base folder: the variable when it holds an absolute path, else its default in the home.
+QString BaseFolder(const char* variable, const char* underHome) {
+    QString base = qEnvironmentVariable(variable);
     if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::home().filePath(QStringLiteral(".local/share"));
+        base = QDir::home().filePath(QLatin1String(underHome));
     return QDir(base).filePath(QStringLiteral("veltra/historial.sqlite"));
+}
+
+// The rollback journal and the write-ahead files that go with a SQLite file under its name.
+constexpr const char* kCompanions[] = {"-journal", "-wal", "-shm"};
+
+bool SameFile(const QByteArray& a, const QByteArray& b) {
+    struct stat x {
+    }, y{};
+    return stat(a.constData(), &x) == 0 && stat(b.constData(), &y) == 0 && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
+}
+
+// Copies from to a new file to, never over an existing one; false (errno set) when it failed,
+// with nothing left at to.
+bool CopyNew(const QByteArray& from, const QByteArray& to) {
+    const QByteArray part = to + ".moviendo";
+    bool ok = QFile::copy(QFile::decodeName(from), QFile::decodeName(part));
+    if (ok) {
+        const int fd = open(part.constData(), O_RDONLY);
+        ok = fd >= 0 && fsync(fd) == 0;
+        if (fd >= 0)
+            close(fd);
+    }
+    ok = ok && link(part.constData(), to.constData()) == 0;
+    const int saved = errno;
+    unlink(part.constData());
+    errno = saved;
+    return ok;
+}
+
+} // namespace
+
+QString RunHistory::StatePath() {
+    return BaseFolder("XDG_STATE_HOME", ".local/state");
+}
+
+QString RunHistory::DefaultPath() {
+    // A former history that could not be moved stays in use, so that no month is posted twice.
+    const QString state = StatePath(), former = FormerPath();
+    if (!QFileInfo::exists(state) && QFileInfo(former).isFile())
+        return former;
+    return state;
+}
+
+QString RunHistory::FormerPath() {
+    return BaseFolder("XDG_DATA_HOME", ".local/share");
+}
+
+QString RunHistory::MoveFormer(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
+    struct stat info {};
+    if (lstat(source.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    const QString fromText = QDir::toNativeSeparators(from), toText = QDir::toNativeSeparators(to);
+    // Both folders one (the same variable's value, or a link to the other): nothing to move.
+    const QFileInfo fromInfo(from), toInfo(to);
+    const QString toFolder = QFileInfo(toInfo.absolutePath()).canonicalFilePath();
+    if (fromInfo.fileName() == toInfo.fileName() && !toFolder.isEmpty() &&
+        QFileInfo(fromInfo.absolutePath()).canonicalFilePath() == toFolder)
+        return {};
+    // Both names of one file: a move that stopped between its two steps.
+    if (SameFile(source, target)) {
+        unlink(source.constData());
+        return QStringLiteral("el historial de corridas pasó de %1 a %2").arg(fromText, toText);
+    }
+    auto keep = [&](const QString& why) {
+        return QStringLiteral("el historial de corridas de %1 no se pasó a %2 y se sigue "
+                              "guardando allí: %3")
+            .arg(fromText, toText, why);
+    };
+    if (QFileInfo::exists(to))
+        return QStringLiteral("hay dos historiales de corridas: se usa %1; el anterior, %2, queda "
+                              "como estaba")
+            .arg(toText, fromText);
+    const QString folder = QFileInfo(to).absolutePath();
+    if (!QDir().mkpath(folder))
+        return keep(
+            QStringLiteral("no se pudo crear la carpeta %1").arg(QDir::toNativeSeparators(folder)));
+    // link never replaces a file, so a history that appeared meanwhile is kept too.
+    if (link(source.constData(), target.constData()) == 0) {
+        for (const char* companion : kCompanions) {
+            const QByteArray a = source + companion, b = target + companion;
+            if (access(a.constData(), F_OK) == 0 && rename(a.constData(), b.constData()) != 0) {
+                const QString why = QString::fromLocal8Bit(strerror(errno));
+                unlink(target.constData());
+                return keep(why);
+            }
+        }
+        unlink(source.constData());
+    } else if (errno == EXDEV) {
+        // Another file system: a copy, only of a history that no interrupted write left open.
+        for (const char* companion : kCompanions)
+            if (access((source + companion).constData(), F_OK) == 0)
+                return keep(QStringLiteral("tiene una escritura sin terminar (%1)")
+                                .arg(QFile::decodeName(source + companion)));
+        if (!CopyNew(source, target))
+            return keep(QString::fromLocal8Bit(strerror(errno)));
+        unlink(source.constData());
+    } else if (errno == EEXIST) {
+        return QStringLiteral("hay dos historiales de corridas: se usa %1; el anterior, %2, queda "
+                              "como estaba")
+            .arg(toText, fromText);
+    } else {
+        return keep(QString::fromLocal8Bit(strerror(errno)));
+    }
+    return QStringLiteral("el historial de corridas pasó de %1 a %2").arg(fromText, toText);
 }
 
 RunHistory::RunHistory(QString path) : m_path(std::move(path)) {}

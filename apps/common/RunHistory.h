@@ -1,6 +1,6 @@
 #pragma once
-// The hosts' history of the runs that wrote files, in a SQLite file of the user's data folder
-// ($XDG_DATA_HOME/veltra/historial.sqlite), so that the same month is not posted twice unseen.
+// The hosts' history of the runs that wrote files, in a SQLite file of the user's state folder
+// ($XDG_STATE_HOME/veltra/historial.sqlite), so that the same month is not posted twice unseen.
 // The history never stops a run: every operation reports its failure as text and the run goes
 // on. It holds no password, nor the session's extra parameters.
 #include "Verification.h"
@@ -38,8 +38,18 @@ RunRecord RecordOf(const Verification& verification);
 
 class RunHistory {
 public:
-    // The default file: $XDG_DATA_HOME (else ~/.local/share)/veltra/historial.sqlite.
+    // The file in use: StatePath, unless only a former history is there (one that could not be
+    // moved), which then stays in use.
     static QString DefaultPath();
+    // Its place, state of the user's runs: $XDG_STATE_HOME (else
+    // ~/.local/state)/veltra/historial.sqlite.
+    static QString StatePath();
+    // Where earlier versions kept it: $XDG_DATA_HOME (else ~/.local/share)/veltra/historial.sqlite.
+    static QString FormerPath();
+    // Moves the history at from, with its journal, to to, once: only when to does not exist, never
+    // over it, never losing from (which stays where it is when the move fails). What happened, in
+    // Spanish, for the person; empty when there was nothing to move.
+    static QString MoveFormer(const QString& from = FormerPath(), const QString& to = StatePath());
     explicit RunHistory(QString path = DefaultPath());
 
     const QString& Path() const { return m_path; }

@@ -8,6 +8,7 @@
 #include "ControlNames.h"
 #include "ExportOptions.h"
 #include "FormDriver.h"
+#include "JsonSummary.h"
 #include "ModuleArea.h"
 #include "ModuleSession.h"
 #include "Password.h"
@@ -40,6 +41,7 @@ constexpr const char* kProgram = "nmirbto-export";
 
 void Complain(const QString& message) {
     PrintLine(stderr, QStringLiteral("%1: %2").arg(QLatin1String(kProgram), message));
+    hosts::Summary().errors << message;
 }
 
 // The run's result as the main window's status panel shows it; an alert (totals that do not
@@ -50,6 +52,7 @@ bool ReportResult(QWidget& form) {
         return true;
     for (const QString& line : base->Resultado())
         PrintLine(stdout, line);
+    hosts::Summary().result = base->Resultado();
     if (!base->ResultadoConAlerta())
         return true;
     if (base->Resultado().join(u'\n').contains(QStringLiteral("totales no disponibles")))
@@ -167,22 +170,36 @@ int Run(QWidget& form, hosts::ConsoleDialogs& console, hosts::ProgressReporter& 
 // The command line read, and what it answers without a run (--help, --history, --version, a
 // usage error, no database anywhere); the exit status then.
 std::optional<int> ReadCommandLine(int argc, char** argv, hosts::ExportOptions& options) {
+    const QStringList arguments = hosts::ArgumentsOf(argc, argv);
     try {
-        options = hosts::ParseExportOptions(hosts::ArgumentsOf(argc, argv));
+        options = hosts::ParseExportOptions(arguments);
     } catch (const hosts::UsageError& e) {
         hosts::PrintUsageError(kProgram, e.Message());
+        if (hosts::AsksForJson(arguments)) {
+            const QByteArray doc = hosts::UsageErrorJson(e.Message());
+            std::fwrite(doc.constData(), 1, size_t(doc.size()), stdout);
+        }
         return 2;
     }
     if (options.help) {
         std::fputs(hosts::ExportUsage().toUtf8().constData(), stdout);
         return 0;
     }
+    // The history of an earlier version, found in the data folder, goes to the state folder once.
+    if (const QString moved = options.version ? QString() : hosts::RunHistory::MoveFormer();
+        !moved.isEmpty()) {
+        PrintLine(stderr, QStringLiteral("%1: %2").arg(QLatin1String(kProgram), moved));
+        hosts::Summary().messages << moved;
+    }
     if (options.history)
-        return hosts::ListHistory();
+        return hosts::ListHistory(options.json);
     if (options.version) {
         PrintLine(stdout, QStringLiteral("%1 %2").arg(QLatin1String(kProgram), hosts::Version()));
         return 0;
     }
+    // A program reads standard output: the document or the CSV goes there alone.
+    if (options.json || (options.totals == QStringLiteral("csv") && options.report->journal))
+        hosts::ReserveStandardOutput();
     if (!options.session.HasDatabase()) {
         // A scheduled job names only the report: the database is the one the person saved.
         const QString settingsPath = hosts::ConnectionSettingsPath();
@@ -194,6 +211,7 @@ std::optional<int> ReadCommandLine(int argc, char** argv, hosts::ExportOptions& 
         }
         if (!stored.session) {
             hosts::PrintUsageError(kProgram, hosts::MissingDatabaseMessage(settingsPath));
+            hosts::Summary().errors << hosts::MissingDatabaseMessage(settingsPath);
             return 2;
         }
         options.session = *stored.session;
@@ -266,10 +284,8 @@ int RunInHostWindow(hosts::ModuleSession& module, QWidget& form, hosts::ConsoleD
     return status;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    hosts::ExportOptions options;
+// The run from the command line to the module's unloading; the exit status.
+int Export(int argc, char** argv, hosts::ExportOptions& options) {
     if (std::optional<int> answered = ReadCommandLine(argc, argv, options))
         return *answered;
     PrepareEnvironment();
@@ -295,10 +311,28 @@ int main(int argc, char** argv) {
     hosts::ConsoleDialogs console;
     hosts::ProgressReporter progress(isatty(STDERR_FILENO) && !options.quiet);
     console.BeforePrint = [&progress] { progress.Clear(); };
+    console.Printed = [](const QString& text, bool error) {
+        (error ? hosts::Summary().errors : hosts::Summary().messages) << text;
+    };
 
     const std::variant<QWidget*, int> opened = OpenModule(module, options, password);
     password.fill(u'\0');
     if (const int* status = std::get_if<int>(&opened))
         return *status;
     return RunInHostWindow(module, *std::get<QWidget*>(opened), console, progress, options);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    hosts::ExportOptions options;
+    hosts::Summary().options = &options;
+    const int status = Export(argc, argv, options);
+    if (options.json && !options.help && !options.version && !options.history) {
+        const QByteArray doc = hosts::RunJson(hosts::Summary(), status);
+        FILE* out = hosts::MachineOutput();
+        std::fwrite(doc.constData(), 1, size_t(doc.size()), out);
+        std::fflush(out);
+    }
+    return status;
 }

@@ -10,6 +10,7 @@
 #include "ModuleArea.h"
 #include "ModuleSession.h"
 #include "Password.h"
+#include "RunHistory.h"
 
 #include "appserver/Connection.h"
 #include "rtl/Decimal.h"
@@ -210,7 +211,7 @@ std::optional<int> Start::OpenSession() {
 std::optional<int> Start::OpenGiven() {
     QString password;
     if (m_session.NeedsPassword()) {
-        if (qEnvironmentVariableIsSet(hosts::kPasswordVariable) || m_unattended) {
+        if (hosts::PasswordInEnvironment() || m_unattended) {
             password = hosts::SessionPassword(
                 QStringLiteral("Contraseña de PostgreSQL para %1: ")
                     .arg(m_session.user.isEmpty() ? m_session.alias : m_session.user));
@@ -291,6 +292,10 @@ int main(int argc, char** argv) {
     hosts::DesktopOptions options;
     if (std::optional<int> answered = ReadCommandLine(argc, argv, options))
         return *answered;
+    // The history of an earlier version, found in the data folder, goes to the state folder once.
+    if (!options.check)
+        if (const QString moved = hosts::RunHistory::MoveFormer(); !moved.isEmpty())
+            hosts::PrintLine(stderr, QStringLiteral("veltra-host: ") + moved);
     // A check shows nothing; it must run where there is no display.
     if (options.check && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         !PlatformGiven(argc, argv))

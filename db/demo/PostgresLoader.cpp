@@ -49,6 +49,7 @@ TPostgresLoader::TPostgresLoader(const TPgTarget& target, bool overwrite, TSchem
     add("port", target.port);
     add("dbname", target.database);
     add("user", target.user);
+    add("password", target.password);
     keys.push_back("application_name");
     values.push_back("nmirbto-demo-db");
     keys.push_back(nullptr);

@@ -151,6 +151,16 @@ TFrmNmIRbto::TFrmNmIRbto(QWidget* owner) : veltra::TFrmFormaProcesos(owner) {
     PnlOkCancel->SetTabOrder(6);
     Panel3->SetTabOrder(7);
 
+    // For a screen reader: the edits read as their labels, the glyph buttons as what they open.
+    EdtFecInic->SetAccessibleName(Label1->Caption());
+    EdtFecFina->SetAccessibleName(Label2->Caption());
+    EdtCodProt->SetAccessibleName(LblCodProt->Caption());
+    EdtNomProt->SetAccessibleName(QStringLiteral("Nombre del prototipo"));
+    VlFecInic->SetAccessibleName(QStringLiteral("Calendario de la fecha inicial"));
+    VlFecFina->SetAccessibleName(QStringLiteral("Calendario de la fecha final"));
+    VPFieldCodProt->SetAccessibleName(QStringLiteral("Buscar prototipo"));
+    DBGrid1->SetAccessibleName(QStringLiteral("Vista previa de los movimientos contables"));
+
     SaveDialog = new vcl::TSaveDialog(this, QStringLiteral("SaveDialog"));
     SaveDialog->SetDefaultExt(QStringLiteral(".csv"));
     SaveDialog->SetFilter(QStringLiteral("Archivo separado por comas (*.csv)|*.csv"));

@@ -179,7 +179,9 @@ QString ConnectCause(PGconn* conn, const QString& text, const QString& user) {
     auto has = [&text](const char* part) { return text.contains(QLatin1String(part)); };
     if (PQconnectionNeedsPassword(conn))
         return QStringLiteral("el servidor pide una contraseña y no se dio ninguna (póngala en "
-                              "VELTRA_PG_PASSWORD o escríbala cuando se pida)");
+                              "VELTRA_PG_PASSWORD o en PGPASSWORD, en el archivo de contraseñas "
+                              "de libpq, PGPASSFILE o ~/.pgpass, que sirve a cron y a systemd, o "
+                              "escríbala cuando se pida)");
     if (has("password authentication failed"))
         return QStringLiteral("el servidor rechazó la contraseña del usuario '%1'").arg(user);
     if (has("role \"") && has("does not exist"))

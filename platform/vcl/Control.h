@@ -91,6 +91,11 @@ public:
     QString Hint() const { return this->toolTip(); }
     void SetHint(const QString& hint) { this->setToolTip(hint); }
 
+    // What a screen reader says of the control, where its own text says nothing (an edit, whose
+    // label stands beside it; a button that shows only a glyph).
+    QString AccessibleName() const { return this->accessibleName(); }
+    void SetAccessibleName(const QString& name) { this->setAccessibleName(name); }
+
     TAnchors Anchors() const { return detail::AnchorsOf(this); }
     void SetAnchors(TAnchors anchors) { detail::SetAnchors(this, anchors); }
     TAlign Align() const { return detail::AlignOf(this); }

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     QTemporaryDir work;
     // A history of its own, so that the pictures show one earlier run and nobody's own.
     qputenv("XDG_DATA_HOME", QDir(work.path()).filePath("data").toUtf8());
+    qputenv("XDG_STATE_HOME", QDir(work.path()).filePath("data").toUtf8());
     QApplication app(argc, argv);
     const QString db = QString::fromLocal8Bit(argv[1]);
     const QString out = QString::fromLocal8Bit(argv[2]);

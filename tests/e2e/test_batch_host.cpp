@@ -78,6 +78,7 @@ struct BatchHost : testing::Test {
         // No connection saved by the person who runs the tests, nor their history of runs.
         env.insert("XDG_CONFIG_HOME", Path("config"));
         env.insert("XDG_DATA_HOME", Path("data"));
+        env.insert("XDG_STATE_HOME", Path("data"));
         return env;
     }
 

@@ -61,6 +61,7 @@ struct Connection : testing::Test {
         env.insert("XDG_CONFIG_HOME", config);
         // The runs' history goes with the test, not to the person's data folder.
         env.insert("XDG_DATA_HOME", Path("data"));
+        env.insert("XDG_STATE_HOME", Path("data"));
         env.insert("LC_ALL", "C.UTF-8");
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.remove("VELTRA_PG_PASSWORD");

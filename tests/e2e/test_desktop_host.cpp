@@ -48,6 +48,7 @@ struct DesktopHost : testing::Test {
         // No connection saved by the person who runs the tests.
         env.insert("XDG_CONFIG_HOME", Path("config"));
         env.insert("XDG_DATA_HOME", Path("data"));
+        env.insert("XDG_STATE_HOME", Path("data"));
         return env;
     }
 

@@ -30,15 +30,15 @@ INSERT INTO NM_NCMOV (COD_EMPR, COD_CONT, FEC_PROC, COD_IPRO, COD_CONC, COD_CUEN
 
 struct DesktopReviewTest : testing::Test {
     std::unique_ptr<QTemporaryDir> dir = testenv::NewTempDir();
-    const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
-    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    const bool hadStateHome = qEnvironmentVariableIsSet("XDG_STATE_HOME");
+    const QByteArray savedStateHome = qgetenv("XDG_STATE_HOME");
     testenv::ModuleHost host;
     QMainWindow window;
 
     QString Path(const QString& name) const { return QDir(dir->path()).filePath(name); }
 
     void SetUp() override {
-        qputenv("XDG_DATA_HOME", Path("data").toUtf8());
+        qputenv("XDG_STATE_HOME", Path("data").toUtf8());
         host.Load(testenv::SqliteSession(testdb::SqliteFromSchema(
             dir->path(), testenv::WorkedExampleSql() + QString::fromUtf8(kParafiscales))));
         ASSERT_NE(host.MainForm(), nullptr);
@@ -47,10 +47,10 @@ struct DesktopReviewTest : testing::Test {
         window.menuBar()->addMenu(QStringLiteral("&Archivo"))->addAction(QStringLiteral("&Salir"));
     }
     void TearDown() override {
-        if (hadDataHome)
-            qputenv("XDG_DATA_HOME", savedDataHome);
+        if (hadStateHome)
+            qputenv("XDG_STATE_HOME", savedStateHome);
         else
-            qunsetenv("XDG_DATA_HOME");
+            qunsetenv("XDG_STATE_HOME");
     }
 
     void RunJanuary(const QString& name, const QString& to = QStringLiteral("31/01/2024")) {

@@ -96,6 +96,7 @@ struct SaveTargets : testing::Test {
         env.remove("VELTRA_PG_PASSWORD");
         env.insert("XDG_CONFIG_HOME", Path("config"));
         env.insert("XDG_DATA_HOME", dataHome->path());
+        env.insert("XDG_STATE_HOME", dataHome->path());
         return env;
     }
 
@@ -521,6 +522,7 @@ TEST_F(SaveTargetsInProcess, AnotherRunCommitsWhileARunBuildsItsLines) {
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_CONFIG_HOME", QDir(otherDir->path()).filePath("config"));
         env.insert("XDG_DATA_HOME", QDir(otherDir->path()).filePath("data"));
+        env.insert("XDG_STATE_HOME", QDir(otherDir->path()).filePath("data"));
         job.setProcessEnvironment(env);
         job.start(QDir(testenv::BinDir()).filePath("nmirbto-export"),
                   SaveTargets::Journal(otherDb, target));

@@ -351,6 +351,7 @@ protected:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("config")));
         // The runs' history, never that of the person who runs the tests.
         env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome->path());
+        env.insert(QStringLiteral("XDG_STATE_HOME"), dataHome->path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         for (const QString& name : env.keys())
@@ -744,26 +745,60 @@ TEST_F(BatchInputsPostgres, AFrozenServerEndsTheRunAtItsDeadline) {
     ExpectOldPair();
 }
 
-// The password that the job's environment hands over is gone from the process's environment
-// block (/proc/<pid>/environ, which the user's other processes may read) while the run goes on.
+// The password that the job's environment hands over, in either variable, is gone from the
+// process's environment block (/proc/<pid>/environ, which the user's other processes may read)
+// while the run goes on; the run still has it.
 TEST_F(BatchInputsPostgres, ThePasswordLeavesTheEnvironmentBlockForTheRun) {
     SavePgConnection();
-    const QString out = OldPair();
-    MovementsLock lock(*pg);
-    ASSERT_TRUE(lock.Held());
-    QByteArray environ, cmdline;
-    const BatchRun r = Run(Report(out), PgEnvironment(), 120, [&](qint64 pid) {
-        ASSERT_GT(WaitingBackend(), 0) << "the host never waited for the movements";
-        environ = testenv::ReadFile(QStringLiteral("/proc/%1/environ").arg(pid));
-        cmdline = testenv::ReadFile(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        lock.Release();
-    });
-    ASSERT_TRUE(r.finished) << Show(r);
-    EXPECT_EQ(r.status, 0) << Show(r);
-    ExpectNewPair(r);
-    ASSERT_TRUE(environ.contains("XDG_CONFIG_HOME=")); // it was the host's environment
-    EXPECT_FALSE(Holds(environ, login->password));
-    EXPECT_FALSE(Holds(cmdline, login->password));
+    for (const char* variable : {"VELTRA_PG_PASSWORD", "PGPASSWORD"}) {
+        SCOPED_TRACE(variable);
+        const QString out = OldPair();
+        MovementsLock lock(*pg);
+        ASSERT_TRUE(lock.Held());
+        QProcessEnvironment env = Environment();
+        env.insert(QLatin1String(variable), login->password);
+        QByteArray environ, cmdline;
+        const BatchRun r = Run(Report(out), env, 120, [&](qint64 pid) {
+            ASSERT_GT(WaitingBackend(), 0) << "the host never waited for the movements";
+            environ = testenv::ReadFile(QStringLiteral("/proc/%1/environ").arg(pid));
+            cmdline = testenv::ReadFile(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            lock.Release();
+        });
+        ASSERT_TRUE(r.finished) << Show(r);
+        EXPECT_EQ(r.status, 0) << Show(r);
+        ExpectNewPair(r);
+        ASSERT_TRUE(environ.contains("XDG_CONFIG_HOME=")); // it was the host's environment
+        EXPECT_FALSE(Holds(environ, login->password));
+        EXPECT_FALSE(Holds(cmdline, login->password));
+    }
+}
+
+// A scheduled job's password in libpq's password file, as a systemd credential hands it over: the
+// run opens with it and asks nothing; without any password the refusal names every source.
+TEST_F(BatchInputsPostgres, ThePasswordFileServesAJobAndTheRefusalNamesEverySource) {
+    SavePgConnection();
+    const QString passFile = dir->filePath(QStringLiteral("pgpass"));
+    {
+        QFile f(passFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("*:*:*:%1:%2\n").arg(login->Name(), login->password).toUtf8());
+    }
+    ASSERT_TRUE(QFile::setPermissions(passFile, QFile::ReadOwner | QFile::WriteOwner));
+    QProcessEnvironment env = Environment();
+    env.remove(QStringLiteral("PGPASSWORD"));
+    env.insert(QStringLiteral("PGPASSFILE"), passFile);
+    const BatchRun ok = Run(Report(OldPair()), env, 120, {});
+    ASSERT_TRUE(ok.finished) << Show(ok);
+    EXPECT_EQ(ok.status, 0) << Show(ok);
+    ExpectNewPair(ok);
+
+    env.insert(QStringLiteral("PGPASSFILE"), dir->filePath(QStringLiteral("none")));
+    const BatchRun refused = Run(Report(OldPair()), env, 120, {});
+    ASSERT_TRUE(refused.finished) << Show(refused);
+    EXPECT_EQ(refused.status, 1) << Show(refused);
+    for (const char* source : {"VELTRA_PG_PASSWORD", "PGPASSWORD", "PGPASSFILE", "~/.pgpass"})
+        EXPECT_TRUE(refused.err.contains(QLatin1String(source))) << source << Show(refused);
+    ExpectOldPair();
 }
 
 } // namespace

@@ -12,8 +12,11 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dataHome;
-    if (dataHome.isValid())
+    // The runs' history and the data folder of each test run, never the person's.
+    if (dataHome.isValid()) {
         qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(dataHome.path()));
+    }
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     testenv::PinFormatSettings();
