@@ -9,6 +9,7 @@ PACKAGES=(
   clang libclang-rt-14-dev clang-format valgrind
   xvfb xauth
   lintian systemd appstream python3-jsonschema bash-completion
+  clang-tidy
   fonts-liberation qt6-translations-l10n
 )
 missing=()

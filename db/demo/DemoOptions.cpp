@@ -94,9 +94,8 @@ QString HelpText() {
 
 QString DefaultSchemaDir() {
     // Installed, the schema files sit in the data folder; in the build, in the source tree.
-    const QString installed =
-        QDir::cleanPath(QDir(QCoreApplication::applicationDirPath())
-                            .filePath(QStringLiteral(NMIRBTO_SCHEMA_FROM_BIN)));
+    QString installed = QDir::cleanPath(QDir(QCoreApplication::applicationDirPath())
+                                            .filePath(QStringLiteral(NMIRBTO_SCHEMA_FROM_BIN)));
     if (QFileInfo::exists(QDir(installed).filePath(QStringLiteral("sqlite.sql"))))
         return installed;
     return QStringLiteral(NMIRBTO_SCHEMA_DIR "/schema");

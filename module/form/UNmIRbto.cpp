@@ -428,14 +428,24 @@ QString FolderOf(const QString& file) {
     return QStringLiteral("Carpeta: ") + QFileInfo(file).absolutePath();
 }
 
-// The save dialog, the progress window (owned by the form, freed by the run) and the closing box.
-RunHost RunHostOf(TFrmNmIRbto* form) {
-    RunHost host;
+// The session's database file, which a run may not replace; a PostgreSQL session has none.
+QString SessionDatabase() {
+    if (gStProtocolo.isEmpty() ||
+        gStProtocolo.compare(QStringLiteral("sqlite"), Qt::CaseInsensitive) == 0)
+        return gStParSrv;
+    return QString();
+}
+
+// The save dialog, the progress window (owned by the form, freed by the run), the closing box and
+// the file to protect.
+run::RunHost RunHostOf(TFrmNmIRbto* form) {
+    run::RunHost host;
     host.chooseFile = ChooseFile(form->SaveDialog);
-    host.createProgress = [form] { return ProgressHandle(vcl::Create<TFrmInfoP50>(form)); };
+    host.createProgress = [form] { return run::ProgressHandle(vcl::Create<TFrmInfoP50>(form)); };
     host.informEnd = [](const QString& text) {
         vcl::Application().MessageBox(text, kCaption, vcl::MB_OK | vcl::MB_ICONINFORMATION);
     };
+    host.sessionDatabase = SessionDatabase();
     return host;
 }
 

@@ -37,7 +37,7 @@ void OpenSummary(db::DataSet& preview, db::DataSet& summary, const RunParameters
 }
 
 JournalRun::JournalRun(RunContext context, RunParameters params)
-    : RunFrame(std::move(context.host)), m_context(std::move(context)),
+    : run::RunFrame(std::move(context.host)), m_context(std::move(context)),
       m_params(std::move(params)) {}
 
 void JournalRun::BuildHeader(db::DataSet& summary, QStringList& list) {
@@ -60,7 +60,7 @@ QStringList JournalRun::Targets(const QString& chosenFile) {
     return {chosenFile, m_headerFile};
 }
 
-void JournalRun::Write(IProgreso& progress) {
+void JournalRun::Write(run::IProgreso& progress) {
     db::DataSet& summary = *m_context.summary;
     m_lines.emplace(m_result.chosenFile);
     progress.Inicializar(summary.RecordCount(), true);
@@ -93,7 +93,7 @@ struct JournalRun::Columns {
     const db::Field* nomIpro;
 };
 
-void JournalRun::WriteMovements(IProgreso& progress) {
+void JournalRun::WriteMovements(run::IProgreso& progress) {
     db::DataSet& summary = *m_context.summary;
     const Columns columns(summary);
     long long lineNum = 1; // 32 bits and more: LineNum goes on past 32,767

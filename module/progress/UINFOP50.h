@@ -19,7 +19,7 @@ class TPanel;
 class TSpeedButton;
 } // namespace vcl
 
-class TFrmInfoP50 : public vcl::TForm, public IProgreso {
+class TFrmInfoP50 : public vcl::TForm, public run::IProgreso {
     Q_OBJECT
 public:
     // Hidden until Inicializar; the owner's destruction ends it. Create it with

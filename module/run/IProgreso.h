@@ -4,6 +4,8 @@
 // saves. The progress window implements it; the writers take it, so they run without a window too.
 #include <QString>
 
+namespace run {
+
 class IProgreso {
 public:
     virtual ~IProgreso() = default;
@@ -20,3 +22,5 @@ public:
     // window then ends its life.
     virtual void LiberarAlCerrar() = 0;
 };
+
+} // namespace run

@@ -179,6 +179,27 @@ QString StatementTrouble(const QString& engine) {
     return QStringLiteral("el motor SQLite respondió: %1").arg(engine);
 }
 
+// A date-time value: a number as it is, a text parsed (once for a run of the same text).
+void DecodeDateTime(sqlite3_stmt* stmt, int c, int kind, ColumnPlan& plan, db::RowSet& rows) {
+    if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT) {
+        rows.AppendDateTime(c, sqlite3_column_double(stmt, c));
+        return;
+    }
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+    const size_t length = size_t(sqlite3_column_bytes(stmt, c));
+    if (!plan.haveLast || length != plan.lastLength || length > sizeof plan.lastText ||
+        std::memcmp(text, plan.lastText, length) != 0) {
+        if (!db::TryParseIsoDateTime(text, length, plan.lastValue))
+            throw rtl::Exception(
+                QStringLiteral("La columna '%1' tiene una fecha inválida: '%2'")
+                    .arg(rows.ColumnName(c), QString::fromUtf8(text, qsizetype(length))));
+        plan.haveLast = length <= sizeof plan.lastText;
+        plan.lastLength = plan.haveLast ? length : 0;
+        std::memcpy(plan.lastText, text, plan.lastLength);
+    }
+    rows.AppendDateTime(c, plan.lastValue);
+}
+
 // The person can act on these: wait for the writer, restore a copy, pick the right file, let a
 // program that may write the file finish what a crashed writer left.
 QString FileCause(int code) {
@@ -331,6 +352,11 @@ QString SqliteConnection::EngineError() const {
     return QString::fromUtf8(sqlite3_errmsg(m_db));
 }
 
+rtl::Exception SqliteConnection::ReadFailure() const {
+    return rtl::Exception(
+        QStringLiteral("Error al leer la base de datos '%1': %2").arg(m_fileName, FileTrouble()));
+}
+
 QString SqliteConnection::FileTrouble() const {
     const QString cause = FileCause(sqlite3_extended_errcode(m_db));
     // The engine's own text only where there is no cause of ours to say.
@@ -432,8 +458,7 @@ SqliteConnection::Prepared& SqliteConnection::Prepare(const QString& sql) {
             throw rtl::Exception(ReadOnlyRefusal(m_refused));
         // Reading the schema may meet a locked or damaged file before the statement is parsed.
         if (!FileCause(sqlite3_extended_errcode(m_db)).isEmpty())
-            throw rtl::Exception(QStringLiteral("Error al leer la base de datos '%1': %2")
-                                     .arg(m_fileName, FileTrouble()));
+            throw ReadFailure();
         throw rtl::Exception(QStringLiteral("Error en la sentencia sobre la base de datos '%1': %2")
                                  .arg(m_fileName, StatementTrouble(EngineError())));
     }
@@ -515,83 +540,68 @@ std::shared_ptr<db::RowSet> SqliteConnection::NewPacket(sqlite3_stmt* stmt, Read
     return rows;
 }
 
+bool SqliteConnection::Run(sqlite3_stmt* stmt) {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throw ReadFailure();
+}
+
+void SqliteConnection::DecodeRow(sqlite3_stmt* stmt, Reader& reader, db::RowSet& rows) {
+    const int columns = int(reader.plans.size());
+    for (int c = 0; c < columns; ++c) {
+        ColumnPlan& plan = reader.plans[size_t(c)];
+        if (plan.type == db::FieldType::String) {
+            // Only a null has no text: two calls per value instead of three, on the columns
+            // that a million-row preview has most of.
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+            if (!text) {
+                if (sqlite3_errcode(m_db) == SQLITE_NOMEM)
+                    throw ReadFailure();
+                rows.AppendNull(c);
+                continue;
+            }
+            size_t length = size_t(sqlite3_column_bytes(stmt, c));
+            if (plan.fixed)
+                while (length > 0 && text[length - 1] == ' ')
+                    --length;
+            rows.AppendText(c, text, length);
+            continue;
+        }
+        const int kind = sqlite3_column_type(stmt, c);
+        if (kind == SQLITE_NULL) {
+            rows.AppendNull(c);
+            continue;
+        }
+        if (plan.type == db::FieldType::DateTime) {
+            DecodeDateTime(stmt, c, kind, plan, rows);
+            continue;
+        }
+        // Numbers by their declared type; expressions (and odd values) by what they hold.
+        if (kind == SQLITE_INTEGER)
+            rows.AppendInteger(c, sqlite3_column_int64(stmt, c));
+        else if (kind == SQLITE_FLOAT)
+            rows.AppendFloat(c, sqlite3_column_double(stmt, c));
+        else
+            rows.AppendText(c, reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                            size_t(sqlite3_column_bytes(stmt, c)));
+    }
+}
+
 bool SqliteConnection::FillPacket(sqlite3_stmt* stmt, Reader& reader, db::RowSet& packet,
                                   int maxRows) {
-    db::RowSet* rows = &packet;
-    std::vector<ColumnPlan>& plans = reader.plans;
-    const int columns = int(plans.size());
     int fetched = 0;
     for (;;) {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_DONE) {
-            rows->Finish();
+        if (!Run(stmt)) {
+            packet.Finish();
             return true;
         }
-        if (rc != SQLITE_ROW)
-            throw rtl::Exception(QStringLiteral("Error al leer la base de datos '%1': %2")
-                                     .arg(m_fileName, FileTrouble()));
-        for (int c = 0; c < columns; ++c) {
-            ColumnPlan& plan = plans[size_t(c)];
-            if (plan.type == db::FieldType::String) {
-                // Only a null has no text: two calls per value instead of three, on the columns
-                // that a million-row preview has most of.
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                if (!text) {
-                    if (sqlite3_errcode(m_db) == SQLITE_NOMEM)
-                        throw rtl::Exception(
-                            QStringLiteral("Error al leer la base de datos '%1': %2")
-                                .arg(m_fileName, FileTrouble()));
-                    rows->AppendNull(c);
-                    continue;
-                }
-                size_t length = size_t(sqlite3_column_bytes(stmt, c));
-                if (plan.fixed)
-                    while (length > 0 && text[length - 1] == ' ')
-                        --length;
-                rows->AppendText(c, text, length);
-                continue;
-            }
-            const int kind = sqlite3_column_type(stmt, c);
-            if (kind == SQLITE_NULL) {
-                rows->AppendNull(c);
-                continue;
-            }
-            switch (plan.type) {
-            case db::FieldType::DateTime: {
-                if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT) {
-                    rows->AppendDateTime(c, sqlite3_column_double(stmt, c));
-                    break;
-                }
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                const size_t length = size_t(sqlite3_column_bytes(stmt, c));
-                if (!plan.haveLast || length != plan.lastLength || length > sizeof plan.lastText ||
-                    std::memcmp(text, plan.lastText, length) != 0) {
-                    if (!db::TryParseIsoDateTime(text, length, plan.lastValue))
-                        throw rtl::Exception(
-                            QStringLiteral("La columna '%1' tiene una fecha inválida: '%2'")
-                                .arg(rows->ColumnName(c),
-                                     QString::fromUtf8(text, qsizetype(length))));
-                    plan.haveLast = length <= sizeof plan.lastText;
-                    plan.lastLength = plan.haveLast ? length : 0;
-                    std::memcpy(plan.lastText, text, plan.lastLength);
-                }
-                rows->AppendDateTime(c, plan.lastValue);
-                break;
-            }
-            default:
-                // Numbers by their declared type; expressions (and odd values) by what they hold.
-                if (kind == SQLITE_INTEGER)
-                    rows->AppendInteger(c, sqlite3_column_int64(stmt, c));
-                else if (kind == SQLITE_FLOAT)
-                    rows->AppendFloat(c, sqlite3_column_double(stmt, c));
-                else
-                    rows->AppendText(c, reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
-                                     size_t(sqlite3_column_bytes(stmt, c)));
-            }
-        }
-        rows->EndRow();
+        DecodeRow(stmt, reader, packet);
+        packet.EndRow();
         if (maxRows > 0 && ++fetched == maxRows) {
-            rows->Finish();
+            packet.Finish();
             return false;
         }
     }
@@ -611,14 +621,11 @@ void SqliteConnection::ExecuteInPackets(const QString& sql, const db::Params& pa
     } guard{stmt};
     Bind(stmt, prepared.paramNames, params);
     Reader reader;
-    bool first = true;
+    PacketHand hand(sink);
     for (;;) {
         std::shared_ptr<db::RowSet> packet = NewPacket(stmt, reader);
         const bool done = FillPacket(stmt, reader, *packet, packetRows);
-        // A packet cut just before the end is followed by no empty one.
-        if (first || packet->RowCount() > 0)
-            sink(std::move(packet));
-        first = false;
+        hand(std::move(packet));
         if (done)
             return;
     }

@@ -78,7 +78,8 @@ public:
 
     // Visible and Enabled are the control's own settings, not those of its parents.
     bool Visible() const { return detail::IsVisible(this); }
-    void SetVisible(bool v) { detail::SetVisible(this, v); }
+    // The toolkit's own name beside Qt's setVisible, which it calls; not an override.
+    void SetVisible(bool v) { detail::SetVisible(this, v); } // NOLINT(bugprone-virtual-near-miss)
     bool Enabled() const { return detail::IsEnabled(this); }
     void SetEnabled(bool v) { this->setEnabled(v); }
 

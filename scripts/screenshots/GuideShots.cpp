@@ -55,7 +55,8 @@ void Expect(bool ok, const char* what) {
 
 // A form the script grabs once it is on screen, then answers.
 void GrabModal(testenv::ModuleHost& host, const QString& name,
-               std::function<void(vcl::TForm&)> before, std::function<void(vcl::TForm&)> after) {
+               const std::function<void(vcl::TForm&)>& before,
+               const std::function<void(vcl::TForm&)>& after) {
     host.Dialogs().QueueModalScript([=](vcl::TForm& form) {
         QApplication::setActiveWindow(&form);
         if (before)

@@ -4,6 +4,7 @@
 // preview's and the summarized movements' openings and the summary's closing, and nothing else.
 #include "support/FileCompare.h"
 #include "support/ModuleHost.h"
+#include "support/ModuleTest.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 
@@ -18,14 +19,8 @@
 
 namespace {
 
-struct AfterARun : testing::Test {
-    void SetUp() override {
-        const QString db = testdb::SqliteFromSchema(
-            dir->path(), testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
-        ASSERT_NE(host.Load(testenv::SqliteSession(db)), nullptr);
-        host.ShowMainForm();
-    }
-    QString Out(const QString& name) const { return QDir(dir->path()).filePath(name); }
+struct AfterARun : testenv::WorkedExampleWindow {
+    void SetUp() override { LoadWorkedExample(); }
     QString Count() const { return host.Find<vcl::TLabel>("LblNroRegistros")->Caption(); }
     int Rows() const { return host.Find<QTableView>("DBGrid1")->model()->rowCount(); }
     // Aceptar from the keyboard, as a person who tabbed to it presses it; the save dialog, when
@@ -48,9 +43,6 @@ struct AfterARun : testing::Test {
         if (report == 0)
             host.Type("EdtCodProt", "5");
     }
-
-    std::unique_ptr<QTemporaryDir> dir = testenv::NewTempDir();
-    testenv::ModuleHost host;
 };
 
 TEST_F(AfterARun, TheFocusGoesBackToAceptar) {

@@ -2,6 +2,7 @@
 // accept, the files read back, the "Verificación" window, the history on a temporary data folder
 // and the warning when the same month goes again.
 #include "DesktopReview.h"
+#include "support/FileCompare.h"
 #include "support/ModuleHost.h"
 #include "support/TestEnv.h"
 
@@ -16,9 +17,9 @@
 
 namespace {
 
-const char* const kFixture = R"SQL(
-INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (1, 'BRIVANTA S.A.S.');
-INSERT INTO NM_NCIPR (COD_EMPR, COD_IPRO, NOM_IPRO) VALUES (1, 1, 'LIQUIDACION MENSUAL');
+// After the worked examples, whose movements are all 'N': January's "Parafiscales" is this pair
+// alone, a balanced one whose debit account is longer than SAP Business One takes.
+const char* const kParafiscales = R"SQL(
 INSERT INTO NM_NCMOV (COD_EMPR, COD_CONT, FEC_PROC, COD_IPRO, COD_CONC, COD_CUEN, TIP_CONT,
                       VAL_TRAN, NAT_TRAN, COD_TERC, COD_TREL, CCO_RELA, CAM_RELA) VALUES
   (1, 4, '2024-01-31 00:00:00', 1, 300, '5105700101234567', 'A', 100000, 'D', 860007336,
@@ -38,8 +39,8 @@ struct DesktopReviewTest : testing::Test {
 
     void SetUp() override {
         qputenv("XDG_STATE_HOME", Path("data").toUtf8());
-        host.Load(testenv::SqliteSession(
-            testdb::SqliteFromSchema(dir->path(), QString::fromUtf8(kFixture))));
+        host.Load(testenv::SqliteSession(testdb::SqliteFromSchema(
+            dir->path(), testenv::WorkedExampleSql() + QString::fromUtf8(kParafiscales))));
         ASSERT_NE(host.MainForm(), nullptr);
         host.ShowMainForm();
         // The menu Archivo of veltra-host's window, with its Salir.

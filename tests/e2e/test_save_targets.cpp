@@ -6,6 +6,7 @@
 #include "support/HostProcess.h"
 #include "support/ItemHook.h"
 #include "support/ModuleHost.h"
+#include "support/ModuleTest.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 
@@ -28,32 +29,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Company 1, January 2024: the two lines of the worked example and one employee hired.
-const char* const kFixture = R"SQL(
-INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (1, 'BRIVANTA S.A.S.');
-INSERT INTO NM_NCIPR (COD_EMPR, COD_IPRO, NOM_IPRO) VALUES (1, 1, 'LIQUIDACION MENSUAL');
-INSERT INTO NM_TPROT (COD_EMPR, COD_PROT, NOM_PROT) VALUES (1, 5, 'EMBARGOS Y LIBRANZAS');
-INSERT INTO NM_PROTO (COD_EMPR, COD_PROT, COD_CONC) VALUES (1, 5, 900);
-INSERT INTO NM_NCMOV (COD_EMPR, COD_CONT, FEC_PROC, COD_IPRO, COD_CONC, COD_CUEN, TIP_CONT,
-                      VAL_TRAN, NAT_TRAN, COD_TERC, COD_TREL, CCO_RELA, CAM_RELA) VALUES
-  (1, 3, '2024-01-31 00:00:00', 1, 100, '51050601', 'N', 2500000, 'D', 900123456, '900123456',
-   'CC-101', 'SUELDO'),
-  (1, 3, '2024-01-31 00:00:00', 1, 100, '23809501', 'N', 2500000, 'C', 900123456, '900123456',
-   NULL, 'SUELDO');
-INSERT INTO NM_NCMCO (COD_EMPR, COD_CONT, COD_CUEN, COD_CLAV) VALUES
-  (1, 3, '51050601', '10'), (1, 3, '23809501', '99');
-INSERT INTO GN_PAISE (COD_PAIS, NOM_PAIS) VALUES (169, 'COLOMBIA');
-INSERT INTO GN_DIVIP (COD_PAIS, COD_DPTO, COD_MPIO, COD_LOCA, NOM_MPIO) VALUES
-  (169, 11, 0, 0, 'BOGOTA D.C.'), (169, 11, 1, 0, 'BOGOTA');
-INSERT INTO GN_RELDP (COD_PAIS, COD_DPTO, COD_MPIO, PAI_RELA, DTO_RELA, MPI_RELA) VALUES
-  (169, 11, 1, '169', '11', '11001');
-INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL, DIR_RESI, PAI_RESI, DTO_RESI,
-                      MPI_RESI, EEE_MAIL, TEL_FAXI, TEL_RESI, TEL_TRAB) VALUES
-  (1, 1020304050, 'ANA MARIA', 'RUIZ GOMEZ', 'CALLE 10 5-20', 169, 11, 1, '', '', '', '');
-INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, FEC_INGR) VALUES (1, 1020304050, '2024-01-15 00:00:00');
-INSERT INTO GN_TERCE (COD_EMPR, COD_TERC, DIG_VERI) VALUES (1, 1020304050, 7);
-)SQL";
 
 const QByteArray kOld = "contenido anterior\r\n";
 constexpr uid_t kOther = 12345; // another user, who plants links
@@ -105,7 +80,9 @@ struct SaveTargets : testing::Test {
     // The runs' history, outside the folder whose files are compared, and never the history of
     // the person who runs the tests.
     std::unique_ptr<QTemporaryDir> dataHome = testenv::NewTempDir();
-    QString db = testdb::SqliteFromSchema(dir->path(), QString::fromUtf8(kFixture));
+    // The worked examples: January's journal run and its one hire; what matters here is where the
+    // files go, not what they hold.
+    QString db = testdb::SqliteFromSchema(dir->path(), testenv::WorkedExampleSql());
 
     QString Path(const QString& name) const { return QDir(dir->path()).filePath(name); }
     QString Settings() const { return Path("config/veltra/conexion.ini"); }
@@ -519,22 +496,19 @@ TEST_F(LongRun, TwoRunsIntoOneNameLeaveOneRunsPair) {
     }
 }
 
+// The main window on the worked examples, in this process.
+class SaveTargetsInProcess : public testenv::WorkedExampleWindow {};
+
 // Another run saves the same name while a run builds its lines (a batch job into the folder the
 // person writes to): the run's own commit at its end replaces that pair whole, header and lines.
-TEST(SaveTargetsInProcess, AnotherRunCommitsWhileARunBuildsItsLines) {
-    auto dir = testenv::NewTempDir();
-    const QString database = testdb::SqliteFromSchema(
-        dir->path(), testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
-    // The other job's database: the same two movements, a day earlier, so its header differs.
+TEST_F(SaveTargetsInProcess, AnotherRunCommitsWhileARunBuildsItsLines) {
+    LoadWorkedExample();
+    // The other job's database: the same movements, a day earlier, so its header differs.
     auto otherDir = testenv::NewTempDir();
-    QString other = QString::fromUtf8(kFixture);
+    QString other = testenv::WorkedExampleSql();
     other.replace("2024-01-31 00:00:00", "2024-01-30 00:00:00");
     const QString otherDb = testdb::SqliteFromSchema(otherDir->path(), other);
-    const QString target = QDir(dir->path()).filePath("enero.csv");
-
-    testenv::ModuleHost host;
-    ASSERT_NE(host.Load(testenv::SqliteSession(database)), nullptr);
-    host.ShowMainForm();
+    const QString target = Out("enero.csv");
     host.ChooseReport(0);
     host.Type("EdtFecInic", "01/01/2024");
     host.Type("EdtFecFina", "31/01/2024");
@@ -570,16 +544,11 @@ TEST(SaveTargetsInProcess, AnotherRunCommitsWhileARunBuildsItsLines) {
 
 // The desktop refuses the same names right after its save dialog, before any window: one error box
 // with the cause, the database byte for byte, and the window ready for the next run.
-TEST(SaveTargetsInProcess, TheDesktopRefusesTheSessionsFiles) {
-    auto dir = testenv::NewTempDir();
-    const QString database = testdb::SqliteFromSchema(
-        dir->path(), testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
-    const QString link = QDir(dir->path()).filePath("base.csv");
+TEST_F(SaveTargetsInProcess, TheDesktopRefusesTheSessionsFiles) {
+    LoadWorkedExample();
+    const QString link = Out("base.csv");
     ASSERT_TRUE(QFile::link(database, link));
     const QMap<QString, QString> before = Snapshot(dir->path());
-    testenv::ModuleHost host;
-    ASSERT_NE(host.Load(testenv::SqliteSession(database)), nullptr);
-    host.ShowMainForm();
     struct Case {
         const char* name;
         bool partners;

@@ -106,7 +106,7 @@ protected:
 };
 
 TEST_P(SecurityTest, ThePasswordGoesNowhere) {
-    LoadWith(testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
+    LoadWith(testenv::WorkedExampleSql());
     QString secret = QStringLiteral("Clave-Única-Sqlite-4Hb8");
     if (IsPg()) {
         login.emplace();
@@ -389,8 +389,7 @@ protected:
     // The payroll database of the worked examples, and the report run on it.
     QString Database() {
         if (m_database.isEmpty())
-            m_database = testdb::SqliteFromSchema(
-                dir->path(), testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
+            m_database = testdb::SqliteFromSchema(dir->path(), testenv::WorkedExampleSql());
         return m_database;
     }
     static QStringList Report(const QString& out) {
@@ -435,7 +434,7 @@ TEST_F(BatchInputs, SpecialFilesAsTheDatabaseOrTheSettings) {
     const Case cases[] = {
         {"a named pipe as --db",
          [&] {
-             const QString p = Path(QStringLiteral("tuberia.sqlite"));
+             QString p = Path(QStringLiteral("tuberia.sqlite"));
              mkfifo(QFile::encodeName(p).constData(), 0600);
              return p;
          },
@@ -444,7 +443,7 @@ TEST_F(BatchInputs, SpecialFilesAsTheDatabaseOrTheSettings) {
          "no es un archivo normal (un dispositivo de caracteres)"},
         {"an empty file as --db",
          [&] {
-             const QString p = Path(QStringLiteral("vacia.sqlite"));
+             QString p = Path(QStringLiteral("vacia.sqlite"));
              testenv::WriteFile(p, QByteArray());
              return p;
          },
@@ -644,8 +643,7 @@ protected:
     void SetUp() override {
         if (!testdb::PgAvailable())
             GTEST_SKIP() << "no PostgreSQL server in this run";
-        pg.emplace(testdb::PostgresFromSchema(
-            testenv::ReadText(testenv::ReferencePath("worked_examples.sql"))));
+        pg.emplace(testdb::PostgresFromSchema(testenv::WorkedExampleSql()));
         login.emplace();
         login->GrantReading(*pg);
     }

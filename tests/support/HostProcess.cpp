@@ -23,7 +23,7 @@ std::string Show(const HostResult& r) {
 }
 
 QString PrivateRuntimeDir(const QString& folder) {
-    const QString runtime = QDir(folder).filePath(QStringLiteral("run"));
+    QString runtime = QDir(folder).filePath(QStringLiteral("run"));
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -11,7 +11,8 @@ namespace {
 
 journal::MovementLine Movement(QString cuenta, QString nat, std::optional<double> val, QString trel,
                                QString cco, QString tip, QString proc) {
-    return {cuenta, nat, val, trel, cco, tip, proc};
+    return {std::move(cuenta), std::move(nat), val, std::move(trel), std::move(cco),
+            std::move(tip),    std::move(proc)};
 }
 
 } // namespace

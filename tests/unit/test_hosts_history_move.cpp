@@ -93,10 +93,12 @@ TEST(HistoryMove, NothingIsOverwrittenOrLost) {
         auto dir = testenv::NewTempDir();
         const QString from = dir->filePath(QStringLiteral("share/veltra/historial.sqlite"));
         const QString to = dir->filePath(QStringLiteral("state/veltra/historial.sqlite"));
-        if (c.former)
+        if (c.former) {
             ASSERT_TRUE(RunHistory(from).Add(Record(1)).isEmpty());
-        if (c.current)
+        }
+        if (c.current) {
             ASSERT_TRUE(RunHistory(to).Add(Record(2)).isEmpty());
+        }
         if (c.blockFolder)
             testenv::WriteFile(dir->filePath(QStringLiteral("state")), "no es una carpeta");
         if (c.hardLink) {
@@ -115,11 +117,13 @@ TEST(HistoryMove, NothingIsOverwrittenOrLost) {
         else
             EXPECT_TRUE(told.contains(QString::fromUtf8(c.said))) << told.toStdString();
         EXPECT_EQ(QFile::exists(from), c.fromAfter.has_value());
-        if (c.fromAfter)
+        if (c.fromAfter) {
             EXPECT_EQ(Companies(from), *c.fromAfter);
+        }
         EXPECT_EQ(QFile::exists(to), c.toAfter.has_value());
-        if (c.toAfter)
+        if (c.toAfter) {
             EXPECT_EQ(Companies(to), *c.toAfter);
+        }
     }
 }
 

@@ -87,7 +87,7 @@ QByteArray DrawRun(bool enabled, int items) {
     }
     window->Finalizar();
     reporter.Stop();
-    const QByteArray drawn = Contents(out);
+    QByteArray drawn = Contents(out);
     std::fclose(out);
     return drawn;
 }

@@ -11,25 +11,28 @@
 #include <memory>
 #include <vector>
 
+namespace run {
+
 // The window's release: a handle frees the window through it, however the run ends.
 struct ProgressRelease {
     void operator()(IProgreso* progress) const { progress->Liberar(); }
 };
 using ProgressHandle = std::unique_ptr<IProgreso, ProgressRelease>;
 
-// What the form hands a run: its save dialog, the factory of its progress window and its closing
-// message box.
+// What the form hands a run: its save dialog, the factory of its progress window, its closing
+// message box, and the session's database file, which no run may replace.
 struct RunHost {
     // The chosen file name, or false when the user cancels.
     std::function<bool(QString& fileName)> chooseFile;
     std::function<ProgressHandle()> createProgress;
     std::function<void(const QString& text)> informEnd;
+    QString sessionDatabase; // empty when the session has no database file (PostgreSQL)
 };
 
 // Refuses, before anything is written, a name that would replace the session's database (or its
 // -journal, -wal and -shm files), a protected file, or one file under two names. Raises
 // rtl::Exception naming the file and the cause.
-void CheckRunTargets(const QStringList& fileNames);
+void CheckRunTargets(const QStringList& fileNames, const QString& sessionDatabase);
 
 class RunFrame {
 public:
@@ -68,3 +71,5 @@ protected:
 private:
     RunHost m_host;
 };
+
+} // namespace run

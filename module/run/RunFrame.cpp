@@ -1,23 +1,14 @@
-#include "run/RunSave.h"
-
-#include "veltra/SessionGlobals.h"
+#include "run/RunFrame.h"
 
 #include <exception>
 
-namespace {
+namespace run {
 
-// The session's database file is known only here, through the session; the hosts add the files
-// they own (the connection settings).
-void ProtectSessionDatabase() {
-    if (gStProtocolo.isEmpty() ||
-        gStProtocolo.compare(QStringLiteral("sqlite"), Qt::CaseInsensitive) == 0)
-        rtl::ProtectFromSaves(gStParSrv, true);
-}
-
-} // namespace
-
-void CheckRunTargets(const QStringList& fileNames) {
-    ProtectSessionDatabase();
+// The hosts protect the files they own (the connection settings); the session's database comes
+// with the run.
+void CheckRunTargets(const QStringList& fileNames, const QString& sessionDatabase) {
+    if (!sessionDatabase.isEmpty())
+        rtl::ProtectFromSaves(sessionDatabase, true);
     rtl::CheckSaveTargets(fileNames);
 }
 
@@ -28,7 +19,7 @@ void RunFrame::RunInFrame() {
     if (!m_host.chooseFile(fileName))
         return;
     // A name that may not be written is refused before the run begins.
-    CheckRunTargets(Targets(fileName));
+    CheckRunTargets(Targets(fileName), m_host.sessionDatabase);
 
     ProgressHandle progress = m_host.createProgress();
     std::exception_ptr error;
@@ -65,3 +56,5 @@ void RunFrame::RunInFrame() {
     m_host.informEnd(ClosingMessage(stopped));
     CloseAtEnd();
 }
+
+} // namespace run
