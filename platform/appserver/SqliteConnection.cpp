@@ -2,7 +2,7 @@
 
 #include "db/DateTimeText.h"
 #include "rtl/Errors.h"
-#include "rtl/TextFile.h"
+#include "rtl/SystemErrors.h"
 
 #include <QByteArray>
 #include <QFileInfo>
@@ -133,28 +133,6 @@ QString ActionText(int action, const char* a, const char* b) {
     }
 }
 
-// Why the file could not be opened to be looked at, in the person's words.
-QString OpenErrorText(int error) {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("no tiene permiso para leer el archivo");
-    case ENOTDIR:
-        return QStringLiteral("una parte de la ruta no es una carpeta");
-    case ELOOP:
-        return QStringLiteral("la ruta tiene demasiados enlaces simbólicos");
-    case ENAMETOOLONG:
-        return QStringLiteral("la ruta es demasiado larga");
-    case EMFILE:
-    case ENFILE:
-        return QStringLiteral("hay demasiados archivos abiertos");
-    case EIO:
-        return QStringLiteral("no se pudo leer el archivo (error de entrada y salida)");
-    default:
-        return QStringLiteral("no se puede abrir el archivo (error %1 del sistema)").arg(error);
-    }
-}
-
 // The engine's reasons for refusing a statement, as a person reads them; the names it gives stay.
 QString StatementTrouble(const QString& engine) {
     struct Known {
@@ -255,7 +233,7 @@ SqliteConnection::SqliteConnection(const QString& fileName) : m_fileName(fileNam
             throw fail(QStringLiteral("el archivo no existe"));
         if (error == EISDIR)
             throw fail(QStringLiteral("es una carpeta, no una base de datos"));
-        throw fail(OpenErrorText(error));
+        throw fail(rtl::SystemErrorClause(error));
     }
     const bool statted = fstat(fd, &st) == 0;
     ::close(fd);

@@ -1,7 +1,7 @@
 #include "db/RowSource.h"
 
 #include "rtl/Errors.h"
-#include "rtl/TextFile.h"
+#include "rtl/SystemErrors.h"
 
 #include <QDir>
 #include <QFile>
