@@ -1,9 +1,16 @@
 #include "RunHistory.h"
 
+#include "rtl/SaveRules.h"
+#include "rtl/SystemErrors.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstdlib>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace hosts {
 
@@ -17,19 +24,68 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS archivos ("
     " corrida INTEGER NOT NULL REFERENCES corridas(id), orden INTEGER NOT NULL,"
     " ruta TEXT NOT NULL, bytes INTEGER, sha256 TEXT, lineas INTEGER);"
-    "CREATE INDEX IF NOT EXISTS corridas_periodo ON corridas (empresa, reporte, desde, hasta);";
+    "CREATE INDEX IF NOT EXISTS corridas_periodo ON corridas (empresa, reporte, desde, hasta);"
+    "CREATE INDEX IF NOT EXISTS archivos_corrida ON archivos (corrida, orden);";
 
 constexpr const char* kColumns = "id, momento, programa, empresa, reporte, desde, hasta, "
                                  "prototipo, filtros, lineas, totales_conocidos, debito, credito";
+
+QString SessionDatabase() {
+    return QStringLiteral("es la base de datos de la sesión, y el historial no se escribe en ella");
+}
+
+// Why the history may not be opened, empty when it may; name receives the name to open. The
+// history is written, so it is protected as the connection settings are: a link is followed only
+// when the link and the folder that holds it are the user's (another user's link in a shared
+// folder would aim the history's tables at any SQLite file), never into the session's database,
+// and only a regular file (a pipe would hang the open).
+QString Unusable(const QString& path, QByteArray& name) {
+    name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0)
+        return errno == ENOENT ? QString() : rtl::SystemErrorClause(errno);
+    if (S_ISLNK(st.st_mode)) {
+        struct stat folder {};
+        const QByteArray folderName = QFile::encodeName(QFileInfo(path).absolutePath());
+        if (::stat(folderName.constData(), &folder) != 0)
+            return rtl::SystemErrorClause(errno);
+        if (st.st_uid != ::geteuid() || folder.st_uid != ::geteuid())
+            return QStringLiteral("es un enlace simbólico de otro usuario, o en una carpeta de "
+                                  "otro usuario; no se sigue");
+        char* real = ::realpath(name.constData(), nullptr);
+        if (!real)
+            return rtl::SystemErrorClause(errno);
+        name = real;
+        std::free(real);
+        if (::lstat(name.constData(), &st) != 0)
+            return errno == ENOENT ? QString() : rtl::SystemErrorClause(errno);
+    }
+    // A folder is the engine's to refuse, as ever; a pipe or a device would hang its open.
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        return QStringLiteral("es %1, no un historial").arg(rtl::FileKindText(st.st_mode));
+    if (rtl::IsSessionDatabase(QFile::decodeName(name)))
+        return SessionDatabase();
+    return {};
+}
 
 // One open history file; the failure of any step is kept as text.
 class Db {
 public:
     explicit Db(const QString& path) {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        QByteArray name;
+        m_error = Unusable(path, name);
+        if (!Ok())
+            return;
+        if (sqlite3_open_v2(name.constData(), &m_db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                            nullptr) != SQLITE_OK) {
             Fail();
+            return;
+        }
+        // A file swapped in between the check and the open is the check's to judge again.
+        if (rtl::IsSessionDatabase(QFile::decodeName(name))) {
+            m_error = SessionDatabase();
             return;
         }
         // Another host's run may be recording: wait a little, never long.
@@ -269,11 +325,12 @@ QString RunHistory::Add(const RunRecord& r) const {
     return error;
 }
 
-QList<RunRecord> RunHistory::All(QString& error) const {
+QList<RunRecord> RunHistory::All(QString& error, long long last) const {
     QList<RunRecord> records;
     Db db(m_path);
-    if (sqlite3_stmt* st =
-            db.Prepare(QByteArray("SELECT ") + kColumns + " FROM corridas ORDER BY id")) {
+    if (sqlite3_stmt* st = db.Prepare(QByteArray("SELECT * FROM (SELECT ") + kColumns +
+                                      " FROM corridas ORDER BY id DESC LIMIT ?) ORDER BY id")) {
+        sqlite3_bind_int64(st, 1, last);
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             records << ReadRecord(st);

@@ -71,9 +71,9 @@ int AfterRun(int status, const RunRecord& run, const QString& chosenFile, const 
     return status;
 }
 
-int ListHistory() {
+int ListHistory(bool all) {
     QString error;
-    const QList<RunRecord> records = RunHistory().All(error);
+    const QList<RunRecord> records = RunHistory().All(error, all ? -1 : kListedRuns);
     if (!error.isEmpty()) {
         Say(error);
         return 1;

@@ -178,7 +178,7 @@ std::optional<int> ReadCommandLine(int argc, char** argv, hosts::ExportOptions& 
         return 0;
     }
     if (options.history)
-        return hosts::ListHistory();
+        return hosts::ListHistory(options.historyAll);
     if (options.version) {
         PrintLine(stdout, QStringLiteral("%1 %2").arg(QLatin1String(kProgram), hosts::Version()));
         return 0;

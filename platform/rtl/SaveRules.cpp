@@ -17,6 +17,7 @@ struct Protected {
     QString path; // absolute
     bool database = false;
     QString why;
+    QString workWhy;
 };
 
 QMutex gProtectedMutex;
@@ -34,14 +35,6 @@ bool NoFileName(const QString& name) {
     return stem.trimmed().isEmpty();
 }
 
-savesys::Folder OpenFolder(const savesys::Folder* at, const QByteArray& path,
-                           const QString& shown) {
-    savesys::Folder folder;
-    if (const int err = savesys::OpenFolder(at, path, folder))
-        RefuseSave(shown, SystemErrorText(err));
-    return folder;
-}
-
 void SplitLast(const QByteArray& path, QByteArray& folder, QByteArray& last) {
     const qsizetype slash = path.lastIndexOf('/');
     if (slash < 0) {
@@ -53,6 +46,78 @@ void SplitLast(const QByteArray& path, QByteArray& folder, QByteArray& last) {
     }
 }
 
+constexpr int kMaxLinks = 40; // the kernel's own bound on the links of one walk
+
+// A link in folder is followed the way the kernel's protected_symlinks rule would: in a sticky
+// folder that others may write, only a link of this user or of the folder's owner, so a link
+// planted there cannot aim a save at another file.
+void CheckLink(const savesys::Folder& folder, const savesys::Entry& link, const QString& shown,
+               int& hops) {
+    if (++hops > kMaxLinks)
+        RefuseSave(shown, SystemErrorText(ELOOP));
+    savesys::FolderInfo info;
+    if (const int err = savesys::StatFolder(folder, info))
+        RefuseSave(shown, SystemErrorText(err));
+    if (info.sharedSticky && link.owner != savesys::CurrentUser() && link.owner != info.owner)
+        RefuseSave(shown, QStringLiteral("Es un enlace simbólico de otro usuario en una carpeta "
+                                         "compartida; no se sigue."));
+}
+
+// The folder path names, walked one part at a time from from (the current folder when null, the
+// root for an absolute path), each link by the rule above wherever it stands in the path.
+savesys::Folder Walk(const savesys::Folder* from, const QByteArray& path, const QString& shown,
+                     int& hops) {
+    savesys::Folder cur;
+    QList<QByteArray> parts = path.split('/');
+    const int err =
+        savesys::OpenFolder(path.startsWith('/') ? nullptr : from,
+                            path.startsWith('/') ? QByteArray("/") : QByteArray(), cur, true);
+    if (err)
+        RefuseSave(shown, SystemErrorText(err));
+    while (!parts.isEmpty()) {
+        const QByteArray part = parts.takeFirst();
+        if (part.isEmpty() || part == ".")
+            continue;
+        savesys::Folder next;
+        const int openErr = savesys::OpenFolder(&cur, part, next, true);
+        if (openErr == 0) {
+            cur = std::move(next);
+            continue;
+        }
+        savesys::Entry entry;
+        if ((openErr != ELOOP && openErr != ENOTDIR) || savesys::StatEntry(cur, part, entry) != 0 ||
+            entry.kind != savesys::Kind::Link)
+            RefuseSave(shown, SystemErrorText(openErr));
+        CheckLink(cur, entry, shown, hops);
+        QByteArray target;
+        if (const int linkErr = savesys::ReadLink(cur, part, target))
+            RefuseSave(shown, SystemErrorText(linkErr));
+        parts = target.split('/') + parts;
+        if (target.startsWith('/')) {
+            savesys::Folder root;
+            if (const int rootErr = savesys::OpenFolder(nullptr, "/", root, true))
+                RefuseSave(shown, SystemErrorText(rootErr));
+            cur = std::move(root);
+        }
+    }
+    // The last folder opened whole: the commit writes into it and locks it.
+    savesys::Folder folder;
+    if (const int openErr = savesys::OpenFolder(&cur, QByteArray(), folder))
+        RefuseSave(shown, SystemErrorText(openErr));
+    return folder;
+}
+
+// Another user's file in a sticky folder that others may write is not this user's to replace
+// (the kernel's protected_regular rule, whatever it is set to): that user could rewrite what a
+// run verified.
+void CheckOwner(const CheckedTarget& r) {
+    if (r.exists && r.file.kind == savesys::Kind::Regular && r.dirInfo.sharedSticky &&
+        r.file.owner != savesys::CurrentUser() && r.file.owner != r.dirInfo.owner)
+        RefuseSave(r.shown, QStringLiteral("Es un archivo del usuario %1 en una carpeta "
+                                           "compartida; no se reemplaza.")
+                                .arg(savesys::UserName(r.file.owner)));
+}
+
 CheckedTarget Resolve(const QString& fileName) {
     CheckedTarget r;
     r.shown = fileName;
@@ -62,11 +127,9 @@ CheckedTarget Resolve(const QString& fileName) {
                                  : QStringLiteral("Falta el nombre del archivo."));
     QByteArray folder;
     SplitLast(Encoded(QFileInfo(fileName).absoluteFilePath()), folder, r.name);
-    r.dir = OpenFolder(nullptr, folder, fileName);
-    // Each link of the last component is followed the way the kernel's protected_symlinks rule
-    // would: in a sticky folder that others may write, only a link of this user or of the folder's
-    // owner, so a link planted there cannot aim a save at another file.
-    for (int hops = 0;; ++hops) {
+    int hops = 0;
+    r.dir = Walk(nullptr, folder, fileName, hops);
+    for (;;) {
         if (const int err = savesys::StatFolder(r.dir, r.dirInfo))
             RefuseSave(fileName, SystemErrorText(err));
         if (const int err = savesys::StatEntry(r.dir, r.name, r.file)) {
@@ -78,12 +141,7 @@ CheckedTarget Resolve(const QString& fileName) {
         r.exists = true;
         if (r.file.kind != savesys::Kind::Link)
             break;
-        if (hops >= 40)
-            RefuseSave(fileName, SystemErrorText(ELOOP));
-        if (r.dirInfo.sharedSticky && r.file.owner != savesys::CurrentUser() &&
-            r.file.owner != r.dirInfo.owner)
-            RefuseSave(fileName, QStringLiteral("Es un enlace simbólico de otro usuario en una "
-                                                "carpeta compartida; no se sigue."));
+        CheckLink(r.dir, r.file, fileName, hops);
         QByteArray target;
         if (const int err = savesys::ReadLink(r.dir, r.name, target))
             RefuseSave(fileName, SystemErrorText(err));
@@ -94,13 +152,14 @@ CheckedTarget Resolve(const QString& fileName) {
         if (r.name.isEmpty() || r.name == "." || r.name == "..")
             RefuseSave(fileName, SystemErrorText(EISDIR));
         if (!linkFolder.isEmpty())
-            r.dir = OpenFolder(&r.dir, linkFolder, fileName);
+            r.dir = Walk(&r.dir, linkFolder, fileName, hops);
     }
     if (r.file.kind == savesys::Kind::Folder)
         RefuseSave(fileName, SystemErrorText(EISDIR));
     // A device or pipe must never be replaced by a regular file through the rename.
     if (r.file.kind != savesys::Kind::Regular)
         RefuseSave(fileName, QStringLiteral("No es un archivo normal."));
+    CheckOwner(r);
     // A file the person may not write is left alone, although the folder would let the rename
     // replace it.
     if (!savesys::MayWrite(r.dir, r.name))
@@ -117,10 +176,14 @@ void CheckProtected(const CheckedTarget& r) {
         list = gProtected;
     }
     for (const Protected& p : list) {
-        const QString why = p.database ? QStringLiteral("Es la base de datos de la sesión.")
-                            : !p.why.isEmpty() ? p.why
-                                               : QStringLiteral("Es el archivo de configuración de "
-                                                                "la conexión.");
+        const QString why = !p.why.isEmpty() ? p.why
+                            : p.database     ? QStringLiteral("Es la base de datos de la sesión.")
+                                             : QStringLiteral("Es el archivo de configuración de "
+                                                                  "la conexión.");
+        const QString workWhy = !p.workWhy.isEmpty()
+                                    ? p.workWhy
+                                    : QStringLiteral("Es un archivo de trabajo de la base de "
+                                                     "datos de la sesión.");
         savesys::FileId id;
         if (r.exists && savesys::StatPath(Encoded(p.path), id) == 0 && id == r.file.id)
             RefuseSave(r.shown, why);
@@ -140,8 +203,7 @@ void CheckProtected(const CheckedTarget& r) {
             if (p.database)
                 for (const char* suffix : {"-journal", "-wal", "-shm"})
                     if (r.name == name + suffix)
-                        RefuseSave(r.shown, QStringLiteral("Es un archivo de trabajo de la base "
-                                                           "de datos de la sesión."));
+                        RefuseSave(r.shown, workWhy);
         }
     }
 }
@@ -168,7 +230,8 @@ std::vector<CheckedTarget> CheckTargets(const QStringList& fileNames) {
     return all;
 }
 
-void ProtectFromSaves(const QString& path, bool database, const QString& why) {
+void ProtectFromSaves(const QString& path, bool database, const QString& why,
+                      const QString& workWhy) {
     if (path.trimmed().isEmpty())
         return;
     const QString absolute = QFileInfo(path).absoluteFilePath();
@@ -176,7 +239,25 @@ void ProtectFromSaves(const QString& path, bool database, const QString& why) {
     for (const Protected& p : gProtected)
         if (p.path == absolute && p.database == database)
             return;
-    gProtected.push_back({absolute, database, why});
+    gProtected.push_back({absolute, database, why, workWhy});
+}
+
+bool IsSessionDatabase(const QString& path) {
+    savesys::FileId id;
+    if (savesys::StatPath(Encoded(path), id) != 0)
+        return false;
+    std::vector<Protected> list;
+    {
+        QMutexLocker lock(&gProtectedMutex);
+        list = gProtected;
+    }
+    for (const Protected& p : list) {
+        savesys::FileId other;
+        if (p.database && p.why.isEmpty() && savesys::StatPath(Encoded(p.path), other) == 0 &&
+            other == id)
+            return true;
+    }
+    return false;
 }
 
 void CheckSaveTargets(const QStringList& fileNames) {

@@ -14,8 +14,13 @@ namespace rtl {
 
 // Files that no save may replace, for the life of the process: the session's database (with its
 // -journal, -wal and -shm files when database is true), the connection settings file and the
-// hosts' other files of their own, each refused with why (by default, as the settings file).
-void ProtectFromSaves(const QString& path, bool database, const QString& why = QString());
+// hosts' other files of their own, each refused with why (by default, as the settings file). A
+// database of the hosts' own (the runs' history) gives its why and, for its work files, workWhy.
+void ProtectFromSaves(const QString& path, bool database, const QString& why = QString(),
+                      const QString& workWhy = QString());
+
+// Whether path, its links followed, is the session's database as it was protected.
+bool IsSessionDatabase(const QString& path);
 
 // Raises rtl::Exception naming the file and the cause when a name may not be written, and writes
 // nothing: no file name, a folder, a special file, a protected file, two names for one file, or a

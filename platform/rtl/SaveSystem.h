@@ -58,7 +58,9 @@ private:
 };
 
 // Opens path as a folder: relative to at (the current folder when at is null), at itself when
-// path is empty. No link is followed when noFollow holds, so that every link of a walk is seen.
+// path is empty. With noFollow, a step of a walk: no link is followed (a link gives ELOOP or
+// ENOTDIR, so that every link of the walk is seen), only the right to pass through the folder is
+// needed, and the folder may be walked from and looked into but not locked or written into.
 int OpenFolder(const Folder* at, const QByteArray& path, Folder& out, bool noFollow = false);
 
 struct FolderInfo {
@@ -78,6 +80,8 @@ int ReadLink(const Folder& folder, const QByteArray& name, QByteArray& target);
 bool MayWrite(const Folder& folder, const QByteArray& name);
 // The user the process acts as, as Entry::owner gives it.
 unsigned CurrentUser();
+// A user's name for messages, else the number.
+QString UserName(unsigned user);
 
 // A name free in folder for a hidden temporary file: ".nmirbto-<kind>-<random>.tmp".
 QByteArray TempName(const Folder& folder, const char* kind);

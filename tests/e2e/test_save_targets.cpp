@@ -23,6 +23,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -318,6 +319,14 @@ TEST_F(SaveTargets, NoPermissionToWrite) {
     if (!IsRoot() || QStandardPaths::findExecutable("setpriv").isEmpty())
         GTEST_SKIP() << "running as another user needs root and setpriv";
     ASSERT_EQ(chmod(QFile::encodeName(dir->path()).constData(), 0755), 0);
+    std::unique_ptr<QTemporaryDir> copy;
+    QString why;
+    const QString bin = testenv::BinDirFor(kOther, copy, why);
+    if (bin.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    if (!testenv::ReachableBy(kOther, {db}))
+        GTEST_SKIP() << "user " << kOther << " cannot read " << db.toStdString()
+                     << ": the temporary folder is closed to others";
     const QString mine = Path("suya");
     const QString closed = Path("ajena");
     QDir().mkpath(mine);
@@ -345,7 +354,7 @@ TEST_F(SaveTargets, NoPermissionToWrite) {
         env.insert("XDG_RUNTIME_DIR", mine);
         p.setProcessEnvironment(env);
         p.start("setpriv", QStringList{"--reuid=12345", "--regid=12345", "--clear-groups",
-                                       QDir(testenv::BinDir()).filePath("nmirbto-export")} +
+                                       QDir(bin).filePath("nmirbto-export")} +
                                Journal(db, c.target));
         const Result r = testenv::Finish(p);
         EXPECT_EQ(r.status, 1) << Show(r);
@@ -354,6 +363,213 @@ TEST_F(SaveTargets, NoPermissionToWrite) {
             << Show(r);
         EXPECT_FALSE(r.err.contains("not writable")) << Show(r);
         EXPECT_EQ(Snapshot(dir->path()), before);
+    }
+}
+
+// The ways around the guards, through the batch host as root and as another user: the history's
+// own work files as a target, a planted link anywhere in the path, another user's file in a shared
+// folder, and a history that leads into another SQLite file. A refused target exits 1 with the
+// cause and changes nothing; a refused history is said and the run goes on without it.
+TEST_F(SaveTargets, NoWayAroundTheGuards) {
+    if (!IsRoot() || QStandardPaths::findExecutable("setpriv").isEmpty())
+        GTEST_SKIP() << "planting other users' files and running as one needs root and setpriv";
+    ASSERT_EQ(chmod(QFile::encodeName(dir->path()).constData(), 0755), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(dataHome->path()).constData(), 0755), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(db).constData(), 0644), 0);
+    std::unique_ptr<QTemporaryDir> copy;
+    QString why;
+    const QString bin = testenv::BinDirFor(kOther, copy, why);
+    if (bin.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    if (!testenv::ReachableBy(kOther, {db}))
+        GTEST_SKIP() << "user " << kOther << " cannot read " << db.toStdString();
+    const QString veltra = QFileInfo(History()).path();
+    const auto userName = [](uid_t uid) {
+        const passwd* pw = getpwuid(uid);
+        return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(uid);
+    };
+    // A folder of root that everyone may write, sticky, as /tmp: what others plant there.
+    const auto shared = [&](const QString& name) {
+        const QString f = Path(name);
+        QDir().mkpath(f);
+        chmod(QFile::encodeName(f).constData(), 01777);
+        return f;
+    };
+    // A folder of root with a pair in it that nobody else may touch.
+    const auto victim = [&](const QString& name) {
+        const QString f = Path(name);
+        QDir().mkpath(f);
+        testenv::WriteFile(f + "/y.csv", kOld);
+        testenv::WriteFile(f + "/ENCABEZADO_y.csv", kOld);
+        return f;
+    };
+    const auto plantLink = [](const QString& target, const QString& link, uid_t owner) {
+        EXPECT_TRUE(QFile::link(target, link));
+        EXPECT_EQ(lchown(QFile::encodeName(link).constData(), owner, owner), 0);
+    };
+    struct Case {
+        const char* name;
+        uid_t runAs;
+        // Plants what the case needs; gives the run's arguments and the text standard error holds.
+        std::function<QStringList(QString& said)> plant;
+        int status;
+        QStringList untouched; // files whose bytes the run must leave (refused: the whole folder)
+    };
+    const QString refused = QStringLiteral("No se puede crear el archivo \"%1\". %2");
+    const QString badHistory =
+        QStringLiteral("el historial de corridas %1 no se pudo usar: %2").arg(History());
+    const Case cases[] = {
+        {"the history's rollback journal",
+         0,
+         [&](QString& said) {
+             said = refused.arg(History() + "-journal",
+                                "Es un archivo de trabajo del historial de corridas.");
+             return Journal(db, History() + "-journal");
+         },
+         1,
+         {}},
+        {"the history's write-ahead log, a partner run",
+         0,
+         [&](QString& said) {
+             said = refused.arg(History() + "-wal",
+                                "Es un archivo de trabajo del historial de corridas.");
+             return Partners(db, History() + "-wal");
+         },
+         1,
+         {}},
+        {"an intermediate folder that is another user's link in a sticky folder",
+         0,
+         [&](QString& said) {
+             const QString pub = shared("pub1");
+             plantLink(victim("raiz1"), pub + "/d", kOther);
+             said = refused.arg(pub + "/d/y.csv", "Es un enlace simbólico de otro usuario en una "
+                                                  "carpeta compartida; no se sigue.");
+             return Journal(db, pub + "/d/y.csv");
+         },
+         1,
+         {}},
+        {"the link two folders up, as another user",
+         kOther,
+         [&](QString& said) {
+             const QString pub = shared("pub2");
+             const QString target = victim("raiz2");
+             QDir().mkpath(target + "/sub");
+             testenv::WriteFile(target + "/sub/y.csv", kOld);
+             Chown(target + "/sub", kOther);
+             Chown(target + "/sub/y.csv", kOther);
+             plantLink(target, pub + "/d", kOwner);
+             said = refused.arg(pub + "/d/sub/y.csv", "Es un enlace simbólico de otro usuario en "
+                                                      "una carpeta compartida; no se sigue.");
+             return Journal(db, pub + "/d/sub/y.csv");
+         },
+         1,
+         {}},
+        {"another user's file in a sticky folder, replaced by root",
+         0,
+         [&](QString& said) {
+             const QString pub = shared("pub3");
+             testenv::WriteFile(pub + "/nomina.csv", kOld);
+             chmod(QFile::encodeName(pub + "/nomina.csv").constData(), 0666);
+             Chown(pub + "/nomina.csv", kOther);
+             said = refused.arg(pub + "/nomina.csv",
+                                "Es un archivo del usuario " + userName(kOther) +
+                                    " en una carpeta compartida; no se reemplaza.");
+             return Journal(db, pub + "/nomina.csv");
+         },
+         1,
+         {}},
+        {"root's header in a sticky folder, replaced by another user",
+         kOther,
+         [&](QString& said) {
+             const QString pub = shared("pub4");
+             testenv::WriteFile(pub + "/ENCABEZADO_nomina.csv", kOld);
+             chmod(QFile::encodeName(pub + "/ENCABEZADO_nomina.csv").constData(), 0666);
+             Chown(pub + "/ENCABEZADO_nomina.csv", kOwner);
+             said = refused.arg(pub + "/ENCABEZADO_nomina.csv",
+                                "Es un archivo del usuario " + userName(kOwner) +
+                                    " en una carpeta compartida; no se reemplaza.");
+             return Journal(db, pub + "/nomina.csv");
+         },
+         1,
+         {}},
+        {"the history a link to the session's database",
+         0,
+         [&](QString& said) {
+             QFile::remove(History());
+             QFile::link(db, History());
+             said = badHistory.arg("es la base de datos de la sesión");
+             return Journal(db, Path("h1.csv"));
+         },
+         0,
+         {db}},
+        {"another user's history link in a shared history folder",
+         0,
+         [&](QString& said) {
+             QFile::remove(History());
+             chmod(QFile::encodeName(veltra).constData(), 01777);
+             const QString other = Path("otra.sqlite");
+             QFile::copy(db, other);
+             plantLink(other, History(), kOther);
+             said = badHistory.arg("es un enlace simbólico de otro usuario");
+             return Journal(db, Path("h2.csv"));
+         },
+         0,
+         {Path("otra.sqlite")}},
+        {"a history link planted for another user",
+         kOther,
+         [&](QString& said) {
+             QFile::remove(History());
+             chmod(QFile::encodeName(veltra).constData(), 01777);
+             const QString other = Path("otra3.sqlite");
+             QFile::copy(db, other);
+             Chown(other, kOther);
+             plantLink(other, History(), kOwner);
+             said = badHistory.arg("es un enlace simbólico de otro usuario");
+             QDir().mkpath(Path("suya3"));
+             Chown(Path("suya3"), kOther);
+             return Journal(db, Path("suya3/h3.csv"));
+         },
+         0,
+         {Path("otra3.sqlite")}},
+    };
+    const QString runtime = Path("run-otro");
+    QDir().mkpath(runtime);
+    Chown(runtime, kOther);
+    chmod(QFile::encodeName(runtime).constData(), 0700);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir().mkpath(veltra);
+        chmod(QFile::encodeName(veltra).constData(), 0755);
+        QString said;
+        const QStringList args = c.plant(said);
+        QMap<QByteArray, QByteArray> kept;
+        for (const QString& f : c.untouched)
+            kept[QFile::encodeName(f)] = testenv::ReadFile(f);
+        Environment();
+        const QMap<QString, QString> before = Snapshot(dir->path());
+        QProcess p;
+        QProcessEnvironment env = Environment();
+        if (c.runAs != 0) {
+            env.insert("XDG_RUNTIME_DIR", runtime);
+            p.setProcessEnvironment(env);
+            p.start("setpriv", QStringList{"--reuid=" + QString::number(c.runAs),
+                                           "--regid=" + QString::number(c.runAs), "--clear-groups",
+                                           QDir(bin).filePath("nmirbto-export")} +
+                                   args);
+        } else {
+            p.setProcessEnvironment(env);
+            p.start(QDir(testenv::BinDir()).filePath("nmirbto-export"), args);
+        }
+        const Result r = testenv::Finish(p);
+        EXPECT_EQ(r.status, c.status) << Show(r);
+        EXPECT_TRUE(r.err.contains(said)) << said.toStdString() << "\n" << Show(r);
+        if (c.status != 0) {
+            EXPECT_EQ(Snapshot(dir->path()), before) << Differences(before, Snapshot(dir->path()));
+        }
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+            EXPECT_EQ(testenv::ReadFile(QFile::decodeName(it.key())), it.value())
+                << it.key().toStdString();
+        QFile::remove(History());
     }
 }
 

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,7 +58,7 @@ Folder::~Folder() {
 int OpenFolder(const Folder* at, const QByteArray& path, Folder& out, bool noFollow) {
     const int fd =
         ::openat(at ? Fd(at->Handle()) : AT_FDCWD, path.isEmpty() ? "." : path.constData(),
-                 O_RDONLY | O_DIRECTORY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));
+                 O_DIRECTORY | O_CLOEXEC | (noFollow ? O_PATH | O_NOFOLLOW : O_RDONLY));
     if (fd < 0)
         return errno;
     out = Folder(fd);
@@ -109,6 +110,12 @@ bool MayWrite(const Folder& folder, const QByteArray& name) {
 
 unsigned CurrentUser() {
     return ::geteuid();
+}
+
+QString UserName(unsigned user) {
+    if (const passwd* pw = ::getpwuid(uid_t(user)))
+        return QString::fromLocal8Bit(pw->pw_name);
+    return QString::number(user);
 }
 
 QByteArray TempName(const Folder& folder, const char* kind) {
