@@ -49,11 +49,11 @@ ExportOptions ParseExportOptions(const QStringList& arguments) {
                 throw UsageError(QStringLiteral("--totals lleva text o csv, no '%1'").arg(format));
             o.totals = format;
         } else if (name == QStringLiteral("history")) {
-            if (reader.HasInlineValue() && reader.Value() != QStringLiteral("all"))
-                throw UsageError(
-                    QStringLiteral("--history lleva all o nada, no '%1'").arg(reader.Value()));
+            const QString which = reader.HasInlineValue() ? reader.Value() : QString();
+            if (!which.isNull() && which != QStringLiteral("all"))
+                throw UsageError(QStringLiteral("--history lleva all o nada, no '%1'").arg(which));
             o.history = true;
-            o.historyAll = reader.HasInlineValue();
+            o.historyAll = !which.isNull();
         } else if (name == QStringLiteral("no-duplicate")) {
             reader.NoValue();
             o.noDuplicate = true;

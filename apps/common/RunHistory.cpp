@@ -338,8 +338,26 @@ QList<RunRecord> RunHistory::All(QString& error, long long last) const {
             db.Fail();
         sqlite3_finalize(st);
     }
-    for (RunRecord& r : records)
-        ReadFiles(db, r);
+    // The files of all those runs in one pass, in the runs' order.
+    if (!records.isEmpty()) {
+        if (sqlite3_stmt* st = db.Prepare("SELECT corrida, ruta, bytes, sha256, lineas FROM "
+                                          "archivos WHERE corrida >= ? ORDER BY corrida, orden")) {
+            sqlite3_bind_int64(st, 1, records.first().id);
+            qsizetype i = 0;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const long long run = sqlite3_column_int64(st, 0);
+                while (i < records.size() && records[i].id < run)
+                    ++i;
+                if (i == records.size())
+                    break;
+                if (records[i].id == run)
+                    records[i].files
+                        << WrittenFile{Column(st, 1), sqlite3_column_int64(st, 2),
+                                       Column(st, 3).toLatin1(), sqlite3_column_int64(st, 4)};
+            }
+            sqlite3_finalize(st);
+        }
+    }
     if (!db.Ok())
         error = Failure(m_path, db.Error());
     return records;
