@@ -16,6 +16,22 @@ void PrintUsageError(const char* program, const QString& message) {
               QStringLiteral("%1: %2\nPruebe '%1 --help'.").arg(QLatin1String(program), message));
 }
 
+std::vector<char*> WithoutPlatformOption(int argc, char** argv) {
+    std::vector<char*> kept{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "-platform" || a == "--platform") {
+            ++i; // its value
+            continue;
+        }
+        if (a.startsWith("-platform=") || a.startsWith("--platform="))
+            continue;
+        kept.push_back(argv[i]);
+    }
+    kept.push_back(nullptr);
+    return kept;
+}
+
 QStringList ArgumentsOf(int argc, char** argv) {
     QStringList result;
     for (int i = 1; i < argc; ++i)

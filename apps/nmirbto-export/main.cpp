@@ -61,24 +61,6 @@ bool ReportResult(QWidget& form) {
     return false;
 }
 
-// The arguments for Qt without "-platform NAME" (in its forms with one or two dashes and '='):
-// the batch host has one platform. argv's own strings, null-terminated as Qt expects.
-std::vector<char*> WithoutPlatformOption(int argc, char** argv) {
-    std::vector<char*> kept{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray a(argv[i]);
-        if (a == "-platform" || a == "--platform") {
-            ++i; // its value
-            continue;
-        }
-        if (a.startsWith("-platform=") || a.startsWith("--platform="))
-            continue;
-        kept.push_back(argv[i]);
-    }
-    kept.push_back(nullptr);
-    return kept;
-}
-
 // Fills the main window and accepts, each step stopped by the first error box, as a person would
 // stop and read it; the exit status when the run did not get through, nothing when it did.
 std::optional<int> FillAndAccept(hosts::FormDriver& driver, QWidget& form,
@@ -273,7 +255,7 @@ int main(int argc, char** argv) {
     if (std::optional<int> answered = ReadCommandLine(argc, argv, options))
         return *answered;
     PrepareEnvironment();
-    std::vector<char*> qtArguments = WithoutPlatformOption(argc, argv);
+    std::vector<char*> qtArguments = hosts::WithoutPlatformOption(argc, argv);
     int qtArgc = int(qtArguments.size()) - 1;
 
     QString password;

@@ -75,17 +75,60 @@ TEST_F(DesktopHost, TheCheckNeedsNoDisplay) {
     struct Row {
         const char* name;
         QStringList args;
+        const char* inherited; // QT_QPA_PLATFORM, when set
     };
     const Row rows[] = {
-        {"no platform named", {"--db", db, "--check"}},
-        {"Qt's own option", {"-platform", "offscreen", "--db", db, "--company", "2", "--check"}},
+        {"no platform named", {"--db", db, "--check"}, nullptr},
+        {"Qt's own option",
+         {"-platform", "offscreen", "--db", db, "--company", "2", "--check"},
+         nullptr},
+        {"xcb inherited without a display", {"--db", db, "--check"}, "xcb"},
+        {"wayland then xcb inherited", {"--db", db, "--check"}, "wayland;xcb"},
+        {"a platform that does not exist", {"--db", db, "--check"}, "ninguna"},
+        {"Qt's own option naming xcb", {"-platform", "xcb", "--db", db, "--check"}, nullptr},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        const Result result = Run(r.args);
+        QProcessEnvironment env = Environment();
+        if (r.inherited)
+            env.insert("QT_QPA_PLATFORM", r.inherited);
+        const Result result = Run(r.args, env);
         EXPECT_EQ(result.status, 0) << Show(result);
         EXPECT_TRUE(expected.match(result.out).hasMatch()) << Show(result);
         EXPECT_EQ(result.err, QString()) << Show(result);
+    }
+}
+
+// The window needs a graphical session: without a usable one the person reads so, in Spanish, and
+// the program exits 1 (never Qt's abort and its English advice to reinstall).
+TEST_F(DesktopHost, WithoutADisplayTheWindowSaysWhatItNeeds) {
+    struct Row {
+        const char* name;
+        const char* platform;
+        const char* display; // nullptr: none
+        const char* cause;
+    };
+    const Row rows[] = {
+        {"xcb without a display", "xcb", nullptr, "no hay pantalla"},
+        {"xcb with a display nobody serves", "xcb", ":97", "la pantalla :97 no responde"},
+        {"wayland then xcb without either", "wayland;xcb", nullptr, "no hay pantalla"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QProcessEnvironment env = Environment();
+        env.insert("QT_QPA_PLATFORM", r.platform);
+        if (r.display)
+            env.insert("DISPLAY", r.display);
+        const Result result = Run({"--db", db}, env);
+        EXPECT_EQ(result.status, 1) << Show(result);
+        EXPECT_TRUE(result.err.startsWith(
+            QStringLiteral("veltra-host: no hay una sesión gráfica que se pueda usar (")))
+            << Show(result);
+        EXPECT_TRUE(result.err.contains(QString::fromUtf8(r.cause))) << Show(result);
+        EXPECT_TRUE(result.err.contains(
+            QStringLiteral("veltra-host --check y nmirbto-export no la necesitan")))
+            << Show(result);
+        EXPECT_FALSE(result.err.contains(QStringLiteral("Reinstalling"))) << Show(result);
     }
 }
 
