@@ -28,8 +28,12 @@
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QThread>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -37,6 +41,7 @@
 #include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -489,6 +494,51 @@ TEST_F(BatchInputs, SpecialFilesAsTheDatabaseOrTheSettings) {
         EXPECT_FALSE(r.out.contains(QStringLiteral("exitosamente"))) << Show(r);
         ExpectOldPair();
     }
+}
+
+// Someone who may rename the folder's entries swaps the database for a named pipe and back, over
+// and over, while runs start: each run ends within its bound, with the pair written or the pipe
+// refused as the check refuses it, never waiting on the pipe.
+TEST_F(BatchInputs, ADatabaseSwappedForAPipeNeverHangsTheRun) {
+    const QString db = Database();
+    const QString pipe = Path(QStringLiteral("tuberia"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        const QByteArray a = QFile::encodeName(db), b = QFile::encodeName(pipe);
+        while (!stop) {
+            renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    struct Join {
+        std::atomic<bool>& stop;
+        std::thread& t;
+        ~Join() {
+            stop = true;
+            t.join();
+        }
+    } join{stop, swapper};
+    int written = 0, refused = 0;
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        const BatchRun r =
+            Run(QStringList{"--db", db} + Report(Path(QStringLiteral("p%1.csv").arg(i))),
+                Environment(), 10);
+        ASSERT_TRUE(r.finished) << "run " << i << " waited on the pipe\n" << Show(r);
+        if (r.status == 0) {
+            ++written;
+            continue;
+        }
+        ++refused;
+        EXPECT_EQ(r.status, 1) << Show(r);
+        EXPECT_TRUE(r.err.contains(
+            QStringLiteral("No se pudo abrir la base de datos '%1': no es un archivo normal (una "
+                           "tubería con nombre)")
+                .arg(db)))
+            << Show(r);
+    }
+    EXPECT_EQ(written + refused, 40);
 }
 
 // The settings file says which server gets the password: as ssh with its configuration, it is
