@@ -135,9 +135,17 @@ int Run(QWidget& form, hosts::ConsoleDialogs& console, hosts::ProgressReporter& 
     driver.MessagesAreErrors = [&console](bool on) { console.SetMessagesAreErrors(on); };
     hosts::RunRecord run;
     const long long replacedBefore = rtl::ReplacedCharacters();
-    if (std::optional<int> stopped = FillAndAccept(driver, form, console, progress, o, run))
+    // What the saves put right of an earlier run that was killed in its commit.
+    const auto sayNotes = [&] {
+        for (const QString& note : rtl::TakeSaveNotes())
+            PrintLine(stderr, QStringLiteral("%1: %2").arg(QLatin1String(kProgram), note));
+    };
+    if (std::optional<int> stopped = FillAndAccept(driver, form, console, progress, o, run)) {
+        sayNotes();
         return *stopped;
+    }
     int status = RunStatus(driver, form, console, o);
+    sayNotes();
     // The files as they reached the disk, checked for SAP and remembered.
     const QString chosen = driver.SavedFileName(o.out);
     if ((status == 0 || status == 3) && hosts::FormWrote(form, chosen))

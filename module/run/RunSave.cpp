@@ -19,6 +19,8 @@ void ProtectSessionDatabase() {
 void CheckRunTargets(const QStringList& fileNames) {
     ProtectSessionDatabase();
     rtl::CheckSaveTargets(fileNames);
+    // A pair that a killed run left half-way in these folders is put right before this run.
+    rtl::RecoverSaves(fileNames);
 }
 
 RunFrame::RunFrame(RunHost host) : m_host(std::move(host)) {}

@@ -38,7 +38,15 @@ void LinesFile::Append(const QStringList& lines) {
 void LinesFile::Flush() {
     if (!m_error)
         m_error = m_file.Write(m_buffer.constData(), m_buffer.size());
+    if (!m_error) {
+        m_hash.addData(m_buffer);
+        m_size += m_buffer.size();
+    }
     m_buffer.clear();
+}
+
+QByteArray LinesFile::Sha256() const {
+    return m_hash.result().toHex();
 }
 
 int LinesFile::Finish() {

@@ -8,6 +8,7 @@
 #include "rtl/SaveSystem.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,9 @@ public:
     // of the file (its creation included), 0 when every byte is on disk.
     int Finish();
     int Error() const { return m_error; }
+    // The bytes written, and their SHA-256 (hex), once Finish has written them all.
+    long long Size() const { return m_size; }
+    QByteArray Sha256() const;
     // The replaced file's owner and mode, given before the file is put in place.
     void TakeOwnerAndMode(const savesys::Entry& replaced);
 
@@ -47,6 +51,8 @@ private:
     int m_error = 0;
     QByteArray m_buffer;
     long long m_lines = 0;
+    long long m_size = 0;
+    QCryptographicHash m_hash{QCryptographicHash::Sha256};
 };
 
 } // namespace rtl

@@ -8,9 +8,11 @@
 // Failures are system error numbers in errno's terms (0 is success): another system's form gives
 // its own codes as the nearest of these, so that SystemErrorText words them.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace rtl::savesys {
@@ -83,7 +85,8 @@ unsigned CurrentUser();
 // A user's name for messages, else the number.
 QString UserName(unsigned user);
 
-// A name free in folder for a hidden temporary file: ".nmirbto-<kind>-<random>.tmp".
+// A name free in folder for a hidden temporary file: ".nmirbto-<kind>-<process>-<random>.tmp",
+// so that a later save can tell the files of a process that is gone.
 QByteArray TempName(const Folder& folder, const char* kind);
 
 // A file being written before it is put in place.
@@ -126,6 +129,18 @@ int Rename(const Folder& folder, const QByteArray& from, const QByteArray& to);
 // A second name for the file.
 int Link(const Folder& folder, const QByteArray& from, const QByteArray& to);
 int Remove(const Folder& folder, const QByteArray& name);
+
+// The folder's entries made durable: a rename or a removal in it survives a power cut.
+int FlushFolder(const Folder& folder);
+// The names in the folder (no "." or "..").
+int ListNames(const Folder& folder, QList<QByteArray>& names);
+// The file's bytes, a block at a time (its links not followed).
+int ReadBlocks(const Folder& folder, const QByteArray& name,
+               const std::function<void(const char* data, long long size)>& block);
+
+// This process, and whether another process still runs (a temporary file names its maker).
+long long ProcessId();
+bool ProcessAlive(long long id);
 
 // Held against other saves of this machine into the same folder; leaves no lock file behind.
 void LockFolder(const Folder& folder);

@@ -1,10 +1,14 @@
 #include "rtl/SaveTogether.h"
 
 #include "rtl/LinesFile.h"
+#include "rtl/SaveRecord.h"
 #include "rtl/SaveRules.h"
 #include "rtl/SaveSystem.h"
 #include "rtl/SystemErrors.h"
 #include "rtl/Windows1252.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,7 +24,9 @@ struct Pending {
     QByteArray temp; // holds the new bytes, then (after an exchange) the old ones
     bool tempLive = false;
     enum class Undo { None, Exchange, Remove, Backup } undo = Undo::None;
-    QByteArray backup; // the old file's second name, when the exchange is not available
+    QByteArray backup;  // the old file's second name, when the exchange is not available
+    long long size = 0; // the new file's bytes and their SHA-256, for the commit's record
+    QByteArray sha256;
 };
 
 // One lock per folder, taken in a fixed order: a second run into the same folder waits here and
@@ -53,8 +59,8 @@ private:
 // The new file's bytes under its temporary name: the lines written during the run, named here
 // within the folder the checks saw, or the lines given, written now. The system error number, 0
 // when the file is whole on the disk.
-int WriteTemporary(const SaveTarget& file, const CheckedTarget& t, const QByteArray& temp,
-                   bool& tempLive) {
+int WriteTemporary(const SaveTarget& file, const CheckedTarget& t, Pending& p) {
+    const QByteArray& temp = p.temp;
     const bool replaces = t.exists && t.file.kind == savesys::Kind::Regular;
     if (LinesFile* written = file.written) {
         int err = written->Finish();
@@ -62,16 +68,20 @@ int WriteTemporary(const SaveTarget& file, const CheckedTarget& t, const QByteAr
             written->TakeOwnerAndMode(t.file);
         if (!err)
             err = written->LinkInto(t.dir, temp);
-        tempLive = !err;
+        p.tempLive = !err;
+        p.size = written->Size();
+        p.sha256 = written->Sha256();
         return err;
     }
     savesys::TempFile out;
     if (const int err = savesys::TempFile::Create(t.dir, temp, out))
         return err;
-    tempLive = true;
+    p.tempLive = true;
     if (replaces)
         out.TakeOwnerAndMode(t.file);
     const QByteArray bytes = EncodeLines(file.lines);
+    p.size = bytes.size();
+    p.sha256 = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
     int err = out.Write(bytes.constData(), bytes.size());
     // The bytes reach the disk before the rename: a short write of a small file (a full disk)
     // shows only here, and the rename would otherwise put the cut file in place.
@@ -100,7 +110,8 @@ int PutInPlace(Pending& p) {
     if (exchanged != EOPNOTSUPP)
         return exchanged;
     // No exchange on this file system: a second name keeps the old file.
-    p.backup = savesys::TempName(t.dir, "old");
+    if (p.backup.isEmpty())
+        p.backup = savesys::TempName(t.dir, "old");
     if (savesys::Link(t.dir, t.name, p.backup) != 0)
         p.backup.clear();
     if (const int err = savesys::Rename(t.dir, p.temp, t.name)) {
@@ -151,6 +162,12 @@ void SaveFilesTogether(const std::vector<SaveTarget>& files) {
 
     FolderLocks locks(targets);
     savesys::HeldTermination held;
+    // A commit killed earlier in these folders is put right before this one begins.
+    for (size_t i = 0; i < targets.size(); ++i)
+        if (std::none_of(
+                targets.begin(), targets.begin() + qsizetype(i),
+                [&](const CheckedTarget& o) { return o.dirInfo.id == targets[i].dirInfo.id; }))
+            RecoverFolder(targets[i].dir, QFileInfo(targets[i].shown).absolutePath());
     std::vector<Pending> pending(targets.size());
 
     for (size_t i = 0; i < targets.size(); ++i) {
@@ -164,12 +181,30 @@ void SaveFilesTogether(const std::vector<SaveTarget>& files) {
             RefuseSave(t.shown, SystemErrorText(EISDIR));
         }
         p.temp = savesys::TempName(t.dir, i == 0 ? "a" : "b");
-        if (const int err = WriteTemporary(files[i], t, p.temp, p.tempLive)) {
+        if (const int err = WriteTemporary(files[i], t, p)) {
             RemoveTemporaries(pending);
             RefuseSave(t.shown, SystemErrorText(err));
         }
     }
 
+    // The record of what goes where, before the first rename: a kill between the renames leaves
+    // it for the next save to finish or undo. Files of one folder only, as a pair always is.
+    const bool recorded = std::all_of(targets.begin(), targets.end(), [&](const CheckedTarget& t) {
+        return t.dirInfo.id == targets.front().dirInfo.id;
+    });
+    if (recorded) {
+        std::vector<RecordEntry> entries;
+        for (Pending& p : pending) {
+            if (p.target->exists)
+                p.backup = savesys::TempName(p.target->dir, "old");
+            entries.push_back(
+                {p.target->name, p.temp, p.backup, p.target->exists, p.size, p.sha256});
+        }
+        if (const int err = WriteCommitRecord(targets.front().dir, entries)) {
+            RemoveTemporaries(pending);
+            RefuseSave(targets.front().shown, SystemErrorText(err));
+        }
+    }
     for (size_t i = 0; i < targets.size(); ++i) {
         if (const int err = PutInPlace(pending[i])) {
             UndoRenames(pending, i);
@@ -177,9 +212,13 @@ void SaveFilesTogether(const std::vector<SaveTarget>& files) {
             for (Pending& q : pending)
                 if (q.undo == Pending::Undo::None && !q.backup.isEmpty())
                     savesys::Remove(q.target->dir, q.backup);
+            if (recorded)
+                RemoveCommitRecord(targets.front().dir);
             RefuseSave(targets[i].shown, SystemErrorText(err));
         }
     }
+    if (recorded)
+        RemoveCommitRecord(targets.front().dir);
     // Every file is in place: the old contents go.
     for (Pending& p : pending)
         if (p.undo == Pending::Undo::Backup)

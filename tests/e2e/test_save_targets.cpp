@@ -573,6 +573,74 @@ TEST_F(SaveTargets, NoWayAroundTheGuards) {
     }
 }
 
+// The batch host killed (SIGKILL) at each step of its commit, before and after each flush, rename
+// and removal: the next run into the folder puts the pair back together, old or new and whole,
+// says so, and leaves nothing stale behind.
+TEST_F(SaveTargets, AKillInTheCommitIsRecoveredByTheNextRun) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the fault injection is preloaded, which AddressSanitizer's runtime refuses";
+#else
+    const QString reference = Path("referencia");
+    QDir().mkpath(reference);
+    const Result first = Run(Journal(db, reference + "/x.csv"));
+    ASSERT_EQ(first.status, 0) << Show(first);
+    const QByteArray newLines = testenv::ReadFile(reference + "/x.csv");
+    const QByteArray newHeader = testenv::ReadFile(reference + "/ENCABEZADO_x.csv");
+    const QByteArray oldHeader = "encabezado anterior\r\n";
+    int killed = 0, forward = 0, back = 0;
+    for (const char* when : {"before", "after"}) {
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(QStringLiteral("killed %1 call %2").arg(when).arg(n).toStdString());
+            ASSERT_LT(n, 100) << "the run never got past its calls";
+            const QString folder = Path(QStringLiteral("k-%1-%2").arg(when).arg(n));
+            QDir().mkpath(folder);
+            testenv::WriteFile(folder + "/x.csv", kOld);
+            testenv::WriteFile(folder + "/ENCABEZADO_x.csv", oldHeader);
+            QProcess p;
+            QProcessEnvironment env = Environment();
+            env.insert("LD_PRELOAD", NMIRBTO_KILL_AT_LIBRARY);
+            env.insert("NMIRBTO_KILL_AT", QString::number(n));
+            env.insert("NMIRBTO_KILL_WHEN", when);
+            p.setProcessEnvironment(env);
+            p.start(QDir(testenv::BinDir()).filePath("nmirbto-export"),
+                    Journal(db, folder + "/x.csv"));
+            const Result r = testenv::Finish(p);
+            if (r.status != -1) {
+                // Past the last counted call: the run ends as ever.
+                EXPECT_EQ(r.status, 0) << Show(r);
+                EXPECT_EQ(testenv::ReadFile(folder + "/x.csv"), newLines);
+                break;
+            }
+            ++killed;
+            const bool recorded = QFileInfo::exists(folder + "/.nmirbto-registro");
+            const Result next = Run(Journal(db, folder + "/otro.csv"));
+            EXPECT_EQ(next.status, 0) << Show(next);
+            const QByteArray lines = testenv::ReadFile(folder + "/x.csv");
+            const QByteArray header = testenv::ReadFile(folder + "/ENCABEZADO_x.csv");
+            const bool isNew = lines == newLines && header == newHeader;
+            EXPECT_TRUE(isNew || (lines == kOld && header == oldHeader))
+                << "lines " << lines.left(40).toStdString() << "\nheader "
+                << header.left(40).toStdString();
+            if (recorded) {
+                EXPECT_TRUE(next.err.contains(QStringLiteral("Un guardado interrumpido en %1 se %2")
+                                                  .arg(folder, isNew ? QStringLiteral("terminó")
+                                                                     : QStringLiteral("deshizo"))))
+                    << Show(next);
+                (isNew ? forward : back) += 1;
+            }
+            EXPECT_EQ(
+                QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                           QDir::NoDotAndDotDot,
+                                       QDir::Name),
+                QStringList({"ENCABEZADO_otro.csv", "ENCABEZADO_x.csv", "otro.csv", "x.csv"}));
+        }
+    }
+    // The kills reached the commit's record, between its renames.
+    EXPECT_GE(killed, 10);
+    EXPECT_GE(forward, 2);
+#endif
+}
+
 // A small file system mounted for the test: full, or read-only. The save says so in Spanish and
 // leaves the old pair.
 TEST_F(SaveTargets, FullAndReadOnlyDisks) {

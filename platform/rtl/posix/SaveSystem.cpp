@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -120,9 +121,9 @@ QString UserName(unsigned user) {
 
 QByteArray TempName(const Folder& folder, const char* kind) {
     for (;;) {
-        const QByteArray name = QByteArray(".nmirbto-") + kind + '-' +
-                                QByteArray::number(QRandomGenerator::system()->generate64(), 36) +
-                                ".tmp";
+        const QByteArray name =
+            QByteArray(".nmirbto-") + kind + '-' + QByteArray::number(qint64(::getpid())) + '-' +
+            QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".tmp";
         struct stat st {};
         if (::fstatat(Fd(folder.Handle()), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
             errno == ENOENT)
@@ -173,8 +174,8 @@ int TempFile::CreateBeside(const QByteArray& folderPath, TempFile& out) {
         // A disk without unnamed files: a hidden name of its own, removed however the run ends
         // but for a kill that gives no chance.
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            named = folderPath + "/.nmirbto-lineas-" +
-                    QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".tmp";
+            named = folderPath + "/.nmirbto-lineas-" + QByteArray::number(qint64(::getpid())) +
+                    '-' + QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".tmp";
             fd = ::open(named.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         0666);
             if (fd < 0 && errno != EEXIST)
@@ -256,6 +257,61 @@ int Link(const Folder& folder, const QByteArray& from, const QByteArray& to) {
 
 int Remove(const Folder& folder, const QByteArray& name) {
     return Result(::unlinkat(Fd(folder.Handle()), name.constData(), 0));
+}
+
+int FlushFolder(const Folder& folder) {
+    return Result(::fsync(Fd(folder.Handle())));
+}
+
+int ListNames(const Folder& folder, QList<QByteArray>& names) {
+    names.clear();
+    const int fd = ::openat(Fd(folder.Handle()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        const int err = errno;
+        ::close(fd);
+        return err;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        const QByteArray name(e->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(d);
+    return 0;
+}
+
+int ReadBlocks(const Folder& folder, const QByteArray& name,
+               const std::function<void(const char* data, long long size)>& block) {
+    const int fd = ::openat(Fd(folder.Handle()), name.constData(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    static constexpr size_t kBlock = 1 << 20;
+    QByteArray buffer(qsizetype(kBlock), Qt::Uninitialized);
+    int err = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), kBlock);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            err = errno;
+        if (n <= 0)
+            break;
+        block(buffer.constData(), n);
+    }
+    ::close(fd);
+    return err;
+}
+
+long long ProcessId() {
+    return ::getpid();
+}
+
+bool ProcessAlive(long long id) {
+    return id > 0 && (::kill(pid_t(id), 0) == 0 || errno == EPERM);
 }
 
 void LockFolder(const Folder& folder) {
