@@ -573,6 +573,47 @@ TEST_F(SaveTargets, NoWayAroundTheGuards) {
     }
 }
 
+// Names whose bytes are not UTF-8 (the encoding file names are read in): refused as the command
+// line's error, never decoded with a replacement character into the name of another file.
+TEST_F(SaveTargets, NamesThatAreNotUtf8AreRefused) {
+    // The file a lossy decoding of "\xfe.csv" would land on, and its header.
+    const QString lossy = Path(QString(QChar(0xFFFD)) + ".csv");
+    testenv::WriteFile(lossy, kOld);
+    testenv::WriteFile(Path("ENCABEZADO_" + QString(QChar(0xFFFD)) + ".csv"), kOld);
+    struct Case {
+        const char* name;
+        const char* script; // run by sh with $0 the batch host, $1 the database, $2 the folder
+        const char* said;
+    };
+    const Case cases[] = {
+        {"--out",
+         R"sh(exec "$0" --db "$1" --company 1 --report nomina --prototype 5 )sh"
+         R"sh(--from 2024-01-01 --to 2024-01-31 --out "$2/$(printf '\376').csv")sh",
+         "el argumento '%1/\\xfe.csv' no es texto válido"},
+        {"--db",
+         R"sh(exec "$0" --db "$2/$(printf '\376').sqlite" --company 1 --report nomina )sh"
+         R"sh(--prototype 5 --from 2024-01-01 --to 2024-01-31 --out "$2/a.csv")sh",
+         "el argumento '%1/\\xfe.sqlite' no es texto válido"},
+        {"the settings' folder",
+         R"sh(XDG_CONFIG_HOME="$2/$(printf '\376')" exec "$0" --company 1 --report nomina )sh"
+         R"sh(--prototype 5 --from 2024-01-01 --to 2024-01-31 --out "$2/a.csv")sh",
+         "la variable XDG_CONFIG_HOME ('%1/\\xfe') no es texto válido"},
+    };
+    Environment();
+    const QMap<QString, QString> before = Snapshot(dir->path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess p;
+        p.setProcessEnvironment(Environment());
+        p.start("sh", {"-c", c.script, QDir(testenv::BinDir()).filePath("nmirbto-export"), db,
+                       dir->path()});
+        const Result r = testenv::Finish(p);
+        EXPECT_EQ(r.status, 2) << Show(r);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.said).arg(dir->path()))) << Show(r);
+        EXPECT_EQ(Snapshot(dir->path()), before) << Differences(before, Snapshot(dir->path()));
+    }
+}
+
 // The batch host killed (SIGKILL) at each step of its commit, before and after each flush, rename
 // and removal: the next run into the folder puts the pair back together, old or new and whole,
 // says so, and leaves nothing stale behind.
