@@ -5,10 +5,13 @@
 #include "rtl/SystemErrors.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -683,36 +686,42 @@ void SqliteConnection::ExecuteInPackets(const QString& sql, const db::Params& pa
 }
 
 // The live cursor of a scrollable result: its own statement (the cache may reset the shared one at
-// any request), stepped as packets are asked for, inside the read hold taken for its count.
+// any request), stepped as packets are asked for, inside the read hold taken for its count. Once
+// its first packet is out, the rest is read ahead into a temporary spool whenever the event loop
+// is idle, a few milliseconds at a time, and the read ends with the last row: a preview left on
+// the screen does not hold the payroll's writers off.
 class SqliteConnection::Cursor : public db::RowSource {
 public:
     Cursor(SqliteConnection& connection, sqlite3_stmt* stmt, int count)
         : m_connection(&connection), m_stmt(stmt), m_count(count) {
         connection.m_cursors.push_back(this);
+        m_ahead.setInterval(0);
+        QObject::connect(&m_ahead, &QTimer::timeout, [this] { ReadAhead(); });
     }
     ~Cursor() override { Detach(); }
 
     int RowCount() const override { return m_count; }
 
     std::shared_ptr<const db::RowSet> NextPacket(int maxRows) override {
+        if (m_failure) {
+            const std::exception_ptr failure = m_failure;
+            m_failure = nullptr;
+            std::rethrow_exception(failure);
+        }
+        m_packetRows = maxRows;
+        if (m_spool.HasUnread())
+            return m_spool.Next();
         if (!m_stmt)
             return nullptr;
-        std::shared_ptr<db::RowSet> packet = m_connection->NewPacket(m_stmt, m_reader);
-        bool done;
-        try {
-            done = m_connection->FillPacket(m_stmt, m_reader, *packet, maxRows);
-        } catch (...) {
-            Detach();
-            throw;
-        }
-        if (done)
-            Detach();      // the last row: the read ends here
-        packet->Compact(); // a grid keeps what it has fetched
+        std::shared_ptr<db::RowSet> packet = ReadPacket();
+        if (m_stmt && !m_ahead.isActive())
+            m_ahead.start();
         return packet;
     }
 
     // Ends the statement and the read; the connection calls it when it closes first.
     void Detach() {
+        m_ahead.stop();
         if (!m_stmt)
             return;
         sqlite3_finalize(m_stmt);
@@ -723,10 +732,45 @@ public:
     }
 
 private:
+    std::shared_ptr<db::RowSet> ReadPacket() {
+        std::shared_ptr<db::RowSet> packet = m_connection->NewPacket(m_stmt, m_reader);
+        bool done;
+        try {
+            done = m_connection->FillPacket(m_stmt, m_reader, *packet, m_packetRows);
+        } catch (...) {
+            Detach();
+            throw;
+        }
+        if (done)
+            Detach();      // the last row: the read ends here
+        packet->Compact(); // a grid keeps what it has fetched
+        return packet;
+    }
+
+    // A slice of the rest of the rows into the spool; a failure is the next packet's to raise.
+    void ReadAhead() {
+        constexpr qint64 kSliceMs = 15; // short enough that the window keeps answering
+        QElapsedTimer slice;
+        slice.start();
+        try {
+            while (m_stmt && slice.elapsed() < kSliceMs)
+                m_spool.Add(*ReadPacket());
+        } catch (...) {
+            m_failure = std::current_exception();
+            Detach();
+        }
+        if (!m_stmt)
+            m_ahead.stop();
+    }
+
     SqliteConnection* m_connection;
     sqlite3_stmt* m_stmt;
     Reader m_reader;
     int m_count;
+    int m_packetRows = 0;
+    db::PacketSpool m_spool;
+    QTimer m_ahead;
+    std::exception_ptr m_failure;
 };
 
 void SqliteConnection::DetachCursors() {
