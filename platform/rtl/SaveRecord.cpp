@@ -52,9 +52,17 @@ bool IsNew(const Content& c, const RecordEntry& e) {
     return c.exists && c.size == e.size && c.sha256 == e.sha256;
 }
 
+// A file of this user: in a folder others may write, only what this user made is trusted or moved.
+bool Mine(const savesys::Folder& folder, const QByteArray& name) {
+    savesys::Entry entry;
+    return !name.isEmpty() && savesys::StatEntry(folder, name, entry) == 0 &&
+           entry.kind == savesys::Kind::Regular && entry.owner == savesys::CurrentUser();
+}
+
 std::vector<RecordEntry> ReadRecord(const savesys::Folder& folder, bool& found) {
     QByteArray text;
-    found = savesys::ReadBlocks(folder, kRecordName, [&](const char* data, long long size) {
+    found = Mine(folder, kRecordName) &&
+            savesys::ReadBlocks(folder, kRecordName, [&](const char* data, long long size) {
                 text.append(data, qsizetype(size));
             }) == 0;
     std::vector<RecordEntry> entries;
@@ -105,9 +113,8 @@ void RemoveStaleTemporaries(const savesys::Folder& folder, const QString& shown)
     int removed = 0;
     for (const QByteArray& name : names) {
         const long long maker = MakerOf(name);
-        savesys::Entry entry;
         if (maker == 0 || maker == savesys::ProcessId() || savesys::ProcessAlive(maker) ||
-            savesys::StatEntry(folder, name, entry) != 0 || entry.kind != savesys::Kind::Regular)
+            !Mine(folder, name))
             continue;
         if (savesys::Remove(folder, name) == 0)
             ++removed;
@@ -164,12 +171,13 @@ void RecoverFolder(const savesys::Folder& folder, const QString& shown) {
         for (size_t i = 0; i < entries.size(); ++i) {
             const RecordEntry& e = entries[i];
             if (forward && tempNew[i]) {
-                savesys::Rename(folder, e.temp, e.target);
+                if (Mine(folder, e.temp))
+                    savesys::Rename(folder, e.temp, e.target);
             } else if (!forward && targetNew[i]) {
                 // The old file is under the temporary name (after an exchange) or its second name.
-                const QByteArray old = ContentOf(folder, e.temp).exists     ? e.temp
-                                       : ContentOf(folder, e.backup).exists ? e.backup
-                                                                            : QByteArray();
+                const QByteArray old = Mine(folder, e.temp)     ? e.temp
+                                       : Mine(folder, e.backup) ? e.backup
+                                                                : QByteArray();
                 if (!old.isEmpty())
                     savesys::Rename(folder, old, e.target);
                 else if (!e.hadOld)
@@ -178,7 +186,7 @@ void RecoverFolder(const savesys::Folder& folder, const QString& shown) {
         }
         for (const RecordEntry& e : entries)
             for (const QByteArray& name : {e.temp, e.backup})
-                if (!name.isEmpty())
+                if (Mine(folder, name))
                     savesys::Remove(folder, name);
         const QString where = QDir::toNativeSeparators(shown);
         Note(forward ? QStringLiteral("Un guardado interrumpido en %1 se terminó: %2 quedaron "

@@ -27,8 +27,9 @@ int WriteCommitRecord(const savesys::Folder& folder, const std::vector<RecordEnt
 void RemoveCommitRecord(const savesys::Folder& folder);
 
 // With the folder locked against other saves: puts back together a pair whose commit was killed,
-// and removes the temporary files of processes that are gone. Says what it did in Spanish
-// (shown: the folder as the person named it) through the save notes.
+// and removes the temporary files of processes that are gone. Only a record, and files, of this
+// user are trusted: in a shared folder another user's planted record moves nothing. Says what it
+// did in Spanish (shown: the folder as the person named it) through the save notes.
 void RecoverFolder(const savesys::Folder& folder, const QString& shown);
 
 // Locks each target's folder in turn and recovers it: for the names' check before a run.

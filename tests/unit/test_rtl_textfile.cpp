@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -207,4 +208,33 @@ TEST(SaveRecord, AnInterruptedCommitIsFinishedOrUndone) {
         ASSERT_EQ(notes.size(), 1) << notes.join('\n').toStdString();
         EXPECT_TRUE(notes[0].contains(QString::fromUtf8(c.said))) << notes[0].toStdString();
     }
+}
+
+// A record planted by another user in a folder others may write moves nothing: it could name any
+// file of the folder as the place for one of its own.
+TEST(SaveRecord, AnotherUsersRecordIsNotObeyed) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving the record to another user needs root";
+    auto dir = testenv::NewTempDir();
+    const QString folder = dir->path();
+    ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 01777), 0);
+    const QByteArray mine = "del usuario\r\n", planted = "del otro\r\n";
+    testenv::WriteFile(folder + "/x.csv", mine);
+    testenv::WriteFile(folder + "/.nmirbto-a-1-t.tmp", planted);
+    rtl::savesys::Folder f;
+    ASSERT_EQ(rtl::savesys::OpenFolder(nullptr, QFile::encodeName(folder), f), 0);
+    ASSERT_EQ(rtl::WriteCommitRecord(
+                  f, {{"x.csv",
+                       ".nmirbto-a-1-t.tmp",
+                       {},
+                       true,
+                       planted.size(),
+                       QCryptographicHash::hash(planted, QCryptographicHash::Sha256).toHex()}}),
+              0);
+    for (const char* name : {"/.nmirbto-registro", "/.nmirbto-a-1-t.tmp"})
+        ASSERT_EQ(chown(QFile::encodeName(folder + name).constData(), 12345, 12345), 0);
+    rtl::TakeSaveNotes();
+    rtl::RecoverSaves({folder + "/x.csv"});
+    EXPECT_EQ(testenv::ReadFile(folder + "/x.csv"), mine);
+    EXPECT_TRUE(rtl::TakeSaveNotes().isEmpty());
 }
