@@ -115,7 +115,7 @@ TEST_F(DesktopHost, WithoutADisplayTheWindowSaysWhatItNeeds) {
     };
     const Row rows[] = {
         {"xcb without a display", "xcb", nullptr, "no hay pantalla"},
-        {"xcb with a display nobody serves", "xcb", ":97", "la pantalla :97 no responde"},
+        {"xcb with a display nobody serves", "xcb", ":9997", "la pantalla :9997 no responde"},
         {"wayland then xcb without either", "wayland;xcb", nullptr, "no hay pantalla"},
     };
     for (const Row& r : rows) {
@@ -153,7 +153,8 @@ TEST_F(DesktopHost, AnOpenPreviewDoesNotHoldThePayrollOff) {
     ASSERT_TRUE(demo.waitForFinished(120000) && demo.exitCode() == 0)
         << demo.readAllStandardError().toStdString();
     int display = 100 + int(getpid() % 400);
-    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)))
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) ||
+           QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
         ++display;
     const QString name = QStringLiteral(":%1").arg(display);
     QProcess xvfb;
@@ -178,9 +179,9 @@ TEST_F(DesktopHost, AnOpenPreviewDoesNotHoldThePayrollOff) {
         p.waitForFinished(10000);
         return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n').value(0).trimmed();
     };
-    const auto waitForWindow = [&](const QString& title) {
+    const auto waitForWindow = [&](const QString& title, int tries = 200) {
         QString id;
-        for (int i = 0; i < 200 && id.isEmpty(); ++i) {
+        for (int i = 0; i < tries && id.isEmpty(); ++i) {
             id = xdotool({"search", "--name", title});
             if (id.isEmpty())
                 QThread::msleep(50);
@@ -194,13 +195,21 @@ TEST_F(DesktopHost, AnOpenPreviewDoesNotHoldThePayrollOff) {
     Stop stopHost{host};
     const QString window = waitForWindow("Interfaz Contable");
     ASSERT_FALSE(window.isEmpty()) << host.readAllStandardError().toStdString();
-    QThread::msleep(1000);
-    // No window manager on the display: the focus is given to the window directly.
-    xdotool({"windowfocus", "--sync", window});
-    xdotool({"key", "--window", window, "alt+c"}); // «Consultar»
-    const QString editor = waitForWindow("Consulta por Ejemplo");
-    ASSERT_FALSE(editor.isEmpty());
+    // No window manager on the display: the focus is given to the window directly, again until
+    // the window has taken its keys.
+    QString editor;
+    for (int attempt = 0; attempt < 10 && editor.isEmpty(); ++attempt) {
+        QThread::msleep(500);
+        xdotool({"windowfocus", "--sync", window});
+        xdotool({"key", "--window", window, "alt+c"}); // «Consultar»
+        editor = waitForWindow("Consulta por Ejemplo", 40);
+    }
+    ASSERT_FALSE(editor.isEmpty()) << "the query-by-example never opened";
+    xdotool({"windowfocus", "--sync", editor});
     xdotool({"key", "--window", editor, "alt+a"}); // its «Aceptar» opens the preview
+    for (int i = 0; i < 100 && !xdotool({"search", "--name", "Consulta por Ejemplo"}).isEmpty();
+         ++i)
+        QThread::msleep(20);
     QThread::msleep(1000);
     QElapsedTimer clock;
     clock.start();
