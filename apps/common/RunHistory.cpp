@@ -1,16 +1,14 @@
 #include "RunHistory.h"
 
 #include "rtl/SaveRules.h"
+#include "rtl/SaveSystem.h"
 #include "rtl/SystemErrors.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cerrno>
-#include <cstdlib>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace hosts {
 
@@ -40,29 +38,38 @@ QString SessionDatabase() {
 // folder would aim the history's tables at any SQLite file), never into the session's database,
 // and only a regular file (a pipe would hang the open).
 QString Unusable(const QString& path, QByteArray& name) {
-    name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    struct stat st {};
-    if (::lstat(name.constData(), &st) != 0)
-        return errno == ENOENT ? QString() : rtl::SystemErrorClause(errno);
-    if (S_ISLNK(st.st_mode)) {
-        struct stat folder {};
-        const QByteArray folderName = QFile::encodeName(QFileInfo(path).absolutePath());
-        if (::stat(folderName.constData(), &folder) != 0)
-            return rtl::SystemErrorClause(errno);
-        if (st.st_uid != ::geteuid() || folder.st_uid != ::geteuid())
+    namespace sys = rtl::savesys;
+    const QFileInfo info(path);
+    name = QFile::encodeName(info.absoluteFilePath());
+    // The entry as it stands in its folder, its link not followed.
+    const auto look = [](const QByteArray& file, sys::Folder& folder, sys::Entry& entry) {
+        const qsizetype slash = file.lastIndexOf('/');
+        if (const int err =
+                sys::OpenFolder(nullptr, slash <= 0 ? QByteArray("/") : file.left(slash), folder))
+            return err;
+        return sys::StatEntry(folder, file.mid(slash + 1), entry);
+    };
+    sys::Folder folder;
+    sys::Entry entry;
+    if (const int err = look(name, folder, entry))
+        return err == ENOENT ? QString() : rtl::SystemErrorClause(err);
+    if (entry.kind == sys::Kind::Link) {
+        sys::FolderInfo holder;
+        if (const int err = sys::StatFolder(folder, holder))
+            return rtl::SystemErrorClause(err);
+        if (entry.owner != sys::CurrentUser() || holder.owner != sys::CurrentUser())
             return QStringLiteral("es un enlace simbólico de otro usuario, o en una carpeta de "
                                   "otro usuario; no se sigue");
-        char* real = ::realpath(name.constData(), nullptr);
-        if (!real)
-            return rtl::SystemErrorClause(errno);
-        name = real;
-        std::free(real);
-        if (::lstat(name.constData(), &st) != 0)
-            return errno == ENOENT ? QString() : rtl::SystemErrorClause(errno);
+        const QString target = info.canonicalFilePath();
+        if (target.isEmpty())
+            return rtl::SystemErrorClause(ENOENT);
+        name = QFile::encodeName(target);
+        if (const int err = look(name, folder, entry))
+            return err == ENOENT ? QString() : rtl::SystemErrorClause(err);
     }
     // A folder is the engine's to refuse, as ever; a pipe or a device would hang its open.
-    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-        return QStringLiteral("es %1, no un historial").arg(rtl::FileKindText(st.st_mode));
+    if (entry.kind == sys::Kind::Other)
+        return QStringLiteral("es %1, no un historial").arg(rtl::FileKindText(entry.mode));
     if (rtl::IsSessionDatabase(QFile::decodeName(name)))
         return SessionDatabase();
     return {};
