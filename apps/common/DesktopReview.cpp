@@ -60,6 +60,15 @@ DesktopReview::DesktopReview(QMainWindow& window, QWidget& form)
 }
 
 void DesktopReview::RunEnded() {
+    // A pair that an interrupted run had left half-way, put right by this run's save.
+    const QStringList notes = rtl::TakeSaveNotes();
+    if (!notes.isEmpty()) {
+        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Guardado"),
+                                    notes.join(u'\n'), QMessageBox::Ok, m_form.window());
+        box->setObjectName(QStringLiteral("GuardadoRecuperado"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
     const QString chosen = FormChosenFile(m_form);
     if (!FormWrote(m_form, chosen))
         return;

@@ -49,8 +49,11 @@ ExportOptions ParseExportOptions(const QStringList& arguments) {
                 throw UsageError(QStringLiteral("--totals lleva text o csv, no '%1'").arg(format));
             o.totals = format;
         } else if (name == QStringLiteral("history")) {
-            reader.NoValue();
+            const QString which = reader.HasInlineValue() ? reader.Value() : QString();
+            if (!which.isNull() && which != QStringLiteral("all"))
+                throw UsageError(QStringLiteral("--history lleva all o nada, no '%1'").arg(which));
             o.history = true;
+            o.historyAll = !which.isNull();
         } else if (name == QStringLiteral("json")) {
             reader.NoValue();
             o.json = true;
@@ -137,7 +140,7 @@ QString ExportUsage() {
                "                     [--filter \"COLUMNA OPERADOR VALOR\"]... --out ARCHIVO\n"
                "                     [--decimals N] [--quiet] [--totals[=csv]] [--no-duplicate]\n"
                "                     [--json]\n"
-               "       nmirbto-export --history [--json] | --help | --version\n"
+               "       nmirbto-export --history[=all] [--json] | --help | --version\n"
                "\n"
                "Ejecuta la interfaz contable de nómina CNmIRbto.odvl sin pantalla: carga el\n"
                "módulo, llena su ventana principal como lo haría una persona y escribe los\n"
@@ -195,7 +198,8 @@ QString ExportUsage() {
                "  líneas y totales, y se avisa si el mismo reporte y empresa ya se generó para\n"
                "  un período que se cruza. Un historial dañado o bloqueado se informa y la\n"
                "  corrida sigue.\n"
-               "  --history             lista las corridas del historial y termina\n"
+               "  --history[=all]       lista las últimas 200 corridas del historial (todas con\n"
+               "                        =all) y termina\n"
                "  --no-duplicate        no ejecuta (estado 5) si el historial ya tiene una\n"
                "                        corrida del mismo reporte y empresa cuyo período se\n"
                "                        cruza con este; no se escribe nada\n"

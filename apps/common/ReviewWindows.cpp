@@ -202,9 +202,17 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QDialog(parent) {
 
 void HistoryWindow::Reload(const RunHistory& history) {
     QString error;
-    const QList<RunRecord> records = history.All(error);
-    m_note->setText(
-        error.isEmpty() ? QStringLiteral("Corridas registradas en %1").arg(history.Path()) : error);
+    // The last runs, as --history lists them: a history of years would fill the table for long.
+    constexpr long long kShown = 200;
+    QList<RunRecord> records = history.All(error, kShown + 1);
+    const bool more = records.size() > kShown;
+    if (more)
+        records.removeFirst();
+    m_note->setText(!error.isEmpty() ? error
+                    : more           ? QStringLiteral("Las últimas %1 corridas registradas en %2")
+                                 .arg(kShown)
+                                 .arg(history.Path())
+                           : QStringLiteral("Corridas registradas en %1").arg(history.Path()));
     QList<QList<QTableWidgetItem*>> rows;
     for (const RunRecord& r : records) {
         QStringList files;

@@ -1,5 +1,9 @@
 #include "RunHistory.h"
 
+#include "rtl/SaveRules.h"
+#include "rtl/SaveSystem.h"
+#include "rtl/SystemErrors.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -22,19 +26,77 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS archivos ("
     " corrida INTEGER NOT NULL REFERENCES corridas(id), orden INTEGER NOT NULL,"
     " ruta TEXT NOT NULL, bytes INTEGER, sha256 TEXT, lineas INTEGER);"
-    "CREATE INDEX IF NOT EXISTS corridas_periodo ON corridas (empresa, reporte, desde, hasta);";
+    "CREATE INDEX IF NOT EXISTS corridas_periodo ON corridas (empresa, reporte, desde, hasta);"
+    "CREATE INDEX IF NOT EXISTS archivos_corrida ON archivos (corrida, orden);";
 
 constexpr const char* kColumns = "id, momento, programa, empresa, reporte, desde, hasta, "
                                  "prototipo, filtros, lineas, totales_conocidos, debito, credito";
+
+QString SessionDatabase() {
+    return QStringLiteral("es la base de datos de la sesión, y el historial no se escribe en ella");
+}
+
+// Why the history may not be opened, empty when it may; name receives the name to open. The
+// history is written, so it is protected as the connection settings are: a link is followed only
+// when the link and the folder that holds it are the user's (another user's link in a shared
+// folder would aim the history's tables at any SQLite file), never into the session's database,
+// and only a regular file (a pipe would hang the open).
+QString Unusable(const QString& path, QByteArray& name) {
+    namespace sys = rtl::savesys;
+    const QFileInfo info(path);
+    name = QFile::encodeName(info.absoluteFilePath());
+    // The entry as it stands in its folder, its link not followed.
+    const auto look = [](const QByteArray& file, sys::Folder& folder, sys::Entry& entry) {
+        const qsizetype slash = file.lastIndexOf('/');
+        if (const int err =
+                sys::OpenFolder(nullptr, slash <= 0 ? QByteArray("/") : file.left(slash), folder))
+            return err;
+        return sys::StatEntry(folder, file.mid(slash + 1), entry);
+    };
+    sys::Folder folder;
+    sys::Entry entry;
+    if (const int err = look(name, folder, entry))
+        return err == ENOENT ? QString() : rtl::SystemErrorClause(err);
+    if (entry.kind == sys::Kind::Link) {
+        sys::FolderInfo holder;
+        if (const int err = sys::StatFolder(folder, holder))
+            return rtl::SystemErrorClause(err);
+        if (entry.owner != sys::CurrentUser() || holder.owner != sys::CurrentUser())
+            return QStringLiteral("es un enlace simbólico de otro usuario, o en una carpeta de "
+                                  "otro usuario; no se sigue");
+        const QString target = info.canonicalFilePath();
+        if (target.isEmpty())
+            return rtl::SystemErrorClause(ENOENT);
+        name = QFile::encodeName(target);
+        if (const int err = look(name, folder, entry))
+            return err == ENOENT ? QString() : rtl::SystemErrorClause(err);
+    }
+    // A folder is the engine's to refuse, as ever; a pipe or a device would hang its open.
+    if (entry.kind == sys::Kind::Other)
+        return QStringLiteral("es %1, no un historial").arg(rtl::FileKindText(entry.mode));
+    if (rtl::IsSessionDatabase(QFile::decodeName(name)))
+        return SessionDatabase();
+    return {};
+}
 
 // One open history file; the failure of any step is kept as text.
 class Db {
 public:
     explicit Db(const QString& path) {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        QByteArray name;
+        m_error = Unusable(path, name);
+        if (!Ok())
+            return;
+        if (sqlite3_open_v2(name.constData(), &m_db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                            nullptr) != SQLITE_OK) {
             Fail();
+            return;
+        }
+        // A file swapped in between the check and the open is the check's to judge again.
+        if (rtl::IsSessionDatabase(QFile::decodeName(name))) {
+            m_error = SessionDatabase();
             return;
         }
         // Another host's run may be recording: wait a little, never long.
@@ -383,11 +445,12 @@ QString RunHistory::Add(const RunRecord& r) const {
     return error;
 }
 
-QList<RunRecord> RunHistory::All(QString& error) const {
+QList<RunRecord> RunHistory::All(QString& error, long long last) const {
     QList<RunRecord> records;
     Db db(m_path);
-    if (sqlite3_stmt* st =
-            db.Prepare(QByteArray("SELECT ") + kColumns + " FROM corridas ORDER BY id")) {
+    if (sqlite3_stmt* st = db.Prepare(QByteArray("SELECT * FROM (SELECT ") + kColumns +
+                                      " FROM corridas ORDER BY id DESC LIMIT ?) ORDER BY id")) {
+        sqlite3_bind_int64(st, 1, last);
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             records << ReadRecord(st);
@@ -395,8 +458,26 @@ QList<RunRecord> RunHistory::All(QString& error) const {
             db.Fail();
         sqlite3_finalize(st);
     }
-    for (RunRecord& r : records)
-        ReadFiles(db, r);
+    // The files of all those runs in one pass, in the runs' order.
+    if (!records.isEmpty()) {
+        if (sqlite3_stmt* st = db.Prepare("SELECT corrida, ruta, bytes, sha256, lineas FROM "
+                                          "archivos WHERE corrida >= ? ORDER BY corrida, orden")) {
+            sqlite3_bind_int64(st, 1, records.first().id);
+            qsizetype i = 0;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const long long run = sqlite3_column_int64(st, 0);
+                while (i < records.size() && records[i].id < run)
+                    ++i;
+                if (i == records.size())
+                    break;
+                if (records[i].id == run)
+                    records[i].files
+                        << WrittenFile{Column(st, 1), sqlite3_column_int64(st, 2),
+                                       Column(st, 3).toLatin1(), sqlite3_column_int64(st, 4)};
+            }
+            sqlite3_finalize(st);
+        }
+    }
     if (!db.Ok())
         error = Failure(m_path, db.Error());
     return records;

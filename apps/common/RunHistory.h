@@ -59,8 +59,8 @@ public:
     std::optional<RunRecord> Overlapping(const RunRecord& run, QString& error) const;
     // Adds the run; an empty text when it is recorded, else why not.
     QString Add(const RunRecord& run) const;
-    // Every run, the latest last.
-    QList<RunRecord> All(QString& error) const;
+    // The last runs (every run when last is negative), the latest last.
+    QList<RunRecord> All(QString& error, long long last = -1) const;
 
 private:
     QString m_path;

@@ -84,10 +84,10 @@ int AfterRun(int status, const RunRecord& run, const QString& chosenFile, const 
     return status;
 }
 
-int ListHistory(bool json) {
+int ListHistory(bool all, bool json) {
     QString error;
     const RunHistory history;
-    const QList<RunRecord> records = history.All(error);
+    const QList<RunRecord> records = history.All(error, all ? -1 : kListedRuns);
     if (json) {
         if (!error.isEmpty())
             Say(error);

@@ -64,24 +64,6 @@ bool ReportResult(QWidget& form) {
     return false;
 }
 
-// The arguments for Qt without "-platform NAME" (in its forms with one or two dashes and '='):
-// the batch host has one platform. argv's own strings, null-terminated as Qt expects.
-std::vector<char*> WithoutPlatformOption(int argc, char** argv) {
-    std::vector<char*> kept{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray a(argv[i]);
-        if (a == "-platform" || a == "--platform") {
-            ++i; // its value
-            continue;
-        }
-        if (a.startsWith("-platform=") || a.startsWith("--platform="))
-            continue;
-        kept.push_back(argv[i]);
-    }
-    kept.push_back(nullptr);
-    return kept;
-}
-
 // Fills the main window and accepts, each step stopped by the first error box, as a person would
 // stop and read it; the exit status when the run did not get through, nothing when it did.
 std::optional<int> FillAndAccept(hosts::FormDriver& driver, QWidget& form,
@@ -156,9 +138,17 @@ int Run(QWidget& form, hosts::ConsoleDialogs& console, hosts::ProgressReporter& 
     driver.MessagesAreErrors = [&console](bool on) { console.SetMessagesAreErrors(on); };
     hosts::RunRecord run;
     const long long replacedBefore = rtl::ReplacedCharacters();
-    if (std::optional<int> stopped = FillAndAccept(driver, form, console, progress, o, run))
+    // What the saves put right of an earlier run that was killed in its commit.
+    const auto sayNotes = [&] {
+        for (const QString& note : rtl::TakeSaveNotes())
+            PrintLine(stderr, QStringLiteral("%1: %2").arg(QLatin1String(kProgram), note));
+    };
+    if (std::optional<int> stopped = FillAndAccept(driver, form, console, progress, o, run)) {
+        sayNotes();
         return *stopped;
+    }
     int status = RunStatus(driver, form, console, o);
+    sayNotes();
     // The files as they reached the disk, checked for SAP and remembered.
     const QString chosen = driver.SavedFileName(o.out);
     if ((status == 0 || status == 3) && hosts::FormWrote(form, chosen))
@@ -192,7 +182,7 @@ std::optional<int> ReadCommandLine(int argc, char** argv, hosts::ExportOptions& 
         hosts::Summary().messages << moved;
     }
     if (options.history)
-        return hosts::ListHistory(options.json);
+        return hosts::ListHistory(options.historyAll, options.json);
     if (options.version) {
         PrintLine(stdout, QStringLiteral("%1 %2").arg(QLatin1String(kProgram), hosts::Version()));
         return 0;
@@ -289,7 +279,7 @@ int Export(int argc, char** argv, hosts::ExportOptions& options) {
     if (std::optional<int> answered = ReadCommandLine(argc, argv, options))
         return *answered;
     PrepareEnvironment();
-    std::vector<char*> qtArguments = WithoutPlatformOption(argc, argv);
+    std::vector<char*> qtArguments = hosts::WithoutPlatformOption(argc, argv);
     int qtArgc = int(qtArguments.size()) - 1;
 
     QString password;

@@ -10,6 +10,8 @@ void CheckRunTargets(const QStringList& fileNames, const QString& sessionDatabas
     if (!sessionDatabase.isEmpty())
         rtl::ProtectFromSaves(sessionDatabase, true);
     rtl::CheckSaveTargets(fileNames);
+    // A pair that a killed run left half-way in these folders is put right before this run.
+    rtl::RecoverSaves(fileNames);
 }
 
 RunFrame::RunFrame(RunHost host) : m_host(std::move(host)) {}

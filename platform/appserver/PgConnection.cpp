@@ -8,10 +8,15 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <libpq-fe.h>
+#include <memory>
+#include <mutex>
 #include <poll.h>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace appserver {
 namespace {
@@ -422,14 +427,45 @@ void PgConnection::Drain() {
     }
 }
 
+namespace {
+
+// libpq's cancel request opens a connection of its own and waits for the server to close it,
+// without a limit: a server frozen whole (postmaster too) would hold the run there for ever. It
+// is sent from a thread of its own and waited for the request's deadline at most; one that does
+// not come back by then is left to end on its own, owning what it uses.
+void CancelWithin(PGcancel* cancel, int seconds) {
+    struct Call {
+        PGcancel* cancel;
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+    };
+    auto call = std::make_shared<Call>();
+    call->cancel = cancel;
+    try {
+        std::thread([call] {
+            char error[256];
+            PQcancel(call->cancel, error, sizeof error);
+            PQfreeCancel(call->cancel);
+            const std::lock_guard<std::mutex> lock(call->mutex);
+            call->finished = true;
+            call->done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        PQfreeCancel(cancel); // no thread to send it: the session is abandoned all the same
+        return;
+    }
+    std::unique_lock<std::mutex> lock(call->mutex);
+    call->done.wait_for(lock, std::chrono::seconds(seconds), [&] { return call->finished; });
+}
+
+} // namespace
+
 void PgConnection::GiveUp() {
     // The server may yet be working: ask it to stop, and do not wait for its answer, which
     // the session then owes; the next request opens it anew.
-    if (PGcancel* cancel = PQgetCancel(m_conn)) {
-        char error[256];
-        PQcancel(cancel, error, sizeof error);
-        PQfreeCancel(cancel);
-    }
+    if (PGcancel* cancel = PQgetCancel(m_conn))
+        CancelWithin(cancel, m_options.requestTimeout);
     m_abandoned = true;
     throw rtl::Exception(QStringLiteral("El servidor PostgreSQL no respondió en %1 s: se canceló "
                                         "la consulta a la base de datos '%2' en '%3'")

@@ -231,6 +231,49 @@ TEST_F(BatchVerification, TheSameMonthTwiceIsNamedAndNoDuplicateRefusesIt) {
         QString::fromLatin1(QCryptographicHash::hash(before, QCryptographicHash::Sha256).toHex())));
 }
 
+// --history lists the last 200 runs, the latest last, and --history=all every one.
+TEST_F(BatchVerification, TheHistoryListsTheLastRunsUnlessAll) {
+    const QString db = Database("d", Movements("'51050601'", "'23809501'"));
+    ASSERT_EQ(Run(Journal(db, Path("d/enero.csv"))).status, 0);
+    // 249 more runs like the first, each with its two files.
+    testdb::SqliteExec(HistoryFile(), R"SQL(
+WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 250)
+INSERT INTO corridas (id, momento, programa, empresa, reporte, desde, hasta, prototipo, filtros,
+                      lineas, totales_conocidos, debito, credito)
+  SELECT i, momento, programa, empresa, reporte, desde, hasta, prototipo, filtros, lineas,
+         totales_conocidos, debito, credito FROM corridas, n WHERE id = 1;
+INSERT INTO archivos (corrida, orden, ruta, bytes, sha256, lineas)
+  SELECT c.id, a.orden, a.ruta, a.bytes, a.sha256, a.lineas FROM archivos a, corridas c
+  WHERE a.corrida = 1 AND c.id > 1;
+)SQL");
+    const QRegularExpression run(QStringLiteral("^(\\d+)  "), QRegularExpression::MultilineOption);
+    const auto ids = [&](const QString& out) {
+        QList<int> found;
+        for (auto it = run.globalMatch(out); it.hasNext();)
+            found << it.next().captured(1).toInt();
+        return found;
+    };
+    struct Case {
+        QStringList args;
+        int first, last, count;
+    };
+    for (const Case& c :
+         {Case{{"--history"}, 51, 250, 200}, Case{{"--history=all"}, 1, 250, 250}}) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Result list = Run(c.args);
+        ASSERT_EQ(list.status, 0) << Show(list);
+        const QList<int> listed = ids(list.out);
+        ASSERT_EQ(listed.size(), c.count);
+        EXPECT_EQ(listed.first(), c.first);
+        EXPECT_EQ(listed.last(), c.last);
+        EXPECT_EQ(list.out.count(QStringLiteral("sha256 ")), 2 * c.count);
+    }
+    const Result wrong = Run({"--history=todas"});
+    EXPECT_EQ(wrong.status, 2) << Show(wrong);
+    EXPECT_TRUE(wrong.err.contains(QStringLiteral("--history lleva all o nada, no 'todas'")))
+        << Show(wrong);
+}
+
 // The history never stops a run: a damaged file is reported, in Spanish with its cause, and left
 // as it was.
 TEST_F(BatchVerification, ADamagedHistoryIsReportedAndTheRunGoesOn) {

@@ -13,7 +13,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeySequence>
@@ -23,9 +25,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,18 +81,149 @@ TEST_F(DesktopHost, TheCheckNeedsNoDisplay) {
     struct Row {
         const char* name;
         QStringList args;
+        const char* inherited; // QT_QPA_PLATFORM, when set
     };
     const Row rows[] = {
-        {"no platform named", {"--db", db, "--check"}},
-        {"Qt's own option", {"-platform", "offscreen", "--db", db, "--company", "2", "--check"}},
+        {"no platform named", {"--db", db, "--check"}, nullptr},
+        {"Qt's own option",
+         {"-platform", "offscreen", "--db", db, "--company", "2", "--check"},
+         nullptr},
+        {"xcb inherited without a display", {"--db", db, "--check"}, "xcb"},
+        {"wayland then xcb inherited", {"--db", db, "--check"}, "wayland;xcb"},
+        {"a platform that does not exist", {"--db", db, "--check"}, "ninguna"},
+        {"Qt's own option naming xcb", {"-platform", "xcb", "--db", db, "--check"}, nullptr},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        const Result result = Run(r.args);
+        QProcessEnvironment env = Environment();
+        if (r.inherited)
+            env.insert("QT_QPA_PLATFORM", r.inherited);
+        const Result result = Run(r.args, env);
         EXPECT_EQ(result.status, 0) << Show(result);
         EXPECT_TRUE(expected.match(result.out).hasMatch()) << Show(result);
         EXPECT_EQ(result.err, QString()) << Show(result);
     }
+}
+
+// The window needs a graphical session: without a usable one the person reads so, in Spanish, and
+// the program exits 1 (never Qt's abort and its English advice to reinstall).
+TEST_F(DesktopHost, WithoutADisplayTheWindowSaysWhatItNeeds) {
+    struct Row {
+        const char* name;
+        const char* platform;
+        const char* display; // nullptr: none
+        const char* cause;
+    };
+    const Row rows[] = {
+        {"xcb without a display", "xcb", nullptr, "no hay pantalla"},
+        {"xcb with a display nobody serves", "xcb", ":9997", "la pantalla :9997 no responde"},
+        {"wayland then xcb without either", "wayland;xcb", nullptr, "no hay pantalla"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QProcessEnvironment env = Environment();
+        env.insert("QT_QPA_PLATFORM", r.platform);
+        if (r.display)
+            env.insert("DISPLAY", r.display);
+        const Result result = Run({"--db", db}, env);
+        EXPECT_EQ(result.status, 1) << Show(result);
+        EXPECT_TRUE(result.err.startsWith(
+            QStringLiteral("veltra-host: no hay una sesión gráfica que se pueda usar (")))
+            << Show(result);
+        EXPECT_TRUE(result.err.contains(QString::fromUtf8(r.cause))) << Show(result);
+        EXPECT_TRUE(result.err.contains(
+            QStringLiteral("veltra-host --check y nmirbto-export no la necesitan")))
+            << Show(result);
+        EXPECT_FALSE(result.err.contains(QStringLiteral("Reinstalling"))) << Show(result);
+    }
+}
+
+// A preview opened in veltra-host on a display and left on the screen, its grid never scrolled:
+// a payroll writer (sqlite3) that starts a second after the query is accepted gets its commit
+// within its busy timeout, since the preview's read ends once its rows are spooled.
+TEST_F(DesktopHost, AnOpenPreviewDoesNotHoldThePayrollOff) {
+    for (const char* tool : {"Xvfb", "xdotool", "sqlite3"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    // A month of 100,000 movements in the current month, the dates the window opens with.
+    const QString payroll = Path("nomina.sqlite");
+    QProcess demo;
+    demo.start(QDir(testenv::BinDir()).filePath("nmirbto-demo-db"),
+               {"--sqlite", payroll, "--employees", "4000", "--months", "1", "--to-month",
+                QDate::currentDate().toString("yyyy-MM")});
+    ASSERT_TRUE(demo.waitForFinished(120000) && demo.exitCode() == 0)
+        << demo.readAllStandardError().toStdString();
+    int display = 100 + int(getpid() % 400);
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) ||
+           QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
+        ++display;
+    const QString name = QStringLiteral(":%1").arg(display);
+    QProcess xvfb;
+    xvfb.start("Xvfb", {name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    struct Stop {
+        QProcess& p;
+        ~Stop() {
+            p.kill();
+            p.waitForFinished();
+        }
+    } stopX{xvfb};
+    for (int i = 0;
+         i < 100 && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); ++i)
+        QThread::msleep(50);
+    QProcessEnvironment env = Environment();
+    env.insert("DISPLAY", name);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    const auto xdotool = [&](const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start("xdotool", args);
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n').value(0).trimmed();
+    };
+    const auto waitForWindow = [&](const QString& title, int tries = 200) {
+        QString id;
+        for (int i = 0; i < tries && id.isEmpty(); ++i) {
+            id = xdotool({"search", "--name", title});
+            if (id.isEmpty())
+                QThread::msleep(50);
+        }
+        return id;
+    };
+    QProcess host;
+    host.setProcessEnvironment(env);
+    host.start(QDir(testenv::BinDir()).filePath("veltra-host"), {"--db", payroll});
+    ASSERT_TRUE(host.waitForStarted());
+    Stop stopHost{host};
+    const QString window = waitForWindow("Interfaz Contable");
+    ASSERT_FALSE(window.isEmpty()) << host.readAllStandardError().toStdString();
+    // No window manager on the display: the focus is given to the window directly, again until
+    // the window has taken its keys.
+    QString editor;
+    for (int attempt = 0; attempt < 10 && editor.isEmpty(); ++attempt) {
+        QThread::msleep(500);
+        xdotool({"windowfocus", "--sync", window});
+        xdotool({"key", "--window", window, "alt+c"}); // «Consultar»
+        editor = waitForWindow("Consulta por Ejemplo", 40);
+    }
+    ASSERT_FALSE(editor.isEmpty()) << "the query-by-example never opened";
+    xdotool({"windowfocus", "--sync", editor});
+    xdotool({"key", "--window", editor, "alt+a"}); // its «Aceptar» opens the preview
+    for (int i = 0; i < 100 && !xdotool({"search", "--name", "Consulta por Ejemplo"}).isEmpty();
+         ++i)
+        QThread::msleep(20);
+    QThread::msleep(1000);
+    QElapsedTimer clock;
+    clock.start();
+    QProcess writer;
+    writer.start("sqlite3", {payroll, ".timeout 20000",
+                             "BEGIN IMMEDIATE; UPDATE GN_EMPRE SET NOM_EMPR = NOM_EMPR; COMMIT;"});
+    ASSERT_TRUE(writer.waitForFinished(60000));
+    const double waited = double(clock.elapsed()) / 1000;
+    EXPECT_EQ(writer.exitCode(), 0)
+        << "the writer waited " << waited << " s: " << writer.readAllStandardError().toStdString();
+    // The window is still there, its preview open.
+    EXPECT_EQ(host.state(), QProcess::Running) << host.readAllStandardError().toStdString();
+    RecordProperty("writer_wait_seconds", QString::number(waited, 'f', 2).toStdString());
 }
 
 TEST_F(DesktopHost, WhatTheCheckRefuses) {

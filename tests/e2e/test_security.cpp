@@ -28,16 +28,28 @@
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QThread>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <libpq-fe.h>
+#include <netinet/in.h>
 #include <optional>
+#include <poll.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -491,6 +503,51 @@ TEST_F(BatchInputs, SpecialFilesAsTheDatabaseOrTheSettings) {
     }
 }
 
+// Someone who may rename the folder's entries swaps the database for a named pipe and back, over
+// and over, while runs start: each run ends within its bound, with the pair written or the pipe
+// refused as the check refuses it, never waiting on the pipe.
+TEST_F(BatchInputs, ADatabaseSwappedForAPipeNeverHangsTheRun) {
+    const QString db = Database();
+    const QString pipe = Path(QStringLiteral("tuberia"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        const QByteArray a = QFile::encodeName(db), b = QFile::encodeName(pipe);
+        while (!stop) {
+            renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    struct Join {
+        std::atomic<bool>& stop;
+        std::thread& t;
+        ~Join() {
+            stop = true;
+            t.join();
+        }
+    } join{stop, swapper};
+    int written = 0, refused = 0;
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        const BatchRun r =
+            Run(QStringList{"--db", db} + Report(Path(QStringLiteral("p%1.csv").arg(i))),
+                Environment(), 10);
+        ASSERT_TRUE(r.finished) << "run " << i << " waited on the pipe\n" << Show(r);
+        if (r.status == 0) {
+            ++written;
+            continue;
+        }
+        ++refused;
+        EXPECT_EQ(r.status, 1) << Show(r);
+        EXPECT_TRUE(r.err.contains(
+            QStringLiteral("No se pudo abrir la base de datos '%1': no es un archivo normal (una "
+                           "tubería con nombre)")
+                .arg(db)))
+            << Show(r);
+    }
+    EXPECT_EQ(written + refused, 40);
+}
+
 // The settings file says which server gets the password: as ssh with its configuration, it is
 // obeyed only when nobody but the user (or root) can have written it.
 TEST_F(BatchInputs, ASettingsFileThatOthersCouldHaveWritten) {
@@ -742,6 +799,116 @@ TEST_F(BatchInputsPostgres, AFrozenServerEndsTheRunAtItsDeadline) {
         << Show(r);
     EXPECT_TRUE(r.err.contains(pg->dbName)) << Show(r);
     EXPECT_LT(afterStop, 15.0) << Show(r);
+    ExpectOldPair();
+}
+
+// The server's address as the host sees it: bytes passed both ways to the real server's socket
+// until Freeze, then nothing answered, to the open sessions and to new connections alike, as a
+// server frozen whole (postmaster too) answers nothing.
+class FreezableProxy {
+public:
+    explicit FreezableProxy(const QByteArray& upstream) : m_upstream(upstream) {
+        m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            listen(m_listen, 16) != 0 ||
+            getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return;
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { Loop(); });
+    }
+    ~FreezableProxy() {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        for (int fd : m_open)
+            close(fd);
+        close(m_listen);
+    }
+    int Port() const { return m_port; }
+    void Freeze() { m_frozen = true; }
+
+private:
+    void Loop() {
+        std::vector<std::pair<int, int>> pairs; // client, server
+        while (!m_stop) {
+            std::vector<pollfd> fds{{m_listen, POLLIN, 0}};
+            if (!m_frozen)
+                for (const auto& [c, sv] : pairs)
+                    fds.push_back({c, POLLIN, 0}), fds.push_back({sv, POLLIN, 0});
+            if (poll(fds.data(), nfds_t(fds.size()), 100) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                const int c = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+                if (c >= 0)
+                    m_open.push_back(c);
+                if (c >= 0 && !m_frozen) {
+                    const int sv = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                    sockaddr_un u{};
+                    u.sun_family = AF_UNIX;
+                    std::strncpy(u.sun_path, m_upstream.constData(), sizeof u.sun_path - 1);
+                    if (connect(sv, reinterpret_cast<sockaddr*>(&u), sizeof u) == 0) {
+                        pairs.emplace_back(c, sv);
+                        m_open.push_back(sv);
+                    }
+                }
+            }
+            if (m_frozen)
+                continue; // what was asked is never passed on, nor answered
+            for (size_t i = 1; i < fds.size(); ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP)))
+                    continue;
+                const auto& pair = pairs[(i - 1) / 2];
+                const int to = fds[i].fd == pair.first ? pair.second : pair.first;
+                char buffer[65536];
+                const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+                if (n > 0 && write(to, buffer, size_t(n)) != n) {
+                    // A peer gone: libpq sees the connection end.
+                }
+            }
+        }
+    }
+
+    QByteArray m_upstream;
+    int m_listen = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_frozen{false};
+    std::vector<int> m_open;
+    std::thread m_thread;
+};
+
+// The whole server frozen while the host waits for it, its cancel request included: the run ends
+// at its deadline with the deadline's message, and does not sit in the cancel.
+TEST_F(BatchInputsPostgres, AServerFrozenWholeEndsTheRunAtItsDeadline) {
+    if (!pg->host.startsWith(u'/'))
+        GTEST_SKIP() << "the test server listens on TCP, not on a socket folder";
+    FreezableProxy proxy(
+        QFile::encodeName(QStringLiteral("%1/.s.PGSQL.%2").arg(pg->host).arg(pg->port)));
+    ASSERT_GT(proxy.Port(), 0);
+    WriteSettings(QStringLiteral("[Conexion]\nMotor=postgresql\nServidor=127.0.0.1:%1\n"
+                                 "BaseDeDatos=%2\nUsuario=%3\nTiempoDeEspera=2\n")
+                      .arg(proxy.Port())
+                      .arg(pg->dbName, login->Name()));
+    const QString out = OldPair();
+    MovementsLock lock(*pg);
+    ASSERT_TRUE(lock.Held());
+    QElapsedTimer sinceFrozen;
+    const BatchRun r = Run(Report(out), PgEnvironment(), 60, [&](qint64) {
+        ASSERT_GT(WaitingBackend(), 0) << "the host never waited for the movements";
+        proxy.Freeze();
+        sinceFrozen.start();
+        lock.Release();
+    });
+    const double afterFreeze = double(sinceFrozen.elapsed()) / 1000;
+    ASSERT_TRUE(r.finished) << Show(r);
+    EXPECT_EQ(r.status, 1) << Show(r);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("El servidor PostgreSQL no respondió en 2 s")))
+        << Show(r);
+    EXPECT_LT(afterFreeze, 15.0) << Show(r);
     ExpectOldPair();
 }
 
