@@ -71,7 +71,7 @@ QStringList ArgumentsOf(int argc, char** argv) {
         result << QString::fromLocal8Bit(bytes);
     }
     // The folders the hosts' own files live in come from the environment the same way.
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
         const QByteArray value = qgetenv(name);
         if (!DecodesExactly(value))
             throw UsageError(QStringLiteral("la variable %1 ('%2') no es texto válido en la "

@@ -71,6 +71,14 @@ QString Unusable(const QString& path, QByteArray& name) {
         if (const int err = look(name, folder, entry))
             return err == ENOENT ? QString() : rtl::SystemErrorClause(err);
     }
+    // SQLite refuses a link anywhere in the name it opens: the folders' own links (a home or a
+    // state folder that is a link) are resolved here, the file's was judged above.
+    if (const qsizetype slash = name.lastIndexOf('/'); slash > 0) {
+        const QString folderPath =
+            QFileInfo(QFile::decodeName(name.left(slash))).canonicalFilePath();
+        if (!folderPath.isEmpty())
+            name = QFile::encodeName(folderPath) + name.mid(slash);
+    }
     // A folder is the engine's to refuse, as ever; a pipe or a device would hang its open.
     if (entry.kind == sys::Kind::Other)
         return QStringLiteral("es %1, no un historial").arg(rtl::FileKindText(entry.mode));

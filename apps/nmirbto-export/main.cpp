@@ -160,11 +160,16 @@ int Run(QWidget& form, hosts::ConsoleDialogs& console, hosts::ProgressReporter& 
 // The command line read, and what it answers without a run (--help, --history, --version, a
 // usage error, no database anywhere); the exit status then.
 std::optional<int> ReadCommandLine(int argc, char** argv, hosts::ExportOptions& options) {
-    const QStringList arguments = hosts::ArgumentsOf(argc, argv);
+    QStringList arguments;
     try {
+        arguments = hosts::ArgumentsOf(argc, argv);
         options = hosts::ParseExportOptions(arguments);
     } catch (const hosts::UsageError& e) {
         hosts::PrintUsageError(kProgram, e.Message());
+        // A name that is not text still leaves --json to be seen among the other words.
+        if (arguments.isEmpty())
+            for (int i = 1; i < argc; ++i)
+                arguments << QString::fromLocal8Bit(argv[i]);
         if (hosts::AsksForJson(arguments)) {
             const QByteArray doc = hosts::UsageErrorJson(e.Message());
             std::fwrite(doc.constData(), 1, size_t(doc.size()), stdout);
