@@ -33,6 +33,8 @@ protected:
 private:
     void ShowVerification();
     void ShowHistory();
+    // The verification's count beside the run's own figures in the status panel.
+    void ShowOnPanel(const hosts::Verification& v);
 
     QWidget& m_form;
     QPointer<QWidget> m_result;

@@ -119,13 +119,11 @@ void VerificationWindow::Show(const RunReview& review) {
                      .arg(Plural(f.lines, v.journal ? "línea" : "fila",
                                  v.journal ? "líneas" : "filas"))
                      .arg(QString::fromLatin1(f.sha256));
-    const int errors = v.Count(Severity::Rejects);
-    const int warnings = v.Count(Severity::Warning);
-    if (errors > 0)
-        lines << QStringLiteral("<b>SAP Business One rechazaría la importación: %1.</b>")
-                     .arg(Plural(errors, "error", "errores"));
+    const long long warnings = v.Count(Severity::Warning);
+    if (v.Rejected())
+        lines << QStringLiteral("<b>") + VerdictText(v) + QStringLiteral(".</b>");
     else
-        lines << QStringLiteral("Nada que SAP Business One rechace.");
+        lines << VerdictText(v) + u'.';
     if (warnings > 0)
         lines << Plural(warnings, "aviso", "avisos");
     if (v.journal)

@@ -55,6 +55,8 @@ int AfterRun(int status, const RunRecord& run, const QString& chosenFile, const 
     const Verification& v = review.verification;
     for (const Finding& f : v.findings)
         Say(FindingText(f));
+    if (v.Rejected())
+        Say(VerdictText(v));
     if (o.report->journal && o.totals == QStringLiteral("text"))
         std::fputs(TotalsTable(v).toUtf8().constData(), stdout);
     else if (o.report->journal && o.totals == QStringLiteral("csv"))

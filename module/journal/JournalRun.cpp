@@ -157,8 +157,9 @@ void JournalRun::AppendLine(long long lineNum, const MovementLine& movement,
     m_lines->Append(FormatLine(lineNum, movement, accountKey, amount));
     if (movement.valTran) {
         // Nature C goes under Debit, as the line writes it.
-        m_result.AddAmount(amount, rtl::FormatSettings().DecimalSeparator,
-                           movement.natTran == QLatin1String("C"));
+        m_result.AddAmount(amount, movement.natTran == QLatin1String("C"));
+    } else {
+        m_result.AddMissingAmount();
     }
 }
 

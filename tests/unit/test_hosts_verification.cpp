@@ -286,6 +286,27 @@ TEST_F(Verifying, EachRuleOnAFileThatBreaksIt) {
          "BlockDunning",
          "'N' no es tYES ni tNO",
          Severity::Rejects},
+        {"a line feed inside a quoted memo",
+         "header",
+         {"1,,20241231,20241231,20241231,\"INTERFAZ\nNOMINA\",INTERFAZ NOMINA,INTERFAZ NOMINA"},
+         3,
+         "Memo",
+         "salto de línea; el Data Transfer Workbench lee una línea por registro",
+         Severity::Rejects},
+        {"a CR LF inside a quoted process name",
+         "lines",
+         {debit, "1,2,,23809501,2500000,0,900123456,,900123456,\"INTERFAZ CALLE 1\r\nPISO 2\""},
+         4,
+         "Reference1",
+         "el valor tiene un salto de línea",
+         Severity::Rejects},
+        {"a lone CR inside a quoted partner address",
+         "partners",
+         {Partner("EMP507").replace(",CALLE 1,tNO,", ",\"CALLE 1\rPISO 2\",tNO,")},
+         3,
+         "Address",
+         "el valor tiene un salto de línea",
+         Severity::Rejects},
         {"partner row with an address holding a comma",
          "partners",
          {Partner("EMP507").replace(",CALLE 1,tNO,", ",CALLE 1, PISO 2,tNO,")},
@@ -360,6 +381,50 @@ TEST_F(Verifying, ARuleEveryRowBreaksIsCountedNotListedRowByRow) {
     EXPECT_EQ(v.findings.size(), 21) << Show(v);
     EXPECT_TRUE(v.findings.last().rule.startsWith(QStringLiteral("180 filas más")));
     EXPECT_TRUE(v.Balanced());
+}
+
+// The headline counts faulty values, listed or not, and the rules they break; the window and the
+// batch host both say it in these words.
+TEST_F(Verifying, TheHeadlineCountsFaultyValuesAndRules) {
+    struct Row {
+        const char* name;
+        int pairs;        // rows of each kind
+        bool comma;       // amounts with a decimal comma, Debit and Credit
+        bool longAccount; // an AccountCode over 15 on every credit row
+        long long errors; // faulty values
+        int rules;
+        const char* verdict;
+    };
+    const Row rows[] = {
+        {"clean", 3, false, false, 0, 0, "Nada que SAP Business One rechace"},
+        {"one value", 1, true, false, 1, 1,
+         "SAP Business One rechazaría la importación: 1 error de verificación en 1 regla"},
+        // Past the twenty listed rows of a rule the rest are counted, and still counted here.
+        {"a decimal comma on 448 lines", 224, true, false, 448, 2,
+         "SAP Business One rechazaría la importación: 448 errores de verificación en 2 reglas"},
+        {"two rules of 30 lines", 15, true, true, 45, 3,
+         "SAP Business One rechazaría la importación: 45 errores de verificación en 3 reglas"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QStringList lines;
+        for (int i = 0; i < r.pairs; ++i) {
+            lines << QStringLiteral("1,1,51050601,51050601,0,%1,,CC-101,900123456,INTERFAZ NOMINA")
+                         .arg(r.comma ? QStringLiteral("\"2,5\"") : QStringLiteral("2.5"));
+            if (r.comma && r.pairs == 1)
+                lines << QStringLiteral("1,2,,23809501,2.5,0,9,,9,INTERFAZ NOMINA");
+            else
+                lines << QStringLiteral("1,2,,%1,%2,0,9,,9,INTERFAZ NOMINA")
+                             .arg(r.longAccount ? QStringLiteral("2380950101234567")
+                                                : QStringLiteral("23809501"),
+                                  r.comma ? QStringLiteral("\"2,5\"") : QStringLiteral("2.5"));
+        }
+        const hosts::Verification v = Journal(lines);
+        EXPECT_EQ(v.Count(Severity::Rejects), r.errors) << Show(v);
+        EXPECT_EQ(v.Rules(Severity::Rejects), r.rules) << Show(v);
+        EXPECT_EQ(hosts::VerdictText(v), QString::fromUtf8(r.verdict));
+        EXPECT_TRUE(v.Balanced()) << Show(v);
+    }
 }
 
 TEST_F(Verifying, AMissingFileIsAFindingNotAFailure) {
