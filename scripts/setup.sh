@@ -10,6 +10,7 @@ PACKAGES=(
   xvfb xauth
   lintian
   fonts-liberation qt6-translations-l10n
+  locales
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -31,9 +31,9 @@ QString Identity(const QString& path) {
 
 } // namespace
 
-DesktopReview::DesktopReview(QMainWindow& window, QWidget& form)
-    : QObject(&window), m_form(form), m_verification(new VerificationWindow(&window)),
-      m_history(new HistoryWindow(&window)) {
+DesktopReview::DesktopReview(QMainWindow& window, QWidget& form, QString database)
+    : QObject(&window), m_form(form), m_database(std::move(database)),
+      m_verification(new VerificationWindow(&window)), m_history(new HistoryWindow(&window)) {
     if (QMenu* file = window.menuBar()->findChild<QMenu*>()) {
         QAction* quit = file->actions().value(0);
         auto* verification =
@@ -72,6 +72,7 @@ void DesktopReview::RunEnded() {
     m_lastIdentity = identity;
     RunRecord run = m_run.report.isEmpty() ? FormRun(m_form) : m_run;
     run.host = QStringLiteral("veltra-host");
+    run.database = m_database;
     m_last = ReviewRun(run, chosen, journal, rtl::AmountDecimals(),
                        rtl::ReplacedCharacters() - m_replacedBefore, RunHistory());
     m_run = {};

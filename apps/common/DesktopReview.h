@@ -17,7 +17,8 @@ namespace hosts {
 class DesktopReview : public QObject {
     Q_OBJECT
 public:
-    DesktopReview(QMainWindow& window, QWidget& form);
+    // database: the session's (DatabaseOf), recorded with each run and compared with.
+    DesktopReview(QMainWindow& window, QWidget& form, QString database);
 
     // The last run's review, for tests and the screenshots.
     const std::optional<RunReview>& Last() const { return m_last; }
@@ -37,6 +38,7 @@ private:
     void ShowOnPanel(const hosts::Verification& v);
 
     QWidget& m_form;
+    QString m_database;
     QPointer<QWidget> m_result;
     VerificationWindow* m_verification;
     HistoryWindow* m_history;

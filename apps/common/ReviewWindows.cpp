@@ -191,7 +191,7 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QDialog(parent) {
         this, {QStringLiteral("Fecha"), QStringLiteral("Programa"), QStringLiteral("Empresa"),
                QStringLiteral("Reporte"), QStringLiteral("Desde"), QStringLiteral("Hasta"),
                QStringLiteral("Prototipo"), QStringLiteral("Líneas"), QStringLiteral("Débito"),
-               QStringLiteral("Crédito"), QStringLiteral("Archivos")});
+               QStringLiteral("Crédito"), QStringLiteral("Base"), QStringLiteral("Archivos")});
     m_runs->setObjectName(QStringLiteral("Corridas"));
     layout->addWidget(m_runs, 1);
     layout->addWidget(CloseButton(this), 0, Qt::AlignRight);
@@ -222,6 +222,7 @@ void HistoryWindow::Reload(const RunHistory& history) {
             new NumberItem(QString::number(r.lines)),
             new NumberItem(r.debit),
             new NumberItem(r.credit),
+            new QTableWidgetItem(DatabaseText(r)),
             new QTableWidgetItem(files.join(QStringLiteral("; ")))};
         rows.last().last()->setToolTip(files.join(u'\n'));
     }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace hosts {
 
@@ -20,7 +21,8 @@ constexpr const char* kSchema =
     "CREATE INDEX IF NOT EXISTS corridas_periodo ON corridas (empresa, reporte, desde, hasta);";
 
 constexpr const char* kColumns = "id, momento, programa, empresa, reporte, desde, hasta, "
-                                 "prototipo, filtros, lineas, totales_conocidos, debito, credito";
+                                 "prototipo, filtros, lineas, totales_conocidos, debito, credito, "
+                                 "base";
 
 // One open history file; the failure of any step is kept as text.
 class Db {
@@ -34,7 +36,8 @@ public:
         }
         // Another host's run may be recording: wait a little, never long.
         sqlite3_busy_timeout(m_db, 2000);
-        Exec(kSchema);
+        if (Exec(kSchema))
+            AddDatabaseColumn();
     }
     ~Db() { sqlite3_close(m_db); }
 
@@ -80,6 +83,20 @@ public:
     }
 
 private:
+    // A history written before runs knew their database gets the column, empty for its runs.
+    void AddDatabaseColumn() {
+        sqlite3_stmt* st =
+            Prepare("SELECT 1 FROM pragma_table_info('corridas') WHERE name = 'base'");
+        if (!st)
+            return;
+        const int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc == SQLITE_DONE)
+            Exec("ALTER TABLE corridas ADD COLUMN base TEXT");
+        else if (rc != SQLITE_ROW)
+            Fail();
+    }
+
     // The engine's own texts are English: a person reads the cause in Spanish.
     QString Cause() const {
         if (!m_db)
@@ -140,6 +157,7 @@ RunRecord ReadRecord(sqlite3_stmt* st) {
     r.totalsKnown = sqlite3_column_int(st, 10) != 0;
     r.debit = Column(st, 11);
     r.credit = Column(st, 12);
+    r.database = Column(st, 13);
     return r;
 }
 
@@ -176,6 +194,36 @@ bool RunRecord::SameTotals(const RunRecord& o) const {
            credit == o.credit;
 }
 
+QString DatabaseOf(const SessionOptions& s) {
+    if (s.protocol == QStringLiteral("postgresql")) {
+        QString server = s.server.isEmpty() ? qEnvironmentVariable("PGHOST") : s.server;
+        // A port already in the server is its last ":digits" (after "]" for an IPv6 address).
+        const qsizetype colon = server.lastIndexOf(u':');
+        bool hasPort = false;
+        if (colon > 0 && colon > server.lastIndexOf(u']'))
+            server.mid(colon + 1).toInt(&hasPort);
+        if (!hasPort) {
+            const QString port = qEnvironmentVariable("PGPORT");
+            server += u':' + (port.isEmpty() ? QStringLiteral("5432") : port);
+        }
+        return QStringLiteral("PostgreSQL %1/%2").arg(server, s.alias);
+    }
+    const QFileInfo info(s.server);
+    const QString path =
+        info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("SQLite ") + path;
+    return QStringLiteral("SQLite %1 (dispositivo %2, nodo %3)")
+        .arg(path)
+        .arg(qulonglong(st.st_dev))
+        .arg(qulonglong(st.st_ino));
+}
+
+QString DatabaseText(const RunRecord& r) {
+    return r.database.isEmpty() ? QStringLiteral("base desconocida") : r.database;
+}
+
 RunRecord RecordOf(const Verification& v) {
     RunRecord r;
     r.lines = v.rows;
@@ -198,16 +246,20 @@ QString RunHistory::DefaultPath() {
 RunHistory::RunHistory(QString path) : m_path(std::move(path)) {}
 
 std::optional<RunRecord> RunHistory::Overlapping(const RunRecord& run, QString& error) const {
+    if (run.database.isEmpty())
+        return std::nullopt; // nothing to compare it with
     Db db(m_path);
     sqlite3_stmt* st = db.Prepare(QByteArray("SELECT ") + kColumns +
                                   " FROM corridas WHERE empresa = ? AND reporte = ? AND "
-                                  "desde <= ? AND hasta >= ? ORDER BY id DESC LIMIT 1");
+                                  "desde <= ? AND hasta >= ? AND base = ? "
+                                  "ORDER BY id DESC LIMIT 1");
     std::optional<RunRecord> found;
     if (st) {
         sqlite3_bind_int(st, 1, run.company);
         Bind(st, 2, run.report);
         Bind(st, 3, run.to.toString(Qt::ISODate));
         Bind(st, 4, run.from.toString(Qt::ISODate));
+        Bind(st, 5, run.database);
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW)
             found = ReadRecord(st);
@@ -230,7 +282,7 @@ QString RunHistory::Add(const RunRecord& r) const {
         return Failure(m_path, db.Error());
     sqlite3_stmt* st =
         db.Prepare(QByteArray("INSERT INTO corridas (") + QByteArray(kColumns).mid(4) +
-                   ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                   ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     if (st) {
         Bind(st, 1, r.time.toString(Qt::ISODate));
         Bind(st, 2, r.host);
@@ -244,6 +296,10 @@ QString RunHistory::Add(const RunRecord& r) const {
         sqlite3_bind_int(st, 10, r.totalsKnown ? 1 : 0);
         Bind(st, 11, r.debit);
         Bind(st, 12, r.credit);
+        if (r.database.isEmpty())
+            sqlite3_bind_null(st, 13);
+        else
+            Bind(st, 13, r.database);
     }
     if (db.Run(st)) {
         const long long id = db.LastId();
@@ -305,10 +361,10 @@ QString OverlapWarning(const RunRecord& earlier, const RunRecord* now) {
                           .arg(earlier.lines)
                           .arg(now->lines);
     auto totals = [](const RunRecord& r) {
-        return r.totalsKnown ? QStringLiteral("%1 líneas, Débito %2, Crédito %3")
-                                   .arg(r.lines)
-                                   .arg(r.debit, r.credit)
-                             : QStringLiteral("%1 líneas, totales no disponibles").arg(r.lines);
+        const QString lines = Count(r.lines, "línea", "líneas");
+        return r.totalsKnown
+                   ? QStringLiteral("%1, Débito %2, Crédito %3").arg(lines, r.debit, r.credit)
+                   : QStringLiteral("%1, totales no disponibles").arg(lines);
     };
     return text + QStringLiteral(", con otros totales (entonces %1; ahora %2)")
                       .arg(totals(earlier), totals(*now));
@@ -329,7 +385,7 @@ QString HistoryText(const RunRecord& r) {
         text += QStringLiteral("  Débito %1  Crédito %2").arg(r.debit, r.credit);
     else if (!r.totalsKnown)
         text += QStringLiteral("  totales no disponibles");
-    text += QStringLiteral("  (%1)").arg(r.host);
+    text += QStringLiteral("  (%1)  %2").arg(r.host, DatabaseText(r));
     if (!r.filters.isEmpty())
         text += QStringLiteral("\n    filtros: ") +
                 QString(r.filters).replace(u'\n', QStringLiteral("; "));

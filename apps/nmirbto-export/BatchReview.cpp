@@ -29,6 +29,7 @@ QString FiltersText(const QList<QbeFilter>& filters) {
 bool MayRun(QWidget& form, const ExportOptions& o, RunRecord& run) {
     run = FormRun(form);
     run.host = QStringLiteral("nmirbto-export");
+    run.database = DatabaseOf(o.session);
     run.filters = FiltersText(o.filters);
     if (!o.noDuplicate)
         return true;

@@ -1,5 +1,6 @@
 #include "run/RunSave.h"
 
+#include "rtl/Errors.h"
 #include "veltra/SessionGlobals.h"
 
 #include <exception>
@@ -12,6 +13,17 @@ void ProtectSessionDatabase() {
     if (gStProtocolo.isEmpty() ||
         gStProtocolo.compare(QStringLiteral("sqlite"), Qt::CaseInsensitive) == 0)
         rtl::ProtectFromSaves(gStParSrv, true);
+}
+
+// The text of the error being handled.
+QString CurrentCause() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return rtl::ExceptionMessage(e);
+    } catch (...) {
+        return QStringLiteral("error desconocido");
+    }
 }
 
 } // namespace
@@ -48,6 +60,7 @@ void RunFrame::RunInFrame() {
             rtl::SaveFilesTogether(Files());
         } catch (...) {
             Ended(stopped, false);
+            progress->FalloAlGuardar(CurrentCause());
             progress.release()->LiberarAlCerrar();
             ShowResult();
             throw;

@@ -36,10 +36,16 @@ struct DesktopReviewTest : testing::Test {
 
     QString Path(const QString& name) const { return QDir(dir->path()).filePath(name); }
 
+    QString database; // as the history names it
+
     void SetUp() override {
         qputenv("XDG_DATA_HOME", Path("data").toUtf8());
-        host.Load(testenv::SqliteSession(
-            testdb::SqliteFromSchema(dir->path(), QString::fromUtf8(kFixture))));
+        const QString file = testdb::SqliteFromSchema(dir->path(), QString::fromUtf8(kFixture));
+        hosts::SessionOptions session;
+        session.protocol = QStringLiteral("sqlite");
+        session.server = file;
+        database = hosts::DatabaseOf(session);
+        host.Load(testenv::SqliteSession(file));
         ASSERT_NE(host.MainForm(), nullptr);
         host.ShowMainForm();
         // The menu Archivo of veltra-host's window, with its Salir.
@@ -71,7 +77,7 @@ struct DesktopReviewTest : testing::Test {
 };
 
 TEST_F(DesktopReviewTest, ARunIsVerifiedRecordedAndItsRepetitionNamed) {
-    hosts::DesktopReview review(window, *host.MainForm());
+    hosts::DesktopReview review(window, *host.MainForm(), database);
     const QStringList items = [&] {
         QStringList texts;
         for (QAction* a : window.menuBar()->findChild<QMenu*>()->actions())

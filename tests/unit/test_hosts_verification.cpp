@@ -523,6 +523,7 @@ hosts::RunRecord Record(const char* from, const char* to, const char* debit) {
     hosts::RunRecord r;
     r.time = QDateTime(QDate(2026, 12, 1), QTime(10, 32));
     r.host = QStringLiteral("nmirbto-export");
+    r.database = QStringLiteral("SQLite /srv/nomina.sqlite (dispositivo 2049, nodo 12)");
     r.company = 1;
     r.report = QStringLiteral("Nómina");
     r.from = QDate::fromString(QLatin1String(from), Qt::ISODate);
@@ -547,6 +548,13 @@ TEST(History, OverlapsOfTheSameReportAndCompany) {
     otherCompany.company = 2;
     hosts::RunRecord otherReport = Record("2024-12-01", "2024-12-31", "10.00");
     otherReport.report = QStringLiteral("Terceros");
+    // A test copy of the payroll is another database, even under the same path.
+    hosts::RunRecord testCopy = Record("2024-12-01", "2024-12-31", "10.00");
+    testCopy.database = QStringLiteral("SQLite /tmp/prueba.sqlite (dispositivo 2049, nodo 99)");
+    hosts::RunRecord replacedFile = Record("2024-12-01", "2024-12-31", "10.00");
+    replacedFile.database = QStringLiteral("SQLite /srv/nomina.sqlite (dispositivo 2049, nodo 13)");
+    hosts::RunRecord server = Record("2024-12-01", "2024-12-31", "10.00");
+    server.database = QStringLiteral("PostgreSQL db1:5432/nomina");
     const QList<Row> rows = {
         {"the same month", Record("2024-12-01", "2024-12-31", "10.00"), true},
         {"its last day", Record("2024-12-31", "2025-01-31", "10.00"), true},
@@ -555,6 +563,9 @@ TEST(History, OverlapsOfTheSameReportAndCompany) {
         {"the month after", Record("2025-01-01", "2025-01-31", "10.00"), false},
         {"another company", otherCompany, false},
         {"another report type", otherReport, false},
+        {"another database file", testCopy, false},
+        {"another file in the same place", replacedFile, false},
+        {"a server's database", server, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -578,6 +589,88 @@ TEST(History, OverlapsOfTheSameReportAndCompany) {
                              "31/12/2024 ya se generó el 01/12/2026 10:32, con otros totales "
                              "(entonces 2 líneas, Débito 10.00, Crédito 10.00; ahora 2 líneas, "
                              "Débito 11.00, Crédito 11.00)"));
+}
+
+// A history written before runs knew their database: the column is added, its runs read
+// "base desconocida" and never make a run of a known database a repetition.
+TEST(History, RunsRecordedWithoutTheirDatabaseNeverBlock) {
+    auto dir = testenv::NewTempDir();
+    const QString path = QDir(dir->path()).filePath("historial.sqlite");
+    sqlite3* old = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &old), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(old,
+                           "CREATE TABLE corridas (id INTEGER PRIMARY KEY, momento TEXT NOT NULL,"
+                           " programa TEXT NOT NULL, empresa INTEGER NOT NULL, reporte TEXT NOT "
+                           "NULL, desde TEXT, hasta TEXT, prototipo TEXT, filtros TEXT, lineas "
+                           "INTEGER, totales_conocidos INTEGER, debito TEXT, credito TEXT);"
+                           "INSERT INTO corridas VALUES (1, '2026-12-01T10:32:00', "
+                           "'nmirbto-export', 1, 'Nómina', '2024-12-01', '2024-12-31', '', '', 1,"
+                           " 1, '10.00', '10.00');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(old);
+    const hosts::RunHistory history(path);
+    QString error;
+    const hosts::RunRecord now = Record("2024-12-01", "2024-12-31", "10.00");
+    EXPECT_FALSE(history.Overlapping(now, error));
+    EXPECT_EQ(error, QString());
+    ASSERT_EQ(history.Add(now), QString());
+    const QList<hosts::RunRecord> all = history.All(error);
+    ASSERT_EQ(all.size(), 2) << error.toStdString();
+    EXPECT_TRUE(hosts::HistoryText(all[0]).contains(QStringLiteral("(nmirbto-export)  base "
+                                                                   "desconocida")))
+        << hosts::HistoryText(all[0]).toStdString();
+    EXPECT_TRUE(hosts::HistoryText(all[1]).contains(now.database));
+    // The singular of a run of one line.
+    EXPECT_TRUE(hosts::HistoryText(all[0]).contains(QStringLiteral("  1 línea  ")));
+    EXPECT_TRUE(hosts::OverlapWarning(all[0], &now).contains(QStringLiteral("entonces 1 línea,")));
+    // The next run of the known database is a repetition of the one just recorded.
+    const auto earlier = history.Overlapping(now, error);
+    ASSERT_TRUE(earlier);
+    EXPECT_EQ(earlier->id, 2);
+}
+
+// The database a session names: a file by its full path and identity, a server by host, port and
+// database, never its user.
+TEST(History, TheDatabaseOfASession) {
+    auto dir = testenv::NewTempDir();
+    const QString file = QDir(dir->path()).filePath("nomina.sqlite");
+    testenv::WriteFile(file, "x");
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir->path());
+    hosts::SessionOptions sqlite;
+    sqlite.protocol = QStringLiteral("sqlite");
+    sqlite.server = QStringLiteral("./nomina.sqlite");
+    const QString text = hosts::DatabaseOf(sqlite);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("SQLite ") + QFileInfo(file).canonicalFilePath() +
+                                QStringLiteral(" (dispositivo ")))
+        << text.toStdString();
+    // Another file put in its place (the first one kept aside, so its inode is not reused) is
+    // another database.
+    ASSERT_TRUE(QFile::rename(file, file + ".antes"));
+    testenv::WriteFile(file, "x");
+    EXPECT_NE(hosts::DatabaseOf(sqlite), text);
+    QDir::setCurrent(cwd);
+
+    qunsetenv("PGPORT");
+    struct Row {
+        const char* server;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"db1", "PostgreSQL db1:5432/nomina"},
+        {"db1:5433", "PostgreSQL db1:5433/nomina"},
+        {"[::1]:5434", "PostgreSQL [::1]:5434/nomina"},
+        {"/run/postgresql", "PostgreSQL /run/postgresql:5432/nomina"},
+    };
+    for (const Row& r : rows) {
+        hosts::SessionOptions pg;
+        pg.protocol = QStringLiteral("postgresql");
+        pg.server = QString::fromLatin1(r.server);
+        pg.alias = QStringLiteral("nomina");
+        pg.user = QStringLiteral("contab");
+        EXPECT_EQ(hosts::DatabaseOf(pg), QString::fromLatin1(r.expected)) << r.server;
+    }
 }
 
 TEST(History, ADamagedOrLockedFileIsReportedNotThrown) {
