@@ -361,17 +361,21 @@ void TFrmNmIRbto::SetRunControlsEnabled(bool enabled) {
 }
 
 void TFrmNmIRbto::BitBtnAceptaClick(QObject*) {
-    ValidarParametros();
-    MostrarResultado({}, false); // an earlier run's result must not pass for this one's
-    // Disabling the focused Aceptar hands the focus on, down to the company box, where an arrow
-    // key would change the company: it goes back where it was once the run ends.
+    // After the run, and after the box of a refusal, the keyboard is on Aceptar again, whatever
+    // had it before a click of the mouse (which leaves it in the prototype's code, where the next
+    // key would change the prototype). Disabling the focused Aceptar hands the focus on, down to
+    // the company box, where an arrow key would change the company.
     QPointer<QWidget> focused = QApplication::focusWidget();
-    SetRunControlsEnabled(false);
-    const auto restore = qScopeGuard([this, &focused] {
-        SetRunControlsEnabled(true);
-        if (focused && focused->isEnabled() && isAncestorOf(focused))
+    const auto backToAccept = qScopeGuard([this, &focused] {
+        if (BitBtnAcepta->isEnabled())
+            BitBtnAcepta->setFocus(Qt::OtherFocusReason);
+        else if (focused && focused->isEnabled() && isAncestorOf(focused))
             focused->setFocus(Qt::OtherFocusReason);
     });
+    ValidarParametros();
+    MostrarResultado({}, false); // an earlier run's result must not pass for this one's
+    SetRunControlsEnabled(false);
+    const auto restore = qScopeGuard([this] { SetRunControlsEnabled(true); });
     if (journal::WritesJournal(RdgTipRepo->ItemIndex()))
         GenerarInterfazContable();
     else
