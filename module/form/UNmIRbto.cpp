@@ -1,6 +1,7 @@
 #include "form/UNmIRbto.h"
 
 #include "data/DNmIRbto.h"
+#include "db/RequestWatch.h"
 #include "form/UGnLibre.h"
 #include "journal/JournalRun.h"
 #include "journal/ReportTypes.h"
@@ -10,6 +11,7 @@
 #include "rtl/Convert.h"
 #include "rtl/Errors.h"
 #include "vcl/Application.h"
+#include "vcl/LongRead.h"
 #include "veltra/SessionGlobals.h"
 
 #include <QApplication>
@@ -376,10 +378,17 @@ void TFrmNmIRbto::BitBtnAceptaClick(QObject*) {
     MostrarResultado({}, false); // an earlier run's result must not pass for this one's
     SetRunControlsEnabled(false);
     const auto restore = qScopeGuard([this] { SetRunControlsEnabled(true); });
-    if (journal::WritesJournal(RdgTipRepo->ItemIndex()))
-        GenerarInterfazContable();
-    else
-        GenerarRegistroTerceros();
+    try {
+        if (journal::WritesJournal(RdgTipRepo->ItemIndex()))
+            GenerarInterfazContable();
+        else
+            GenerarRegistroTerceros();
+    } catch (const db::ERequestStopped&) {
+        // Stopped by the person before the save dialog: no box, the panel says it.
+        MostrarResultado(
+            {QStringLiteral("Ningún archivo escrito"), journal::StoppedMessage(ReportCaption())},
+            true);
+    }
 }
 
 QString TFrmNmIRbto::ReportCaption() const {
@@ -429,6 +438,9 @@ RunHost RunHostOf(TFrmNmIRbto* form) {
     host.createProgress = [form] { return ProgressHandle(vcl::Create<TFrmInfoP50>(form)); };
     host.informEnd = [](const QString& text) {
         vcl::Application().MessageBox(text, kCaption, vcl::MB_OK | vcl::MB_ICONINFORMATION);
+    };
+    host.longRead = [form](const QString& what) {
+        return std::shared_ptr<void>(std::make_shared<vcl::TLongRead>(form, what));
     };
     return host;
 }

@@ -46,7 +46,12 @@ void JournalRun::BuildHeader(db::DataSet& summary, QStringList& list) {
 }
 
 void JournalRun::Run() {
-    OpenSummary(*m_context.preview, *m_context.summary, m_params);
+    {
+        // Read whole before the save dialog: on a month of millions of movements, seconds.
+        const std::shared_ptr<void> waiting =
+            LongRead(QStringLiteral("Resumiendo los movimientos"));
+        OpenSummary(*m_context.preview, *m_context.summary, m_params);
+    }
     if (m_context.summary->IsEmpty())
         throw rtl::Exception(EmptyResultMessage());
     RunInFrame();
