@@ -363,21 +363,32 @@ void TFrmNmIRbto::SetRunControlsEnabled(bool enabled) {
 }
 
 void TFrmNmIRbto::BitBtnAceptaClick(QObject*) {
-    // After the run, and after the box of a refusal, the keyboard is on Aceptar again, whatever
-    // had it before a click of the mouse (which leaves it in the prototype's code, where the next
-    // key would change the prototype). Disabling the focused Aceptar hands the focus on, down to
-    // the company box, where an arrow key would change the company.
+    // After the run, and after the box of a refusal that points at no field, the keyboard is on
+    // Aceptar again, whatever had it before a click of the mouse (which leaves it in the
+    // prototype's code, where the next key would change the prototype). Disabling the focused
+    // Aceptar hands the focus on, down to the company box, where an arrow key would change the
+    // company.
     QPointer<QWidget> focused = QApplication::focusWidget();
-    const auto backToAccept = qScopeGuard([this, &focused] {
+    auto backToAccept = [this, &focused] {
         if (BitBtnAcepta->isEnabled())
             BitBtnAcepta->setFocus(Qt::OtherFocusReason);
         else if (focused && focused->isEnabled() && isAncestorOf(focused))
             focused->setFocus(Qt::OtherFocusReason);
-    });
-    ValidarParametros();
+    };
+    try {
+        ValidarParametros();
+    } catch (...) {
+        // A refusal that put the focus on its field leaves it there.
+        if (QApplication::focusWidget() == focused)
+            backToAccept();
+        throw;
+    }
     MostrarResultado({}, false); // an earlier run's result must not pass for this one's
     SetRunControlsEnabled(false);
-    const auto restore = qScopeGuard([this] { SetRunControlsEnabled(true); });
+    const auto restore = qScopeGuard([this, &backToAccept] {
+        SetRunControlsEnabled(true);
+        backToAccept();
+    });
     try {
         if (journal::WritesJournal(RdgTipRepo->ItemIndex()))
             GenerarInterfazContable();

@@ -341,7 +341,6 @@ void TFrmInfoP50::FalloAlGuardar(const QString& causa) {
     LMensajeDelProceso->SetCaption(kNoGuardado);
     LUltimoError->SetCaption(causa);
     AsignarNumeroDeErrores(FNumeroDeErroresProducidos + 1);
-    GBarraDeAvance->SetForeColor(vcl::RGB(255, 0, 0));
 }
 
 void TFrmInfoP50::Liberar() {

@@ -108,8 +108,20 @@ TEST_F(BatchVerification, EachRuleBrokenByAWrittenFile) {
          "f.csv, fila 3, columna ShortName: 16 caracteres; SAP admite 15"},
         {"a line without AccountCode", Movements("''", "'23809501'"), true, 4,
          "f.csv, fila 3, columna AccountCode: la línea no tiene cuenta (error)"},
-        {"an amount in exponent notation", Movements("'51050601'", "'23809501'", "0.000001"), true,
-         4, "f.csv, fila 3, columna Debit: '1E-6' está en notación exponencial (error)"},
+        // From 1E15 up the general format keeps its exponent; a millionth is written in digits.
+        {"an amount in exponent notation",
+         Movements("'51050601'", "'23809501'", "2500000000000000"), true, 4,
+         "f.csv, fila 3, columna Debit: '2.5E15' está en notación exponencial (error)"},
+        {"a millionth in plain digits", Movements("'51050601'", "'23809501'", "0.0000005"), true, 0,
+         "f.csv, columna ShortName: 1 tercero va de las líneas de clave 99 como ShortName"},
+        // A value holding a line break: quoted as written, and reported.
+        {"a line break inside a value",
+         Movements("'51050601'", "'23809501'", "2500000", "'900123456'",
+                   "'CC-' || char(10) || "
+                   "'101'"),
+         true, 4,
+         "f.csv, fila 4, columna ProjectCode: el valor tiene un salto de línea; el Data Transfer "
+         "Workbench lee una línea por registro (error)"},
         {"ProjectCode over 8 characters is a warning",
          Movements("'51050601'", "'23809501'", "2500000", "'900123456'", "'CC-101-XYZ'"), true, 0,
          "f.csv, fila 4, columna ProjectCode: 10 caracteres; SAP admite 8"},
