@@ -195,7 +195,7 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QDialog(parent) {
     m_runs->setObjectName(QStringLiteral("Corridas"));
     layout->addWidget(m_runs, 1);
     layout->addWidget(CloseButton(this), 0, Qt::AlignRight);
-    resize(980, 420);
+    resize(1180, 420);
 }
 
 void HistoryWindow::Reload(const RunHistory& history) {
