@@ -7,7 +7,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libpq-dev postgresql-15 postgresql-client-15
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev clang-format valgrind
-  xvfb xauth
+  xvfb xauth xdotool openbox
   lintian
   fonts-liberation qt6-translations-l10n
   locales
