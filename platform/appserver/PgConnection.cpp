@@ -347,12 +347,13 @@ void PgConnection::WaitSocket(short events) {
             wait = left > 0 ? int(std::min<long long>(left, wait)) : 0;
         }
         const int n = poll(&fd, 1, wait);
+        // Between two slices, and as the rows of a long result come in.
+        if (!db::KeepReading())
+            Stop();
         if (n > 0)
             return;
         if (n < 0 && errno == EINTR)
             continue;
-        if (n == 0 && !db::KeepReading())
-            Stop();
         if (n == 0 && !last)
             continue;
         if (n < 0)

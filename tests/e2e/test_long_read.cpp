@@ -3,8 +3,10 @@
 // "Detener" stop the read: no save dialog, no file, the main window's controls back, the panel
 // saying that the run stopped, and no error box.
 #include "support/ModuleHost.h"
+#include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 
+#include "vcl/Label.h"
 #include "vcl/LongRead.h"
 #include "veltra/FrmFormaProcesos.h"
 
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -106,6 +109,59 @@ TEST(LongRead, TheWaitShowsItsSecondsAndStops) {
         EXPECT_EQ(testenv::FocusedComponent(), "BitBtnAcepta");
         host.Unload();
     }
+}
+
+// PostgreSQL reads a preview whole before its first rows: on a month of a million movements the
+// count's wait shows, and Esc leaves the preview closed, without a box.
+TEST(LongRead, ThePreviewsCountStopsWithEsc) {
+    if (!testdb::PgAvailable())
+        GTEST_SKIP() << "no PostgreSQL server in this run";
+    testdb::PgDatabase pg = testdb::PostgresEmpty();
+    QProcess demo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PGPASSWORD", pg.password);
+    demo.setProcessEnvironment(env);
+    demo.start(QDir(testenv::BinDir()).filePath("nmirbto-demo-db"),
+               {"--postgresql", "--pg-host", pg.host, "--pg-port", QString::number(pg.port),
+                "--pg-db", pg.dbName, "--pg-user", pg.user, "--employees", "40000", "--months", "1",
+                "--quiet"});
+    ASSERT_TRUE(demo.waitForFinished(300000));
+    ASSERT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
+    testenv::ModuleHost host;
+    ASSERT_NE(host.Load(testenv::PgSession(pg)), nullptr);
+    host.ShowMainForm();
+    host.ChooseReport(2); // Parafiscales: no prototype
+    host.Type("EdtFecInic", "01/12/2024");
+    host.Type("EdtFecFina", "31/12/2024");
+    QString shown;
+    bool stopped = false;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* window = LongReadWindow();
+        if (stopped || !window)
+            return;
+        stopped = true;
+        shown = window->findChild<QLabel*>(QStringLiteral("LblLecturaLarga"))->text();
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    timer.start();
+    host.OpenPreview();
+    timer.stop();
+    host.Reactivate();
+    ASSERT_TRUE(stopped) << "the count's wait was never shown";
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Contando los movimientos… ")))
+        << shown.toStdString();
+    EXPECT_TRUE(host.Dialogs().Boxes().isEmpty()) << "a stop the person asked is no error";
+    EXPECT_EQ(host.Find<vcl::TLabel>("LblNroRegistros")->Caption(), "Nro. Registros: 0");
+    // The session goes on: the next request is answered.
+    host.ChooseReport(2);
+    host.Type("EdtFecInic", "01/11/2024");
+    host.Type("EdtFecFina", "30/11/2024");
+    host.OpenPreview();
+    EXPECT_TRUE(host.Dialogs().ErrorTexts().isEmpty())
+        << host.Dialogs().ErrorTexts().join('\n').toStdString();
+    host.Unload();
 }
 
 } // namespace
