@@ -154,7 +154,27 @@ TEST_F(BatchVerification, EachRuleBrokenByAWrittenFile) {
             result.err.contains(QStringLiteral("nmirbto-export: ") + QString::fromUtf8(r.finding)))
             << Show(result);
         EXPECT_TRUE(QFileInfo::exists(out)) << Show(result);
+        // A file SAP would reject ends with the count the window's headline says; no other has it.
+        EXPECT_EQ(result.err.contains(QStringLiteral("SAP Business One rechazaría la importación")),
+                  r.status == 4)
+            << Show(result);
     }
+}
+
+// The headline counts faulty values, not rows of its table: an account over 15 characters on
+// every debit line is AccountCode and ContraAccount of each, past the twenty listed rows.
+TEST_F(BatchVerification, TheCountOfFaultyValuesOnStandardError) {
+    QString sql;
+    for (int i = 10; i < 25; ++i) // a third party of its own: a line of its own
+        sql += Movements("'5105060101234567'", "'23809501'", "1000",
+                         QStringLiteral("'9001234%1'").arg(i));
+    const QString db = Database("c", sql);
+    const Result result = Run(Journal(db, Path("c/f.csv")));
+    EXPECT_EQ(result.status, 4) << Show(result);
+    EXPECT_TRUE(result.err.contains(QStringLiteral(
+        "nmirbto-export: SAP Business One rechazaría la importación: 30 errores de verificación "
+        "en 2 reglas\n")))
+        << Show(result);
 }
 
 // A value with a comma is quoted by the writer: one column, no finding of its own.
@@ -240,6 +260,32 @@ TEST_F(BatchVerification, TheSameMonthTwiceIsNamedAndNoDuplicateRefusesIt) {
         << Show(list);
     EXPECT_TRUE(list.out.contains(
         QString::fromLatin1(QCryptographicHash::hash(before, QCryptographicHash::Sha256).toHex())));
+}
+
+// The same month on a test copy of the payroll is another database: no warning that the real
+// run was "generated with other totals", and --no-duplicate lets the real run through. The
+// history names each run's database.
+TEST_F(BatchVerification, RunsOfAnotherDatabaseAreNoRepetition) {
+    const QString real = Database("real", Movements("'51050601'", "'23809501'"));
+    const QString copy = Path("prueba/payroll.sqlite");
+    ASSERT_TRUE(QDir().mkpath(Path("prueba")));
+    ASSERT_TRUE(QFile::copy(real, copy));
+    testdb::SqliteExec(copy, "UPDATE NM_NCMOV SET VAL_TRAN = 10");
+    Result test = Run(Journal(copy, Path("prueba/enero.csv")));
+    ASSERT_EQ(test.status, 0) << Show(test);
+    Result run = Run(QStringList(Journal(real, Path("real/enero.csv"))) << "--no-duplicate");
+    EXPECT_EQ(run.status, 0) << Show(run);
+    EXPECT_FALSE(run.err.contains(QStringLiteral("Atención"))) << Show(run);
+    // Now the real database has its run: the next one is refused.
+    Result again = Run(QStringList(Journal(real, Path("real/enero-2.csv"))) << "--no-duplicate");
+    EXPECT_EQ(again.status, 5) << Show(again);
+    Result list = Run({"--history"});
+    ASSERT_EQ(list.status, 0) << Show(list);
+    for (const QString& file : {copy, real})
+        EXPECT_TRUE(list.out.contains(QStringLiteral("(nmirbto-export)  SQLite ") +
+                                      QFileInfo(file).canonicalFilePath() +
+                                      QStringLiteral(" (dispositivo ")))
+            << Show(list);
 }
 
 // The history never stops a run: a damaged file is reported, in Spanish with its cause, and left
