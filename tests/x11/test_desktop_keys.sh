@@ -138,17 +138,26 @@ run_until_progress() {
 alt_f4_main() {
   xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
   xdotool key --clearmodifiers alt+F4
-  until_true '[ "$(windows_titled "Interfaz Contable Brivanta - SAP")" -ge 2 ]' 50 ||
-    fail "no question when closing during the run"
+}
+# A box above the main window (the question, a closing box): of its title, not the main window.
+box() { visible "^Interfaz Contable Brivanta - SAP$" | grep -vx "$main" | head -1 || true; }
+# Waits for a box (up to $3 tenths), answers it with the keys $1; $2 says which box.
+answer_box() {
+  until_true '[ -n "$(box)" ]' "$3" || fail "no box: $2"
+  local id
+  id=$(box)
+  xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+  sleep 0.2
+  xdotool key --clearmodifiers "$1"
+  # That box goes (another may come after it).
+  until_true '! visible "^Interfaz Contable Brivanta - SAP$" | grep -qx "$id"' 100 ||
+    fail "the box stayed: $2"
 }
 run_until_progress "no.csv"
 alt_f4_main
-xdotool key --clearmodifiers alt+n
+answer_box alt+n "the question when closing during the run" 100
 # The run goes on to its closing box, which Enter closes.
-until_true '[ -z "$(visible "^Información del Proceso$")" ]' 1200 || fail "the run did not end"
-sleep 0.5
-xdotool key Return
-sleep 0.5
+answer_box Return "the closing box of the run" 3000
 kill -0 "$host_pid" 2>/dev/null || fail "No closed the program"
 [ "$(head -c 9 "$work/out/no.csv")" = "RecordKey" ] || fail "No: the lines were not written"
 [ "$(head -c 9 "$work/out/ENCABEZADO_no.csv")" = "RecordKey" ] || fail "No: no header written"
@@ -165,11 +174,9 @@ before=$(recorded)
 open_preview # a run's end closes the preview
 run_until_progress "si.csv"
 alt_f4_main
-xdotool key --clearmodifiers alt+s
+answer_box alt+s "the question when closing during the run" 100
 # The stopped run's closing box, then the window closes.
-until_true '[ -z "$(visible "^Información del Proceso$")" ]' 300 || fail "Sí did not stop the run"
-sleep 0.5
-xdotool key Return
+answer_box Return "the closing box of the stopped run" 600
 until_true '! kill -0 "$host_pid" 2>/dev/null' 100 || fail "Sí did not close the program"
 cmp -s "$work/old" "$work/out/si.csv" || fail "Sí: the old lines were replaced"
 cmp -s "$work/old" "$work/out/ENCABEZADO_si.csv" || fail "Sí: the old header was replaced"
