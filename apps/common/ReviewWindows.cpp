@@ -119,13 +119,11 @@ void VerificationWindow::Show(const RunReview& review) {
                      .arg(Plural(f.lines, v.journal ? "línea" : "fila",
                                  v.journal ? "líneas" : "filas"))
                      .arg(QString::fromLatin1(f.sha256));
-    const int errors = v.Count(Severity::Rejects);
-    const int warnings = v.Count(Severity::Warning);
-    if (errors > 0)
-        lines << QStringLiteral("<b>SAP Business One rechazaría la importación: %1.</b>")
-                     .arg(Plural(errors, "error", "errores"));
+    const long long warnings = v.Count(Severity::Warning);
+    if (v.Rejected())
+        lines << QStringLiteral("<b>") + VerdictText(v) + QStringLiteral(".</b>");
     else
-        lines << QStringLiteral("Nada que SAP Business One rechace.");
+        lines << VerdictText(v) + u'.';
     if (warnings > 0)
         lines << Plural(warnings, "aviso", "avisos");
     if (v.journal)
@@ -193,11 +191,11 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QDialog(parent) {
         this, {QStringLiteral("Fecha"), QStringLiteral("Programa"), QStringLiteral("Empresa"),
                QStringLiteral("Reporte"), QStringLiteral("Desde"), QStringLiteral("Hasta"),
                QStringLiteral("Prototipo"), QStringLiteral("Líneas"), QStringLiteral("Débito"),
-               QStringLiteral("Crédito"), QStringLiteral("Archivos")});
+               QStringLiteral("Crédito"), QStringLiteral("Base"), QStringLiteral("Archivos")});
     m_runs->setObjectName(QStringLiteral("Corridas"));
     layout->addWidget(m_runs, 1);
     layout->addWidget(CloseButton(this), 0, Qt::AlignRight);
-    resize(980, 420);
+    resize(1180, 420);
 }
 
 void HistoryWindow::Reload(const RunHistory& history) {
@@ -232,6 +230,7 @@ void HistoryWindow::Reload(const RunHistory& history) {
             new NumberItem(QString::number(r.lines)),
             new NumberItem(r.debit),
             new NumberItem(r.credit),
+            new QTableWidgetItem(DatabaseText(r)),
             new QTableWidgetItem(files.join(QStringLiteral("; ")))};
         rows.last().last()->setToolTip(files.join(u'\n'));
     }

@@ -30,7 +30,8 @@ constexpr const char* kSchema =
     "CREATE INDEX IF NOT EXISTS archivos_corrida ON archivos (corrida, orden);";
 
 constexpr const char* kColumns = "id, momento, programa, empresa, reporte, desde, hasta, "
-                                 "prototipo, filtros, lineas, totales_conocidos, debito, credito";
+                                 "prototipo, filtros, lineas, totales_conocidos, debito, credito, "
+                                 "base";
 
 QString SessionDatabase() {
     return QStringLiteral("es la base de datos de la sesión, y el historial no se escribe en ella");
@@ -109,7 +110,8 @@ public:
         }
         // Another host's run may be recording: wait a little, never long.
         sqlite3_busy_timeout(m_db, 2000);
-        Exec(kSchema);
+        if (Exec(kSchema))
+            AddDatabaseColumn();
     }
     ~Db() { sqlite3_close(m_db); }
 
@@ -155,6 +157,20 @@ public:
     }
 
 private:
+    // A history written before runs knew their database gets the column, empty for its runs.
+    void AddDatabaseColumn() {
+        sqlite3_stmt* st =
+            Prepare("SELECT 1 FROM pragma_table_info('corridas') WHERE name = 'base'");
+        if (!st)
+            return;
+        const int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc == SQLITE_DONE)
+            Exec("ALTER TABLE corridas ADD COLUMN base TEXT");
+        else if (rc != SQLITE_ROW)
+            Fail();
+    }
+
     // The engine's own texts are English: a person reads the cause in Spanish.
     QString Cause() const {
         if (!m_db)
@@ -215,6 +231,7 @@ RunRecord ReadRecord(sqlite3_stmt* st) {
     r.totalsKnown = sqlite3_column_int(st, 10) != 0;
     r.debit = Column(st, 11);
     r.credit = Column(st, 12);
+    r.database = Column(st, 13);
     return r;
 }
 
@@ -249,6 +266,36 @@ QString DateText(const QDate& d) {
 bool RunRecord::SameTotals(const RunRecord& o) const {
     return lines == o.lines && totalsKnown == o.totalsKnown && debit == o.debit &&
            credit == o.credit;
+}
+
+QString DatabaseOf(const SessionOptions& s) {
+    if (s.protocol == QStringLiteral("postgresql")) {
+        QString server = s.server.isEmpty() ? qEnvironmentVariable("PGHOST") : s.server;
+        // A port already in the server is its last ":digits" (after "]" for an IPv6 address).
+        const qsizetype colon = server.lastIndexOf(u':');
+        bool hasPort = false;
+        if (colon > 0 && colon > server.lastIndexOf(u']'))
+            server.mid(colon + 1).toInt(&hasPort);
+        if (!hasPort) {
+            const QString port = qEnvironmentVariable("PGPORT");
+            server += u':' + (port.isEmpty() ? QStringLiteral("5432") : port);
+        }
+        return QStringLiteral("PostgreSQL %1/%2").arg(server, s.alias);
+    }
+    const QFileInfo info(s.server);
+    const QString path =
+        info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("SQLite ") + path;
+    return QStringLiteral("SQLite %1 (dispositivo %2, nodo %3)")
+        .arg(path)
+        .arg(qulonglong(st.st_dev))
+        .arg(qulonglong(st.st_ino));
+}
+
+QString DatabaseText(const RunRecord& r) {
+    return r.database.isEmpty() ? QStringLiteral("base desconocida") : r.database;
 }
 
 RunRecord RecordOf(const Verification& v) {
@@ -382,16 +429,20 @@ QString RunHistory::MoveFormer(const QString& from, const QString& to) {
 RunHistory::RunHistory(QString path) : m_path(std::move(path)) {}
 
 std::optional<RunRecord> RunHistory::Overlapping(const RunRecord& run, QString& error) const {
+    if (run.database.isEmpty())
+        return std::nullopt; // nothing to compare it with
     Db db(m_path);
     sqlite3_stmt* st = db.Prepare(QByteArray("SELECT ") + kColumns +
                                   " FROM corridas WHERE empresa = ? AND reporte = ? AND "
-                                  "desde <= ? AND hasta >= ? ORDER BY id DESC LIMIT 1");
+                                  "desde <= ? AND hasta >= ? AND base = ? "
+                                  "ORDER BY id DESC LIMIT 1");
     std::optional<RunRecord> found;
     if (st) {
         sqlite3_bind_int(st, 1, run.company);
         Bind(st, 2, run.report);
         Bind(st, 3, run.to.toString(Qt::ISODate));
         Bind(st, 4, run.from.toString(Qt::ISODate));
+        Bind(st, 5, run.database);
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW)
             found = ReadRecord(st);
@@ -414,7 +465,7 @@ QString RunHistory::Add(const RunRecord& r) const {
         return Failure(m_path, db.Error());
     sqlite3_stmt* st =
         db.Prepare(QByteArray("INSERT INTO corridas (") + QByteArray(kColumns).mid(4) +
-                   ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                   ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     if (st) {
         Bind(st, 1, r.time.toString(Qt::ISODate));
         Bind(st, 2, r.host);
@@ -428,6 +479,10 @@ QString RunHistory::Add(const RunRecord& r) const {
         sqlite3_bind_int(st, 10, r.totalsKnown ? 1 : 0);
         Bind(st, 11, r.debit);
         Bind(st, 12, r.credit);
+        if (r.database.isEmpty())
+            sqlite3_bind_null(st, 13);
+        else
+            Bind(st, 13, r.database);
     }
     if (db.Run(st)) {
         const long long id = db.LastId();
@@ -508,10 +563,10 @@ QString OverlapWarning(const RunRecord& earlier, const RunRecord* now) {
                           .arg(earlier.lines)
                           .arg(now->lines);
     auto totals = [](const RunRecord& r) {
-        return r.totalsKnown ? QStringLiteral("%1 líneas, Débito %2, Crédito %3")
-                                   .arg(r.lines)
-                                   .arg(r.debit, r.credit)
-                             : QStringLiteral("%1 líneas, totales no disponibles").arg(r.lines);
+        const QString lines = Count(r.lines, "línea", "líneas");
+        return r.totalsKnown
+                   ? QStringLiteral("%1, Débito %2, Crédito %3").arg(lines, r.debit, r.credit)
+                   : QStringLiteral("%1, totales no disponibles").arg(lines);
     };
     return text + QStringLiteral(", con otros totales (entonces %1; ahora %2)")
                       .arg(totals(earlier), totals(*now));
@@ -532,7 +587,7 @@ QString HistoryText(const RunRecord& r) {
         text += QStringLiteral("  Débito %1  Crédito %2").arg(r.debit, r.credit);
     else if (!r.totalsKnown)
         text += QStringLiteral("  totales no disponibles");
-    text += QStringLiteral("  (%1)").arg(r.host);
+    text += QStringLiteral("  (%1)  %2").arg(r.host, DatabaseText(r));
     if (!r.filters.isEmpty())
         text += QStringLiteral("\n    filtros: ") +
                 QString(r.filters).replace(u'\n', QStringLiteral("; "));

@@ -3,6 +3,7 @@
 // ($XDG_STATE_HOME/veltra/historial.sqlite), so that the same month is not posted twice unseen.
 // The history never stops a run: every operation reports its failure as text and the run goes
 // on. It holds no password, nor the session's extra parameters.
+#include "CommandLine.h"
 #include "Verification.h"
 
 #include <QDate>
@@ -17,6 +18,8 @@ struct RunRecord {
     long long id = 0;
     QDateTime time; // local time of the end of the run
     QString host;   // "nmirbto-export", "veltra-host"
+    // The session's database (DatabaseOf); empty for a run recorded before the history kept it.
+    QString database;
     int company = 0;
     QString report; // the report type's caption
     QDate from;
@@ -32,6 +35,13 @@ struct RunRecord {
     // The same lines and, for a journal, the same Debit and Credit.
     bool SameTotals(const RunRecord& other) const;
 };
+
+// The database a session reads, as the history tells runs apart: for SQLite "SQLite " and the
+// file's full path with its device and inode, so a copy elsewhere or a file put in its place is
+// another database; for PostgreSQL "PostgreSQL " host:port/database (never a user or password).
+QString DatabaseOf(const SessionOptions& session);
+// "base desconocida" for a run recorded without its database.
+QString DatabaseText(const RunRecord& record);
 
 // The record of a verified run, without time, host and the run's own keys.
 RunRecord RecordOf(const Verification& verification);
@@ -54,7 +64,8 @@ public:
 
     const QString& Path() const { return m_path; }
 
-    // The latest earlier run of the same report type and company whose period overlaps.
+    // The latest earlier run of the same database, report type and company whose period
+    // overlaps; a run recorded without its database never is one.
     // error receives why the history could not be read.
     std::optional<RunRecord> Overlapping(const RunRecord& run, QString& error) const;
     // Adds the run; an empty text when it is recorded, else why not.

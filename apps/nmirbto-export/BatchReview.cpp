@@ -30,6 +30,7 @@ QString FiltersText(const QList<QbeFilter>& filters) {
 bool MayRun(QWidget& form, const ExportOptions& o, RunRecord& run) {
     run = FormRun(form);
     run.host = QStringLiteral("nmirbto-export");
+    run.database = DatabaseOf(o.session);
     run.filters = FiltersText(o.filters);
     Summary().run = run;
     if (!o.noDuplicate)
@@ -64,6 +65,8 @@ int AfterRun(int status, const RunRecord& run, const QString& chosenFile, const 
     summary.historyError = review.historyError;
     for (const Finding& f : v.findings)
         Say(FindingText(f));
+    if (v.Rejected())
+        Say(VerdictText(v));
     if (o.report->journal && o.totals == QStringLiteral("text"))
         std::fputs(TotalsTable(v).toUtf8().constData(), stdout);
     else if (o.report->journal && o.totals == QStringLiteral("csv")) {

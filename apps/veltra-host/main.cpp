@@ -282,7 +282,8 @@ int Start::Show(QApplication& app) {
     }
     m_window = std::make_unique<hosts::HostWindow>(m_module, m_session);
     m_window->Embed(m_form);
-    new hosts::DesktopReview(*m_window, *m_form); // owned by the window
+    new hosts::DesktopReview(*m_window, *m_form,
+                             hosts::DatabaseOf(m_session)); // owned by the window
     m_window->show();
     if (!m_options.screenshot.isEmpty())
         return SaveScreenshot(*m_window, m_options.screenshot) ? 0 : 1;

@@ -1,6 +1,7 @@
 #include "form/UNmIRbto.h"
 
 #include "data/DNmIRbto.h"
+#include "db/RequestWatch.h"
 #include "form/UGnLibre.h"
 #include "journal/JournalRun.h"
 #include "journal/ReportTypes.h"
@@ -10,6 +11,7 @@
 #include "rtl/Convert.h"
 #include "rtl/Errors.h"
 #include "vcl/Application.h"
+#include "vcl/LongRead.h"
 #include "veltra/SessionGlobals.h"
 
 #include <QApplication>
@@ -371,21 +373,43 @@ void TFrmNmIRbto::SetRunControlsEnabled(bool enabled) {
 }
 
 void TFrmNmIRbto::BitBtnAceptaClick(QObject*) {
-    ValidarParametros();
-    MostrarResultado({}, false); // an earlier run's result must not pass for this one's
-    // Disabling the focused Aceptar hands the focus on, down to the company box, where an arrow
-    // key would change the company: it goes back where it was once the run ends.
+    // After the run, and after the box of a refusal that points at no field, the keyboard is on
+    // Aceptar again, whatever had it before a click of the mouse (which leaves it in the
+    // prototype's code, where the next key would change the prototype). Disabling the focused
+    // Aceptar hands the focus on, down to the company box, where an arrow key would change the
+    // company.
     QPointer<QWidget> focused = QApplication::focusWidget();
-    SetRunControlsEnabled(false);
-    const auto restore = qScopeGuard([this, &focused] {
-        SetRunControlsEnabled(true);
-        if (focused && focused->isEnabled() && isAncestorOf(focused))
+    auto backToAccept = [this, &focused] {
+        if (BitBtnAcepta->isEnabled())
+            BitBtnAcepta->setFocus(Qt::OtherFocusReason);
+        else if (focused && focused->isEnabled() && isAncestorOf(focused))
             focused->setFocus(Qt::OtherFocusReason);
+    };
+    try {
+        ValidarParametros();
+    } catch (...) {
+        // A refusal that put the focus on its field leaves it there.
+        if (QApplication::focusWidget() == focused)
+            backToAccept();
+        throw;
+    }
+    MostrarResultado({}, false); // an earlier run's result must not pass for this one's
+    SetRunControlsEnabled(false);
+    const auto restore = qScopeGuard([this, &backToAccept] {
+        SetRunControlsEnabled(true);
+        backToAccept();
     });
-    if (journal::WritesJournal(RdgTipRepo->ItemIndex()))
-        GenerarInterfazContable();
-    else
-        GenerarRegistroTerceros();
+    try {
+        if (journal::WritesJournal(RdgTipRepo->ItemIndex()))
+            GenerarInterfazContable();
+        else
+            GenerarRegistroTerceros();
+    } catch (const db::ERequestStopped&) {
+        // Stopped by the person before the save dialog: no box, the panel says it.
+        MostrarResultado(
+            {QStringLiteral("Ningún archivo escrito"), journal::StoppedMessage(ReportCaption())},
+            true);
+    }
 }
 
 QString TFrmNmIRbto::ReportCaption() const {
@@ -446,6 +470,9 @@ run::RunHost RunHostOf(TFrmNmIRbto* form) {
         vcl::Application().MessageBox(text, kCaption, vcl::MB_OK | vcl::MB_ICONINFORMATION);
     };
     host.sessionDatabase = SessionDatabase();
+    host.longRead = [form](const QString& what) {
+        return std::shared_ptr<void>(std::make_shared<vcl::TLongRead>(form, what));
+    };
     return host;
 }
 

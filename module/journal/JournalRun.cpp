@@ -46,7 +46,12 @@ void JournalRun::BuildHeader(db::DataSet& summary, QStringList& list) {
 }
 
 void JournalRun::Run() {
-    OpenSummary(*m_context.preview, *m_context.summary, m_params);
+    {
+        // Read whole before the save dialog: on a month of millions of movements, seconds.
+        const std::shared_ptr<void> waiting =
+            LongRead(QStringLiteral("Resumiendo los movimientos"));
+        OpenSummary(*m_context.preview, *m_context.summary, m_params);
+    }
     if (m_context.summary->IsEmpty())
         throw rtl::Exception(EmptyResultMessage());
     RunInFrame();
@@ -157,8 +162,9 @@ void JournalRun::AppendLine(long long lineNum, const MovementLine& movement,
     m_lines->Append(FormatLine(lineNum, movement, accountKey, amount));
     if (movement.valTran) {
         // Nature C goes under Debit, as the line writes it.
-        m_result.AddAmount(amount, rtl::FormatSettings().DecimalSeparator,
-                           movement.natTran == QLatin1String("C"));
+        m_result.AddAmount(amount, movement.natTran == QLatin1String("C"));
+    } else {
+        m_result.AddMissingAmount();
     }
 }
 

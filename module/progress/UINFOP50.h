@@ -66,6 +66,7 @@ public:
     void MensajeDelProceso(const QString& Value);
     void UltimoError(const QString& Value);
     void Finalizar() override;
+    void FalloAlGuardar(const QString& causa) override;
 
     bool ContinuarProceso() const override { return FContinuarProceso; }
     void SetContinuarProceso(bool Value) { FContinuarProceso = Value; }

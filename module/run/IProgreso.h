@@ -15,6 +15,8 @@ public:
     virtual void ItemActualTerminado() = 0;
     virtual void EmpleadoActualTerminado() = 0;
     virtual void Finalizar() = 0;
+    // The save at the end failed: the finished window tells why instead of a plain end.
+    virtual void FalloAlGuardar(const QString& causa) = 0;
     virtual bool ContinuarProceso() const = 0;
     // Ends the window's life at the end of a run.
     virtual void Liberar() = 0;

@@ -1,8 +1,25 @@
 #include "run/RunFrame.h"
 
+#include "rtl/Errors.h"
+
 #include <exception>
 
 namespace run {
+
+namespace {
+
+// The text of the error being handled.
+QString CurrentCause() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return rtl::ExceptionMessage(e);
+    } catch (...) {
+        return QStringLiteral("error desconocido");
+    }
+}
+
+} // namespace
 
 // The hosts protect the files they own (the connection settings); the session's database comes
 // with the run.
@@ -41,6 +58,7 @@ void RunFrame::RunInFrame() {
             rtl::SaveFilesTogether(Files());
         } catch (...) {
             Ended(stopped, false);
+            progress->FalloAlGuardar(CurrentCause());
             progress.release()->LiberarAlCerrar();
             ShowResult();
             throw;

@@ -27,6 +27,9 @@ struct RunHost {
     std::function<ProgressHandle()> createProgress;
     std::function<void(const QString& text)> informEnd;
     QString sessionDatabase; // empty when the session has no database file (PostgreSQL)
+    // Held over a long read before the save dialog (what: "Resumiendo los movimientos"): what
+    // the person sees meanwhile, and how a stop reaches the read. Empty: nothing.
+    std::function<std::shared_ptr<void>(const QString& what)> longRead;
 };
 
 // Refuses, before anything is written, a name that would replace the session's database (or its
@@ -67,6 +70,10 @@ protected:
     virtual QString ClosingMessage(bool stopped) const = 0;
     // The last closing step: after the closing message, or before the error passes on.
     virtual void CloseAtEnd() {}
+    // The host's hold over a long read, for as long as the returned object lives.
+    std::shared_ptr<void> LongRead(const QString& what) const {
+        return m_host.longRead ? m_host.longRead(what) : nullptr;
+    }
 
 private:
     RunHost m_host;

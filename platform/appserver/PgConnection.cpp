@@ -1,10 +1,12 @@
 #include "appserver/PgConnection.h"
 
 #include "db/DateTimeText.h"
+#include "db/RequestWatch.h"
 #include "db/SqlText.h"
 #include "rtl/Errors.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -379,17 +381,25 @@ void PgConnection::WaitSocket(short events) {
         pollfd fd{PQsocket(m_conn), events, 0};
         if (fd.fd < 0)
             return; // libpq reports the broken connection itself
-        int wait = -1;
+        // In slices of 100 ms: a long request asks its watcher between two of them.
+        int wait = 100;
+        bool last = false;
         if (seconds > 0) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                                   deadline - std::chrono::steady_clock::now())
                                   .count();
-            wait = left > 0 ? int(left) : 0;
+            last = left <= wait;
+            wait = left > 0 ? int(std::min<long long>(left, wait)) : 0;
         }
         const int n = poll(&fd, 1, wait);
+        // Between two slices, and as the rows of a long result come in.
+        if (!db::KeepReading())
+            Stop();
         if (n > 0)
             return;
         if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 && !last)
             continue;
         if (n < 0)
             return; // libpq meets the same trouble when it reads
@@ -461,12 +471,21 @@ void CancelWithin(PGcancel* cancel, int seconds) {
 
 } // namespace
 
-void PgConnection::GiveUp() {
+void PgConnection::CancelRequest() {
     // The server may yet be working: ask it to stop, and do not wait for its answer, which
     // the session then owes; the next request opens it anew.
     if (PGcancel* cancel = PQgetCancel(m_conn))
         CancelWithin(cancel, m_options.requestTimeout);
     m_abandoned = true;
+}
+
+void PgConnection::Stop() {
+    CancelRequest();
+    throw db::ERequestStopped();
+}
+
+void PgConnection::GiveUp() {
+    CancelRequest();
     throw rtl::Exception(QStringLiteral("El servidor PostgreSQL no respondió en %1 s: se canceló "
                                         "la consulta a la base de datos '%2' en '%3'")
                              .arg(m_options.requestTimeout)

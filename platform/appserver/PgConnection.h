@@ -78,6 +78,9 @@ private:
     void AwaitResult();
     void WaitSocket(short events);
     [[noreturn]] void GiveUp();
+    // The person stopped the request: cancelled as GiveUp does, raising ERequestStopped.
+    [[noreturn]] void Stop();
+    void CancelRequest();
     QString ServerError(const PGresult* result) const;
     [[noreturn]] void Fail(PgResult result, bool inTransaction);
 

@@ -1,6 +1,7 @@
 #include "appserver/SqliteConnection.h"
 
 #include "db/DateTimeText.h"
+#include "db/RequestWatch.h"
 #include "rtl/Errors.h"
 #include "rtl/SystemErrors.h"
 
@@ -367,6 +368,10 @@ SqliteConnection::SqliteConnection(const QString& fileName) : m_fileName(fileNam
         throw fail(NotPayrollDatabase(missing));
     m_defaultCacheSize = DefaultCacheSize();
     sqlite3_set_authorizer(m_db, &SqliteConnection::Authorize, this);
+    // A long read asks its watcher now and then whether to go on (some thousand steps of the
+    // engine between two questions, a fraction of a millisecond).
+    sqlite3_progress_handler(
+        m_db, 20000, [](void*) { return db::KeepReading() ? 0 : 1; }, nullptr);
 }
 
 int SqliteConnection::DefaultCacheSize() {
@@ -419,6 +424,9 @@ rtl::Exception SqliteConnection::ReadFailure() const {
 }
 
 QString SqliteConnection::FileTrouble() const {
+    // A read the person stopped is no trouble of the file.
+    if ((sqlite3_extended_errcode(m_db) & 0xff) == SQLITE_INTERRUPT && db::ReadingStopped())
+        throw db::ERequestStopped();
     const QString cause = FileCause(sqlite3_extended_errcode(m_db));
     // The engine's own text only where there is no cause of ours to say.
     return cause.isEmpty() ? QStringLiteral("el motor SQLite respondió: %1").arg(EngineError())

@@ -67,6 +67,10 @@ int main(int argc, char** argv) {
     run.from = QDate(2024, 12, 1);
     run.to = QDate(2024, 12, 31);
     run.prototype = QStringLiteral("1");
+    hosts::SessionOptions session;
+    session.protocol = QStringLiteral("sqlite");
+    session.server = db;
+    run.database = hosts::DatabaseOf(session);
     const hosts::RunReview review = hosts::ReviewRun(run, lines, true, 2, 0, hosts::RunHistory());
 
     hosts::VerificationWindow verification;

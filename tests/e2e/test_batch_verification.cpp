@@ -109,8 +109,20 @@ TEST_F(BatchVerification, EachRuleBrokenByAWrittenFile) {
          "f.csv, fila 3, columna ShortName: 16 caracteres; SAP admite 15"},
         {"a line without AccountCode", Movements("''", "'23809501'"), true, 4,
          "f.csv, fila 3, columna AccountCode: la línea no tiene cuenta (error)"},
-        {"an amount in exponent notation", Movements("'51050601'", "'23809501'", "0.000001"), true,
-         4, "f.csv, fila 3, columna Debit: '1E-6' está en notación exponencial (error)"},
+        // From 1E15 up the general format keeps its exponent; a millionth is written in digits.
+        {"an amount in exponent notation",
+         Movements("'51050601'", "'23809501'", "2500000000000000"), true, 4,
+         "f.csv, fila 3, columna Debit: '2.5E15' está en notación exponencial (error)"},
+        {"a millionth in plain digits", Movements("'51050601'", "'23809501'", "0.0000005"), true, 0,
+         "f.csv, columna ShortName: 1 tercero va de las líneas de clave 99 como ShortName"},
+        // A value holding a line break: quoted as written, and reported.
+        {"a line break inside a value",
+         Movements("'51050601'", "'23809501'", "2500000", "'900123456'",
+                   "'CC-' || char(10) || "
+                   "'101'"),
+         true, 4,
+         "f.csv, fila 4, columna ProjectCode: el valor tiene un salto de línea; el Data Transfer "
+         "Workbench lee una línea por registro (error)"},
         {"ProjectCode over 8 characters is a warning",
          Movements("'51050601'", "'23809501'", "2500000", "'900123456'", "'CC-101-XYZ'"), true, 0,
          "f.csv, fila 4, columna ProjectCode: 10 caracteres; SAP admite 8"},
@@ -143,7 +155,27 @@ TEST_F(BatchVerification, EachRuleBrokenByAWrittenFile) {
             result.err.contains(QStringLiteral("nmirbto-export: ") + QString::fromUtf8(r.finding)))
             << Show(result);
         EXPECT_TRUE(QFileInfo::exists(out)) << Show(result);
+        // A file SAP would reject ends with the count the window's headline says; no other has it.
+        EXPECT_EQ(result.err.contains(QStringLiteral("SAP Business One rechazaría la importación")),
+                  r.status == 4)
+            << Show(result);
     }
+}
+
+// The headline counts faulty values, not rows of its table: an account over 15 characters on
+// every debit line is AccountCode and ContraAccount of each, past the twenty listed rows.
+TEST_F(BatchVerification, TheCountOfFaultyValuesOnStandardError) {
+    QString sql;
+    for (int i = 10; i < 25; ++i) // a third party of its own: a line of its own
+        sql += Movements("'5105060101234567'", "'23809501'", "1000",
+                         QStringLiteral("'9001234%1'").arg(i));
+    const QString db = Database("c", sql);
+    const Result result = Run(Journal(db, Path("c/f.csv")));
+    EXPECT_EQ(result.status, 4) << Show(result);
+    EXPECT_TRUE(result.err.contains(QStringLiteral(
+        "nmirbto-export: SAP Business One rechazaría la importación: 30 errores de verificación "
+        "en 2 reglas\n")))
+        << Show(result);
 }
 
 // A value with a comma is quoted by the writer: one column, no finding of its own.
@@ -272,6 +304,32 @@ INSERT INTO archivos (corrida, orden, ruta, bytes, sha256, lineas)
     EXPECT_EQ(wrong.status, 2) << Show(wrong);
     EXPECT_TRUE(wrong.err.contains(QStringLiteral("--history lleva all o nada, no 'todas'")))
         << Show(wrong);
+}
+
+// The same month on a test copy of the payroll is another database: no warning that the real
+// run was "generated with other totals", and --no-duplicate lets the real run through. The
+// history names each run's database.
+TEST_F(BatchVerification, RunsOfAnotherDatabaseAreNoRepetition) {
+    const QString real = Database("real", Movements("'51050601'", "'23809501'"));
+    const QString copy = Path("prueba/payroll.sqlite");
+    ASSERT_TRUE(QDir().mkpath(Path("prueba")));
+    ASSERT_TRUE(QFile::copy(real, copy));
+    testdb::SqliteExec(copy, "UPDATE NM_NCMOV SET VAL_TRAN = 10");
+    Result test = Run(Journal(copy, Path("prueba/enero.csv")));
+    ASSERT_EQ(test.status, 0) << Show(test);
+    Result run = Run(QStringList(Journal(real, Path("real/enero.csv"))) << "--no-duplicate");
+    EXPECT_EQ(run.status, 0) << Show(run);
+    EXPECT_FALSE(run.err.contains(QStringLiteral("Atención"))) << Show(run);
+    // Now the real database has its run: the next one is refused.
+    Result again = Run(QStringList(Journal(real, Path("real/enero-2.csv"))) << "--no-duplicate");
+    EXPECT_EQ(again.status, 5) << Show(again);
+    Result list = Run({"--history"});
+    ASSERT_EQ(list.status, 0) << Show(list);
+    for (const QString& file : {copy, real})
+        EXPECT_TRUE(list.out.contains(QStringLiteral("(nmirbto-export)  SQLite ") +
+                                      QFileInfo(file).canonicalFilePath() +
+                                      QStringLiteral(" (dispositivo ")))
+            << Show(list);
 }
 
 // The history never stops a run: a damaged file is reported, in Spanish with its cause, and left

@@ -6,9 +6,13 @@
 #include "ModuleSession.h"
 
 #include "rtl/Errors.h"
+#include "support/FileCompare.h"
 #include "support/HostProcess.h"
+#include "support/ItemHook.h"
+#include "support/ModuleHost.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
+#include "vcl/Dialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -457,6 +461,68 @@ TEST_F(HeldModule, TheHostWindowNamesTheProgramAndTheCompanyNow) {
     QApplication::sendEvent(&window, &none);
     EXPECT_TRUE(shown().endsWith("Empresa " + companies->itemText(1))) << shown().toStdString();
     EXPECT_EQ(module.Close(), QString());
+}
+
+// Closing the window during a run (its close button, Alt+F4 and Archivo > Salir all ask the window
+// to close) asks first. No lets the run go on to its files; Sí stops it as its "Detener Proceso"
+// does, keeping the old pair, and the window closes once the run has ended.
+TEST(ClosingDuringARun, AsksThenStopsOrGoesOn) {
+    auto dir = testenv::NewTempDir();
+    const QString db = testdb::SqliteFromSchema(
+        dir->path(), testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
+    auto out = [&dir](const char* name) { return QDir(dir->path()).filePath(name); };
+    struct Row {
+        const char* name;
+        int answer;
+        bool written; // the run's pair replaced the old one
+        bool closed;
+    };
+    const Row rows[] = {
+        {"No: the run goes on", vcl::IDNO, true, false},
+        {"Sí: stopped, then closed", vcl::IDYES, false, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        testenv::ModuleHost host;
+        ASSERT_NE(host.Load(testenv::SqliteSession(db)), nullptr);
+        hosts::SessionOptions session;
+        session.protocol = QStringLiteral("sqlite");
+        session.server = db;
+        hosts::HostWindow window(host.Module(), session);
+        window.Embed(host.MainForm());
+        window.show();
+        QApplication::processEvents();
+        const QByteArray old = "contenido anterior\r\n";
+        testenv::WriteFile(out("enero.csv"), old);
+        testenv::WriteFile(out("ENCABEZADO_enero.csv"), old);
+        host.ChooseReport(0);
+        host.Type("EdtFecInic", "01/01/2024");
+        host.Type("EdtFecFina", "31/01/2024");
+        host.Type("EdtCodProt", "5");
+        host.OpenPreview();
+        // The window's close, as the window manager asks it, while the first line is built.
+        host.Dialogs().QueueMessageAnswer(r.answer);
+        bool stillRunning = false;
+        testenv::AtItem atFirst(1, [&](QWidget&) {
+            window.close();
+            stillRunning = window.isVisible();
+        });
+        host.Accept(out("enero.csv"));
+        QApplication::processEvents();
+        ASSERT_TRUE(atFirst.Done());
+        EXPECT_TRUE(stillRunning) << "the window closed under the run";
+        EXPECT_TRUE(host.Messages().contains(hosts::CloseDuringRunQuestion()))
+            << host.Messages().join('|').toStdString();
+        EXPECT_EQ(testenv::ReadFile(out("enero.csv")) != old, r.written);
+        EXPECT_EQ(testenv::ReadFile(out("ENCABEZADO_enero.csv")) != old, r.written);
+        EXPECT_EQ(window.isVisible(), !r.closed);
+        // Once no run goes, the window closes without a question.
+        const auto asked = host.Messages().size();
+        window.close();
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(host.Messages().size(), asked);
+        host.Unload();
+    }
 }
 
 } // namespace

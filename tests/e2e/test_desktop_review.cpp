@@ -4,10 +4,15 @@
 #include "DesktopReview.h"
 #include "support/FileCompare.h"
 #include "support/ModuleHost.h"
+#include "support/TestDatabase.h"
 #include "support/TestEnv.h"
+
+#include "rtl/FormatSettings.h"
+#include "veltra/FrmFormaProcesos.h"
 
 #include <QAction>
 #include <QDir>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -37,10 +42,18 @@ struct DesktopReviewTest : testing::Test {
 
     QString Path(const QString& name) const { return QDir(dir->path()).filePath(name); }
 
+    QString database; // as the history names it
+    QString file;     // the payroll database
+
     void SetUp() override {
         qputenv("XDG_STATE_HOME", Path("data").toUtf8());
-        host.Load(testenv::SqliteSession(testdb::SqliteFromSchema(
-            dir->path(), testenv::WorkedExampleSql() + QString::fromUtf8(kParafiscales))));
+        file = testdb::SqliteFromSchema(dir->path(), testenv::WorkedExampleSql() +
+                                                         QString::fromUtf8(kParafiscales));
+        hosts::SessionOptions session;
+        session.protocol = QStringLiteral("sqlite");
+        session.server = file;
+        database = hosts::DatabaseOf(session);
+        host.Load(testenv::SqliteSession(file));
         ASSERT_NE(host.MainForm(), nullptr);
         host.ShowMainForm();
         // The menu Archivo of veltra-host's window, with its Salir.
@@ -53,9 +66,10 @@ struct DesktopReviewTest : testing::Test {
             qunsetenv("XDG_STATE_HOME");
     }
 
-    void RunJanuary(const QString& name, const QString& to = QStringLiteral("31/01/2024")) {
+    void RunJanuary(const QString& name, const QString& to = QStringLiteral("31/01/2024"),
+                    const QString& from = QStringLiteral("01/01/2024")) {
         host.ChooseReport(2); // Parafiscales
-        host.Type("EdtFecInic", "01/01/2024");
+        host.Type("EdtFecInic", from);
         host.Type("EdtFecFina", to);
         host.LeaveFocus();
         host.OpenPreview();
@@ -72,7 +86,7 @@ struct DesktopReviewTest : testing::Test {
 };
 
 TEST_F(DesktopReviewTest, ARunIsVerifiedRecordedAndItsRepetitionNamed) {
-    hosts::DesktopReview review(window, *host.MainForm());
+    hosts::DesktopReview review(window, *host.MainForm(), database);
     const QStringList items = [&] {
         QStringList texts;
         for (QAction* a : window.menuBar()->findChild<QMenu*>()->actions())
@@ -128,6 +142,66 @@ TEST_F(DesktopReviewTest, ARunIsVerifiedRecordedAndItsRepetitionNamed) {
     EXPECT_EQ(box->text(), review.Last()->overlap);
     EXPECT_TRUE(box->isVisible());
     box->close();
+}
+
+// On a Colombian desktop: the status panel says, beside the run's own figures with the decimal
+// comma, what the verification of the files found, and the "Verificación" window opens by itself
+// only when there is something in it.
+TEST_F(DesktopReviewTest, ThePanelSaysWhatTheVerificationFound) {
+    testdb::SqliteExec(
+        file,
+        QStringLiteral(
+            "INSERT INTO NM_NCMOV (COD_EMPR, COD_CONT, FEC_PROC, COD_IPRO, COD_CONC, COD_CUEN,"
+            " TIP_CONT, VAL_TRAN, NAT_TRAN, COD_TERC, COD_TREL, CCO_RELA, CAM_RELA) VALUES"
+            " (1, 4, '2024-02-29 00:00:00', 1, 300, '51057001', 'A', 100000.5, 'D', 860007336,"
+            " '860007336', 'CC-101', 'CAJA'),"
+            " (1, 4, '2024-02-29 00:00:00', 1, 300, '23700501', 'A', 100000.5, 'C', 860007336,"
+            " '860007336', NULL, 'CAJA'),"
+            " (1, 4, '2024-03-29 00:00:00', 1, 300, '51057001', 'A', 7, 'D', 860007336,"
+            " '860007336', 'CC-101', 'CAJA'),"
+            " (1, 4, '2024-03-29 00:00:00', 1, 300, '23700501', 'A', NULL, 'C', 860007336,"
+            " '860007336', NULL, 'CAJA');"));
+    rtl::LoadFormatSettings(QLocale(QStringLiteral("es_CO")));
+    hosts::DesktopReview review(window, *host.MainForm(), database);
+    auto* base = qobject_cast<veltra::TFrmFormaProcesos*>(host.MainForm());
+    ASSERT_NE(base, nullptr);
+    struct Row {
+        const char* name;
+        const char* from;
+        const char* to;
+        const char* figures; // the panel's second line
+        bool alert;
+        bool windowOpens;
+    };
+    const Row rows[] = {
+        // The 16-character account is both AccountCode and ContraAccount of its line.
+        {"a file SAP would reject", "1/01/2024", "31/01/2024",
+         "2 líneas · Débito 100000 · Crédito 100000 · cuadra · 2 errores de verificación", true,
+         true},
+        {"a clean file", "1/02/2024", "29/02/2024",
+         "2 líneas · Débito 100000,5 · Crédito 100000,5 · cuadra · Verificación: sin hallazgos",
+         false, false},
+        // A null sum: the panel and the verification both say the totals are not there.
+        {"an empty amount", "1/03/2024", "31/03/2024",
+         "2 líneas · Débito y Crédito: totales no disponibles (una línea no tiene importe) · 1 "
+         "error de verificación",
+         true, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        review.Verification()->close();
+        RunJanuary(QStringLiteral("%1.csv").arg(QLatin1String(r.from).mid(2, 2)),
+                   QString::fromLatin1(r.to), QString::fromLatin1(r.from));
+        ASSERT_TRUE(host.Dialogs().ErrorTexts().isEmpty())
+            << host.Dialogs().ErrorTexts().join('\n').toStdString();
+        ASSERT_TRUE(review.Last().has_value());
+        EXPECT_EQ(base->Resultado().value(1), QString::fromUtf8(r.figures));
+        EXPECT_EQ(base->ResultadoConAlerta(), r.alert);
+        EXPECT_EQ(review.Verification()->isVisible(), r.windowOpens);
+        EXPECT_EQ(review.Last()->verification.totalsKnown,
+                  QLatin1String(r.name) != "an empty amount");
+    }
+    testenv::PinFormatSettings();
 }
 
 } // namespace

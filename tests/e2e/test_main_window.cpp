@@ -362,6 +362,13 @@ TEST_F(MainWindowTest, FailedSaveKeepsTheOldFile) {
     ASSERT_NE(progress, nullptr);
     EXPECT_TRUE(progress->isVisible());
     EXPECT_TRUE(progress->findChild<QWidget*>("BSalir")->isEnabled());
+    // It says that the run did not end well: the cause, counted, and no "PROCESO TERMINADO".
+    auto caption = [progress](const char* name) {
+        return progress->findChild<vcl::TLabel*>(QString::fromLatin1(name))->Caption();
+    };
+    EXPECT_EQ(caption("LMensajeDelProceso"), QStringLiteral("NO SE GUARDÓ EL ARCHIVO"));
+    EXPECT_EQ(caption("LUltimoError"), Errors()[0]);
+    EXPECT_EQ(caption("LNumeroDeErroresProducidos"), QStringLiteral("1"));
 
     // A parent that is a regular file is refused before the run: nothing is written.
     testenv::WriteFile(Out("plano"), "x");

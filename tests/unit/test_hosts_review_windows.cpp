@@ -100,7 +100,9 @@ TEST_F(ReviewWindows, TheHistoryListsTheRunsOrSaysWhyNot) {
     ASSERT_EQ(runs->rowCount(), 2);
     EXPECT_EQ(runs->item(0, 3)->text(), QStringLiteral("Nómina"));
     EXPECT_EQ(runs->item(0, 8)->text(), QStringLiteral("1000.00"));
-    EXPECT_TRUE(runs->item(0, 10)->text().contains(Path("n.csv")));
+    // A run recorded without its database says so.
+    EXPECT_EQ(runs->item(0, 10)->text(), QStringLiteral("base desconocida"));
+    EXPECT_TRUE(runs->item(0, 11)->text().contains(Path("n.csv")));
 
     // A long history: the last 200 runs, said so.
     testdb::SqliteExec(Path("data/historial.sqlite"), R"SQL(
