@@ -88,5 +88,4 @@ std::optional<QByteArray> ReadSettingsFile(const QString& path, qint64 maxBytes)
     return bytes;
 }
 
-
 } // namespace os

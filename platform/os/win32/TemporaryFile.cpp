@@ -17,11 +17,10 @@ std::FILE* UnnamedTemporaryFile() {
         const QString name =
             folder + QStringLiteral("\\nmirbto-%1.tmp")
                          .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-        HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(name.utf16()),
-                               GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN |
-                                   FILE_FLAG_DELETE_ON_CLOSE,
-                               nullptr);
+        HANDLE h = CreateFileW(
+            reinterpret_cast<LPCWSTR>(name.utf16()), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+            nullptr, CREATE_NEW,
+            FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
             if (error == ERROR_FILE_EXISTS)

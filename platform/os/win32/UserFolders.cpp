@@ -18,9 +18,9 @@ QString KnownFolder(REFKNOWNFOLDERID id, const char* variable) {
     if (folder.isEmpty())
         folder = qEnvironmentVariable(variable);
     if (folder.isEmpty() || QDir::isRelativePath(folder))
-        folder = QDir::homePath() + (id == FOLDERID_RoamingAppData
-                                         ? QStringLiteral("/AppData/Roaming")
-                                         : QStringLiteral("/AppData/Local"));
+        folder =
+            QDir::homePath() + (id == FOLDERID_RoamingAppData ? QStringLiteral("/AppData/Roaming")
+                                                              : QStringLiteral("/AppData/Local"));
     return QDir::fromNativeSeparators(folder);
 }
 
