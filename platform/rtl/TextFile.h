@@ -18,6 +18,10 @@ QString FromWindows1252(const QByteArray& bytes);
 // or '?'): a host reads it before and after a run to tell how many a run's files lost.
 long long ReplacedCharacters();
 
+// The text in the files' code page (FilesCodePage): Windows-1252 as ToWindows1252 writes it, or
+// another page through the system's converter; its replacements are counted alike.
+QByteArray ToFilesCodePage(const QString& text);
+
 QByteArray EncodeLines(const QStringList& lines);
 
 // Raises rtl::Exception naming the file when it cannot be written.
