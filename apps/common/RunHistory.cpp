@@ -1,5 +1,7 @@
 #include "RunHistory.h"
 
+#include "os/UserFolders.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -189,10 +191,7 @@ RunRecord RecordOf(const Verification& v) {
 }
 
 QString RunHistory::DefaultPath() {
-    QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::home().filePath(QStringLiteral(".local/share"));
-    return QDir(base).filePath(QStringLiteral("veltra/historial.sqlite"));
+    return QDir(os::LocalDataFolder()).filePath(QStringLiteral("veltra/historial.sqlite"));
 }
 
 RunHistory::RunHistory(QString path) : m_path(std::move(path)) {}

@@ -15,6 +15,7 @@
 #include "RunReview.h"
 
 #include "appserver/Connection.h"
+#include "os/Console.h"
 #include "rtl/Decimal.h"
 #include "rtl/Errors.h"
 #include "rtl/FormatSettings.h"
@@ -23,12 +24,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <variant>
 #include <vector>
 
@@ -209,17 +207,9 @@ void PrepareEnvironment() {
     // item more cheaply than GLib's.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
-    // A scheduled job often runs without a session; Qt then makes this folder itself, but says so
-    // on standard error, where a job's errors go.
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QByteArray runtime = "/tmp/runtime-" + QByteArray::number(uint(getuid()));
-        if (mkdir(runtime.constData(), 0700) == 0 || errno == EEXIST) {
-            struct stat info {};
-            if (lstat(runtime.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-                info.st_uid == getuid() && (info.st_mode & 077) == 0)
-                qputenv("XDG_RUNTIME_DIR", runtime);
-        }
-    }
+    // A scheduled job often runs without a session; Qt then makes its runtime folder itself, but
+    // says so on standard error, where a job's errors go.
+    os::PrepareBatchProcess();
 }
 
 // Loads the library and opens the session; the main form, or the exit status.
@@ -293,7 +283,7 @@ int main(int argc, char** argv) {
     rtl::AmountDecimals() = options.decimals.value_or(options.session.amountDecimals.value_or(2));
 
     hosts::ConsoleDialogs console;
-    hosts::ProgressReporter progress(isatty(STDERR_FILENO) && !options.quiet);
+    hosts::ProgressReporter progress(os::IsTerminal(stderr) && !options.quiet);
     console.BeforePrint = [&progress] { progress.Clear(); };
 
     const std::variant<QWidget*, int> opened = OpenModule(module, options, password);

@@ -2,15 +2,14 @@
 
 #include "db/DateTimeText.h"
 #include "db/SqlText.h"
+#include "os/SocketWait.h"
 #include "rtl/Errors.h"
 
 #include <QRegularExpression>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstring>
 #include <libpq-fe.h>
-#include <poll.h>
 #include <string>
 
 namespace appserver {
@@ -327,12 +326,12 @@ QString PgConnection::ServerError(PGresult* result) const {
     return message;
 }
 
-void PgConnection::WaitSocket(short events) {
+void PgConnection::WaitSocket(unsigned events) {
     const int seconds = m_options.requestTimeout;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     for (;;) {
-        pollfd fd{PQsocket(m_conn), events, 0};
-        if (fd.fd < 0)
+        const int socket = PQsocket(m_conn);
+        if (socket < 0)
             return; // libpq reports the broken connection itself
         int wait = -1;
         if (seconds > 0) {
@@ -341,12 +340,12 @@ void PgConnection::WaitSocket(short events) {
                                   .count();
             wait = left > 0 ? int(left) : 0;
         }
-        const int n = poll(&fd, 1, wait);
-        if (n > 0)
+        const os::SocketWait got = os::WaitSocket(socket, events, wait);
+        if (got == os::SocketWait::Ready)
             return;
-        if (n < 0 && errno == EINTR)
+        if (got == os::SocketWait::Interrupted)
             continue;
-        if (n < 0)
+        if (got == os::SocketWait::Failed)
             return; // libpq meets the same trouble when it reads
         GiveUp();
     }
@@ -359,14 +358,14 @@ void PgConnection::AwaitResult() {
             return; // PQgetResult reports the failure
         if (flushed > 0) {
             // The server reads no more of the request until we read what it sends.
-            WaitSocket(POLLOUT | POLLIN);
+            WaitSocket(os::kSocketWritable | os::kSocketReadable);
             if (!PQconsumeInput(m_conn))
                 return;
             continue;
         }
         if (!PQisBusy(m_conn))
             return;
-        WaitSocket(POLLIN);
+        WaitSocket(os::kSocketReadable);
         if (!PQconsumeInput(m_conn))
             return;
     }

@@ -43,7 +43,7 @@ private:
     void Drain();
     // Sends what libpq holds and waits until a whole result is in, within the request timeout.
     void AwaitResult();
-    void WaitSocket(short events);
+    void WaitSocket(unsigned events);
     [[noreturn]] void GiveUp();
     QString ServerError(PGresult* result) const;
     [[noreturn]] void Fail(PGresult* result, bool inTransaction);

@@ -1,6 +1,7 @@
 #include "appserver/SqliteConnection.h"
 
 #include "db/DateTimeText.h"
+#include "os/PathKind.h"
 #include "rtl/Errors.h"
 #include "rtl/TextFile.h"
 
@@ -9,10 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace appserver {
@@ -246,24 +245,20 @@ SqliteConnection::SqliteConnection(const QString& fileName) : m_fileName(fileNam
             QStringLiteral("No se pudo abrir la base de datos '%1': %2").arg(fileName, why));
     };
     // Only a regular file: a FIFO would block the open until some writer came, and a device
-    // could be read without end. Opened without blocking, so that the check itself cannot hang.
-    struct stat st {};
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT)
+    // could be read without end.
+    const os::PathKind kind = os::KindOfPath(info.absoluteFilePath());
+    if (kind.error) {
+        if (kind.error == ENOENT)
             throw fail(QStringLiteral("el archivo no existe"));
-        if (error == EISDIR)
+        if (kind.error == EISDIR)
             throw fail(QStringLiteral("es una carpeta, no una base de datos"));
-        throw fail(OpenErrorText(error));
+        throw fail(OpenErrorText(kind.error));
     }
-    const bool statted = fstat(fd, &st) == 0;
-    ::close(fd);
-    if (statted && S_ISDIR(st.st_mode))
+    if (S_ISDIR(kind.mode))
         throw fail(QStringLiteral("es una carpeta, no una base de datos"));
-    if (!statted || !S_ISREG(st.st_mode))
+    if (!S_ISREG(kind.mode))
         throw fail(QStringLiteral("no es un archivo normal (%1), no una base de datos")
-                       .arg(rtl::FileKindText(st.st_mode)));
+                       .arg(rtl::FileKindText(kind.mode)));
     // One thread uses a connection: no mutex around every call.
     const int rc = sqlite3_open_v2(path.constData(), &m_db,
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
