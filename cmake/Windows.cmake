@@ -1,0 +1,26 @@
+# The Windows build (the windows-release preset, cross-built with MinGW-w64): the third-party
+# prefix of scripts/windows-deps.sh, the hardening Windows knows, and what the Windows linker
+# needs told that the ELF one does by default.
+
+# libpq as the Linux build's pkg-config target names it, from the third-party prefix: its .pc
+# file holds the prefix it was built in, so it is not read.
+find_path(NMIRBTO_LIBPQ_INCLUDE libpq-fe.h REQUIRED)
+find_library(NMIRBTO_LIBPQ_LIBRARY NAMES pq libpq REQUIRED)
+add_library(PkgConfig::LIBPQ INTERFACE IMPORTED)
+target_include_directories(PkgConfig::LIBPQ INTERFACE ${NMIRBTO_LIBPQ_INCLUDE})
+target_link_libraries(PkgConfig::LIBPQ INTERFACE ${NMIRBTO_LIBPQ_LIBRARY})
+
+# Address space layout randomization (64-bit), no execution of data pages.
+add_link_options(LINKER:--dynamicbase,--nxcompat,--high-entropy-va)
+# Wide-character Windows calls by default, as the platform layer writes them.
+add_compile_definitions(UNICODE _UNICODE NOMINMAX)
+
+# Called after the targets exist.
+function(nmirbto_windows_targets)
+  # libveltra marks nothing for export: the linker exports all of it, as the ELF build's default
+  # visibility does, so the hosts, the module and the tests link against it.
+  target_link_options(veltra PRIVATE LINKER:--export-all-symbols)
+  # The twelve entries are the module's only exports (marked in platform/win/WinDefs.h); no
+  # "lib" prefix on the DLL or its import library.
+  set_target_properties(CNmIRbto PROPERTIES IMPORT_PREFIX "")
+endfunction()
