@@ -554,32 +554,54 @@ void UnlockFolder(const Folder& folder) {
     }
 }
 
-// Ctrl+C, Ctrl+Break and closing the console reach a handler on a thread of their own; while a
-// commit holds termination, the handler waits for it to end and then lets the system end the
-// process, as the Linux build lets the held signal act.
-struct HeldTermination::Saved {
+// Ctrl+C, Ctrl+Break, closing the console, logging off and shutting down reach a handler on a
+// thread of its own, installed when the library is loaded. It ends the process as a signal ends it
+// on Linux: at once, with the system's status for an interrupt (STATUS_CONTROL_C_EXIT), never as a
+// success; while a commit holds termination, once the commit is done. A lines file not yet put in
+// place goes with the process (it is marked for deletion).
+namespace {
+
+struct Stopping {
     static inline std::atomic<int> gHolds{0};
     static HANDLE Released() {
         static const HANDLE event = CreateEventW(nullptr, TRUE, TRUE, nullptr);
         return event;
     }
-    static BOOL WINAPI Wait(DWORD) {
+    static BOOL WINAPI Stop(DWORD event) {
+        switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+        case CTRL_CLOSE_EVENT:
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
+            break;
+        default:
+            return FALSE;
+        }
         if (gHolds.load() > 0)
             WaitForSingleObject(Released(), INFINITE);
-        return FALSE; // the next handler, in the end the system's: the process ends
+        TerminateProcess(GetCurrentProcess(), DWORD(STATUS_CONTROL_C_EXIT));
+        return TRUE;
     }
 };
 
+const bool gStopHandlerInstalled = [] {
+    Stopping::Released();
+    return SetConsoleCtrlHandler(&Stopping::Stop, TRUE) != 0;
+}();
+
+} // namespace
+
+struct HeldTermination::Saved {};
+
 HeldTermination::HeldTermination() : m_saved(std::make_unique<Saved>()) {
-    static const bool installed = SetConsoleCtrlHandler(&Saved::Wait, TRUE);
-    (void)installed;
-    if (Saved::gHolds.fetch_add(1) == 0)
-        ResetEvent(Saved::Released());
+    if (Stopping::gHolds.fetch_add(1) == 0)
+        ResetEvent(Stopping::Released());
 }
 
 HeldTermination::~HeldTermination() {
-    if (Saved::gHolds.fetch_sub(1) == 1)
-        SetEvent(Saved::Released());
+    if (Stopping::gHolds.fetch_sub(1) == 1)
+        SetEvent(Stopping::Released());
 }
 
 } // namespace rtl::savesys
