@@ -192,7 +192,7 @@ QString MissingDatabaseMessage(const QString& path) {
     return QStringLiteral("falta la base de datos: --db ARCHIVO, o --pg-host y --pg-db, o una "
                           "conexión guardada en %1 (veltra-host la pide y la guarda cuando "
                           "empieza sin opciones)")
-        .arg(path);
+        .arg(QDir::toNativeSeparators(path));
 }
 
 } // namespace hosts

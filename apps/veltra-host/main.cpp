@@ -20,6 +20,7 @@
 #include "veltra/FrmFormaProcesos.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -131,8 +132,8 @@ void Start::Fail(const QString& message) const {
 
 std::optional<int> Start::ChooseSession() {
     m_session = m_options.session;
-    const QString saveNote =
-        QStringLiteral("Se guardará en %1 para los próximos inicios.").arg(m_settingsPath);
+    const QString saveNote = QStringLiteral("Se guardará en %1 para los próximos inicios.")
+                                 .arg(QDir::toNativeSeparators(m_settingsPath));
     if (m_session.HasDatabase()) {
         if (m_options.connect)
             m_askFirst.emplace(m_session, saveNote);

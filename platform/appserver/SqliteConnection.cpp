@@ -3,7 +3,7 @@
 #include "db/DateTimeText.h"
 #include "os/PathKind.h"
 #include "rtl/Errors.h"
-#include "rtl/TextFile.h"
+#include "rtl/SystemErrors.h"
 
 #include <QByteArray>
 #include <QFileInfo>
@@ -132,28 +132,6 @@ QString ActionText(int action, const char* a, const char* b) {
     }
 }
 
-// Why the file could not be opened to be looked at, in the person's words.
-QString OpenErrorText(int error) {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("no tiene permiso para leer el archivo");
-    case ENOTDIR:
-        return QStringLiteral("una parte de la ruta no es una carpeta");
-    case ELOOP:
-        return QStringLiteral("la ruta tiene demasiados enlaces simbólicos");
-    case ENAMETOOLONG:
-        return QStringLiteral("la ruta es demasiado larga");
-    case EMFILE:
-    case ENFILE:
-        return QStringLiteral("hay demasiados archivos abiertos");
-    case EIO:
-        return QStringLiteral("no se pudo leer el archivo (error de entrada y salida)");
-    default:
-        return QStringLiteral("no se puede abrir el archivo (error %1 del sistema)").arg(error);
-    }
-}
-
 // The engine's reasons for refusing a statement, as a person reads them; the names it gives stay.
 QString StatementTrouble(const QString& engine) {
     struct Known {
@@ -252,7 +230,7 @@ SqliteConnection::SqliteConnection(const QString& fileName) : m_fileName(fileNam
             throw fail(QStringLiteral("el archivo no existe"));
         if (kind.error == EISDIR)
             throw fail(QStringLiteral("es una carpeta, no una base de datos"));
-        throw fail(OpenErrorText(kind.error));
+        throw fail(rtl::SystemErrorClause(kind.error));
     }
     if (S_ISDIR(kind.mode))
         throw fail(QStringLiteral("es una carpeta, no una base de datos"));

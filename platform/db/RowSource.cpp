@@ -2,7 +2,7 @@
 
 #include "os/TemporaryFile.h"
 #include "rtl/Errors.h"
-#include "rtl/TextFile.h"
+#include "rtl/SystemErrors.h"
 
 #include <cerrno>
 #include <cstring>

@@ -5,11 +5,11 @@
 namespace os {
 
 // The user's settings, which follow the user from machine to machine where the system does so:
-// $XDG_CONFIG_HOME (~/.config) on Linux, %APPDATA% on Windows.
+// $XDG_CONFIG_HOME (~/.config) on Linux, %APPDATA% (else the shell's Roaming folder) on Windows.
 QString SettingsFolder();
 
 // The user's data that stays on this machine (the run history): $XDG_DATA_HOME (~/.local/share)
-// on Linux, %LOCALAPPDATA% on Windows.
+// on Linux, %LOCALAPPDATA% (else the shell's Local folder) on Windows.
 QString LocalDataFolder();
 
 } // namespace os

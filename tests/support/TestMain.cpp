@@ -12,8 +12,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dataHome;
-    if (dataHome.isValid())
+    if (dataHome.isValid()) {
         qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+        qputenv("LOCALAPPDATA", QFile::encodeName(dataHome.path())); // its name on Windows
+    }
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     testenv::PinFormatSettings();

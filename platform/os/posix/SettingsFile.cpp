@@ -1,7 +1,7 @@
 #include "os/SettingsFile.h"
 
 #include "rtl/Errors.h"
-#include "rtl/TextFile.h"
+#include "rtl/SystemErrors.h"
 
 #include <QFile>
 #include <cerrno>

@@ -13,7 +13,7 @@ namespace os {
 namespace {
 
 rtl::Exception Bad(const QString& path, const QString& what) {
-    return rtl::Exception(QStringLiteral("%1: %2").arg(path, what));
+    return rtl::Exception(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), what));
 }
 
 struct HandleCloser {

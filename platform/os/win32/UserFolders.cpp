@@ -8,30 +8,30 @@ namespace os {
 
 namespace {
 
-// The known folder as the shell has it (the person may have moved it), else the environment's.
-QString KnownFolder(REFKNOWNFOLDERID id, const char* variable) {
-    PWSTR path = nullptr;
-    QString folder;
-    if (SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path) == S_OK && path)
-        folder = QString::fromWCharArray(path);
-    CoTaskMemFree(path);
-    if (folder.isEmpty())
-        folder = qEnvironmentVariable(variable);
+// The folder that the environment names, as the Linux build honours XDG_CONFIG_HOME and
+// XDG_DATA_HOME; else the known folder as the shell has it (the person may have moved it).
+QString KnownFolder(REFKNOWNFOLDERID id, const char* variable, const char* underHome) {
+    QString folder = qEnvironmentVariable(variable);
+    if (folder.isEmpty() || QDir::isRelativePath(folder)) {
+        folder.clear();
+        PWSTR path = nullptr;
+        if (SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path) == S_OK && path)
+            folder = QString::fromWCharArray(path);
+        CoTaskMemFree(path);
+    }
     if (folder.isEmpty() || QDir::isRelativePath(folder))
-        folder =
-            QDir::homePath() + (id == FOLDERID_RoamingAppData ? QStringLiteral("/AppData/Roaming")
-                                                              : QStringLiteral("/AppData/Local"));
+        folder = QDir::home().filePath(QString::fromLatin1(underHome));
     return QDir::fromNativeSeparators(folder);
 }
 
 } // namespace
 
 QString SettingsFolder() {
-    return KnownFolder(FOLDERID_RoamingAppData, "APPDATA");
+    return KnownFolder(FOLDERID_RoamingAppData, "APPDATA", "AppData/Roaming");
 }
 
 QString LocalDataFolder() {
-    return KnownFolder(FOLDERID_LocalAppData, "LOCALAPPDATA");
+    return KnownFolder(FOLDERID_LocalAppData, "LOCALAPPDATA", "AppData/Local");
 }
 
 } // namespace os
