@@ -15,6 +15,10 @@ add_link_options(LINKER:--dynamicbase,--nxcompat,--high-entropy-va)
 # Wide-character Windows calls by default, as the platform layer writes them.
 add_compile_definitions(UNICODE _UNICODE NOMINMAX)
 
+# The tests run under Wine, with the build's own DLLs (libveltra, the module) on their path.
+set(NMIRBTO_WINE ${PROJECT_SOURCE_DIR}/scripts/windows-wine.sh)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${NMIRBTO_WINE} --path ${PROJECT_BINARY_DIR}/bin)
+
 # Called after the targets exist.
 function(nmirbto_windows_targets)
   # libveltra marks nothing for export: the linker exports all of it, as the ELF build's default

@@ -9,6 +9,7 @@
 #   bash scripts/windows-deps.sh --prefix   print the prefix only (built or not)
 #   bash scripts/windows-deps.sh --check    exit 0 when the prefix is complete
 set -euo pipefail
+shopt -s inherit_errexit
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 TOOLCHAIN="$ROOT/cmake/mingw-w64-x86_64.cmake"
 CACHE_ROOT=${NMIRBTO_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/nmirbto/windows}
@@ -48,11 +49,16 @@ KEY=$(printf '%s' "$KEY_TEXT" | sha256sum | cut -c1-16)
 PREFIX="$CACHE_ROOT/$KEY"
 BUILD="$CACHE_ROOT/build-$KEY"
 
+PARTS=(runtime translations openssl libpq sqlite gtest qt)
+complete() {
+  local part
+  for part in "${PARTS[@]}"; do [ -f "$PREFIX/.stamp-$part" ] || return 1; done
+}
 case "${1:-}" in
   --prefix) echo "$PREFIX"; exit 0 ;;
-  --check) [ -f "$PREFIX/.complete" ]; exit ;;
+  --check) complete; exit ;;
 esac
-if [ -f "$PREFIX/.complete" ]; then echo "$PREFIX"; exit 0; fi
+if [ $# -eq 0 ] && complete; then echo "$PREFIX"; exit 0; fi
 
 log() { echo "windows-deps: $*" >&2; }
 mkdir -p "$SRC" "$PREFIX" "$BUILD"
@@ -64,8 +70,11 @@ fetch() { # package version
   local pkg=$1 ver=$2
   ls "$SRC/${pkg}_${ver#*:}.dsc" >/dev/null 2>&1 && return 0
   local mirror
-  mirror=$(grep -rhoE '^(URIs:|deb) +https?://[^ ]+' /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null |
-    awk '{print $2}' | grep -v security | head -1)
+  # The Debian archive that apt already uses (its main suite, not the security one).
+  mirror=$( (cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
+    /etc/apt/sources.list.d/*.sources 2>/dev/null || true) |
+    grep -oE '^(URIs:|deb) +https?://[^ ]+' | awk '{print $2}' | grep -E '/debian/?$' | head -1)
+  [ -n "$mirror" ] || { log "no Debian archive in apt's sources"; return 1; }
   mkdir -p "$SRC/lists/partial"
   echo "deb-src $mirror bookworm main" >"$SRC/sources.list"
   local apt=(-o "Dir::Etc::SourceList=$SRC/sources.list" -o Dir::Etc::SourceParts=/nonexistent
@@ -168,12 +177,21 @@ build_runtime() {
   stamp runtime
 }
 
+build_translations() {
+  done_stamp translations && return 0
+  # Qt's own texts in Spanish: the .qm files do not depend on the platform, so they are Debian's
+  # (qt6-translations-l10n), where the cross-built Qt looks for them.
+  mkdir -p "$PREFIX/translations"
+  install -m644 /usr/share/qt6/translations/qtbase_es.qm /usr/share/qt6/translations/qt_es.qm \
+    "$PREFIX/translations/"
+  stamp translations
+}
+
 started=$(date +%s)
 only=("$@")
-[ ${#only[@]} -gt 0 ] || only=(runtime openssl libpq sqlite gtest qt)
+[ ${#only[@]} -gt 0 ] || only=("${PARTS[@]}")
 for part in "${only[@]}"; do "build_$part"; done
 if [ $# -eq 0 ]; then
-  touch "$PREFIX/.complete"
   rm -rf "$BUILD"
   log "done in $(($(date +%s) - started)) s: $PREFIX"
 fi

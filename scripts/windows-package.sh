@@ -14,7 +14,10 @@ name=cnmirbto-$version
 work="$build/package"
 rm -rf "$work" && mkdir -p "$work"
 stage="$work/$name"
-cmake --install "$build" --prefix "$stage" --strip >/dev/null
+cmake --install "$build" --prefix "$stage" >/dev/null
+# Shipped without symbols: the programs and the third-party DLLs alike.
+find "$stage" -type f \( -name '*.exe' -o -name '*.dll' -o -name '*.odvl' \) -print0 |
+  xargs -0 x86_64-w64-mingw32-strip --strip-unneeded
 
 # One File line per file, one Delete line per file and one RMDir per folder, deepest first, so
 # that the uninstaller takes away exactly what the installer put there.
