@@ -1,6 +1,7 @@
 #include "os/Console.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <io.h>
 #include <windows.h>
 
@@ -80,8 +81,12 @@ QString ReadHiddenLine(int fd, const QString& prompt) {
 }
 
 void PrepareBatchProcess() {
-    // The host writes UTF-8, as on Linux; Qt on Windows keeps no runtime folder.
-    SetConsoleOutputCP(CP_UTF8);
+    // The host writes UTF-8, as on Linux; Qt on Windows keeps no runtime folder. The console's
+    // code page belongs to the console, which outlives the program: it gets its own back.
+    static const UINT before = GetConsoleOutputCP();
+    if (before == 0 || before == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8))
+        return;
+    std::atexit([] { SetConsoleOutputCP(before); });
 }
 
 } // namespace os
