@@ -77,6 +77,8 @@ struct BatchVerification : testing::Test {
         env.insert("LC_ALL", "C.UTF-8");
         env.insert("XDG_CONFIG_HOME", Path("config"));
         env.insert("XDG_DATA_HOME", Path("data"));
+        env.insert("APPDATA", Path("config")); // the same folders by their Windows names
+        env.insert("LOCALAPPDATA", Path("data"));
         env.remove("VELTRA_PG_PASSWORD");
         QProcess p;
         p.setProcessEnvironment(env);
