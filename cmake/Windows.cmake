@@ -19,11 +19,8 @@ add_compile_definitions(UNICODE _UNICODE NOMINMAX)
 set(NMIRBTO_WINE ${PROJECT_SOURCE_DIR}/scripts/windows-wine.sh)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${NMIRBTO_WINE} --path ${PROJECT_BINARY_DIR}/bin)
 
-# Called after the targets exist.
+# Called after the targets exist. (libveltra exports all of itself: platform/CMakeLists.txt.)
 function(nmirbto_windows_targets)
-  # libveltra marks nothing for export: the linker exports all of it, as the ELF build's default
-  # visibility does, so the hosts, the module and the tests link against it.
-  target_link_options(veltra PRIVATE LINKER:--export-all-symbols)
   # The twelve entries are the module's only exports (marked in platform/win/WinDefs.h); no
   # "lib" prefix on the DLL or its import library.
   set_target_properties(CNmIRbto PROPERTIES IMPORT_PREFIX "")
