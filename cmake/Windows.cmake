@@ -19,8 +19,12 @@ add_compile_definitions(UNICODE _UNICODE NOMINMAX)
 set(NMIRBTO_WINE ${PROJECT_SOURCE_DIR}/scripts/windows-wine.sh)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${NMIRBTO_WINE} --path ${PROJECT_BINARY_DIR}/bin)
 
-# Called after the targets exist. (libveltra exports all of itself: platform/CMakeLists.txt.)
+# Called after the targets exist.
 function(nmirbto_windows_targets)
+  # libveltra exports all of itself, as the ELF build's default visibility does. GNU ld does that
+  # unasked only while no object marks a symbol for export, and CMake's WINDOWS_EXPORT_ALL_SYMBOLS
+  # is for Microsoft's tools alone: the linker is told.
+  target_link_options(veltra PRIVATE LINKER:--export-all-symbols)
   # The twelve entries are the module's only exports (marked in platform/win/WinDefs.h); no
   # "lib" prefix on the DLL or its import library.
   set_target_properties(CNmIRbto PROPERTIES IMPORT_PREFIX "")
