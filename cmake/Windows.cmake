@@ -21,8 +21,9 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${NMIRBTO_WINE} --path ${PROJECT_BINARY_DIR}/b
 
 # Called after the targets exist.
 function(nmirbto_windows_targets)
-  # libveltra marks nothing for export: the linker exports all of it, as the ELF build's default
-  # visibility does, so the hosts, the module and the tests link against it.
+  # libveltra exports all of itself, as the ELF build's default visibility does. GNU ld does that
+  # unasked only while no object marks a symbol for export, and CMake's WINDOWS_EXPORT_ALL_SYMBOLS
+  # is for Microsoft's tools alone: the linker is told.
   target_link_options(veltra PRIVATE LINKER:--export-all-symbols)
   # The twelve entries are the module's only exports (marked in platform/win/WinDefs.h); no
   # "lib" prefix on the DLL or its import library.

@@ -5,7 +5,8 @@
 # throw-away PostgreSQL server that Wine reaches over 127.0.0.1. Leaves
 #   build-windows/cnmirbto-<version>-setup.exe
 #   build-windows/cnmirbto-<version>-windows.zip
-# Arguments go to ctest (e.g. -R exports).
+# Arguments go to ctest (e.g. -R exports). The reference test holds the Windows build's files
+# against the Linux build's (build/, which this brings up to date first).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -20,6 +21,8 @@ cmake --build --preset windows-release -j "$(nproc)"
 step "built"
 bash scripts/windows-package.sh build-windows build-windows >/dev/null
 step "packaged: build-windows/cnmirbto-*-setup.exe, build-windows/cnmirbto-*-windows.zip"
+bash scripts/build.sh >/dev/null
+step "Linux build up to date"
 
 pgdir=$(mktemp -d /tmp/nmirbto-pg.XXXXXX)
 export WINEPREFIX="$root/build-windows/wine"
@@ -44,6 +47,8 @@ printf '127.0.0.1:%s:*:postgres:%s\n' "$VELTRA_TEST_PG_PORT" "$admin_password" >
 chmod 600 "$pgdir/pgpass.conf"
 pgpass=${pgdir//\//\\}
 export VELTRA_TEST_PG_HOST=127.0.0.1 PGPASSFILE="Z:$pgpass\\pgpass.conf"
+# The tests' Wine prefix and its server, made once before the tests list themselves.
+scripts/windows-wine.sh cmd /c exit >/dev/null
 cd build-windows
 ctest --output-on-failure -j "$(nproc)" "$@"
 step "Wine suite passed"

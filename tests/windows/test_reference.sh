@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows batch host against the Linux one: over the same demo database, with the regional
-# settings of a Colombian desktop, every report type writes, under Wine, the same header and lines
-# files byte for byte as the Linux build writes, and ends with the same exit status.
+# settings of a Colombian desktop, every report type writes, under Wine, the same files byte for
+# byte as the Linux build writes (the header and lines pair, or the partner file), and ends with
+# the same exit status.
 # Usage: test_reference.sh LINUX_BIN_DIR WINDOWS_BIN_DIR WINE_WRAPPER
 set -euo pipefail
 linux=$(cd "$1" && pwd)
@@ -16,33 +17,35 @@ for f in "$linux/nmirbto-export" "$linux/nmirbto-demo-db" "$windows/nmirbto-expo
 done
 
 mkdir -m 700 "$work/run"
-export LC_ALL=es_CO.UTF-8
+# Both read the regional settings from LC_ALL: Qt on Linux, Wine for the Windows user's locale.
 linux_run() {
   env -u DISPLAY -u WAYLAND_DISPLAY -u VELTRA_PG_PASSWORD XDG_CONFIG_HOME="$work/config" \
-    XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen "$@"
+    XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen \
+    LC_ALL=es_CO.UTF-8 "$@"
 }
+windows_run() { LC_ALL=es_CO.UTF-8 "$wine" "$@"; }
 linux_run "$linux/nmirbto-demo-db" --sqlite "$work/demo.sqlite" --employees 30 --months 2 \
   --seed 11 --quiet
 
-# name | options
+# name | options | files written
 cases=(
-  "nomina|--prototype 1"
-  "terceros|--prototype 1"
-  "parafiscales|"
-  "seguridad-social|"
-  "provisiones|"
-  "registro-terceros|"
+  "nomina|--prototype 1|2"
+  "terceros|--prototype 1|2"
+  "parafiscales||2"
+  "seguridad-social||2"
+  "provisiones||2"
+  "registro-terceros||1"
 )
 for c in "${cases[@]}"; do
-  report=${c%%|*}
-  read -r -a extra <<<"${c#*|}"
+  IFS='|' read -r report options count <<<"$c"
+  read -r -a extra <<<"$options"
   mkdir -p "$work/linux/$report" "$work/windows/$report"
   set +e
   linux_run "$linux/nmirbto-export" --db "$work/demo.sqlite" --company 1 --report "$report" \
     "${extra[@]}" --from 2024-12-01 --to 2024-12-31 --out "$work/linux/$report/$report.csv" \
     >"$work/linux/$report.out" 2>&1
   linux_status=$?
-  "$wine" "$windows/nmirbto-export.exe" --db "$(winpath "$work/demo.sqlite")" --company 1 \
+  windows_run "$windows/nmirbto-export.exe" --db "$(winpath "$work/demo.sqlite")" --company 1 \
     --report "$report" "${extra[@]}" --from 2024-12-01 --to 2024-12-31 \
     --out "$(winpath "$work/windows/$report/$report.csv")" >"$work/windows/$report.out" 2>&1
   windows_status=$?
@@ -51,7 +54,7 @@ for c in "${cases[@]}"; do
     fail "$report: Linux terminó con $linux_status, Windows con $windows_status: $(cat "$work/windows/$report.out")"
   [ "$linux_status" -le 4 ] || fail "$report: terminó con $linux_status: $(cat "$work/linux/$report.out")"
   files=$(cd "$work/linux/$report" && ls)
-  [ "$(echo "$files" | wc -l)" = 2 ] || fail "$report: Linux no escribió el par: $files"
+  [ "$(echo "$files" | wc -l)" = "$count" ] || fail "$report: Linux no escribió sus $count archivos: $files"
   [ "$files" = "$(cd "$work/windows/$report" && ls)" ] ||
     fail "$report: Windows escribió $(cd "$work/windows/$report" && ls | tr '\n' ' ')en vez de $files"
   for f in $files; do
