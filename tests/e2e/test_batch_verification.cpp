@@ -266,8 +266,8 @@ TEST_F(BatchVerification, ADamagedHistoryIsReportedAndTheRunGoesOn) {
             EXPECT_EQ(result.status, 0) << Show(result);
             EXPECT_TRUE(result.out.contains(QStringLiteral("· cuadra"))) << Show(result);
             EXPECT_TRUE(result.err.contains(QStringLiteral("el historial de corridas ") +
-                                            HistoryFile() + QStringLiteral(" no se pudo usar: ") +
-                                            c.cause))
+                                            QDir::toNativeSeparators(HistoryFile()) +
+                                            QStringLiteral(" no se pudo usar: ") + c.cause))
                 << Show(result);
             EXPECT_FALSE(result.err.contains(
                 QRegularExpression(QStringLiteral("database|malformed|unable|disk I/O|locked"))))

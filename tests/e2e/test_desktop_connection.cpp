@@ -285,7 +285,7 @@ TEST_F(Connection, TheNextStartsUseIt) {
         const Result none = Run(program, args);
         EXPECT_EQ(none.status, 2) << Show(none);
         EXPECT_TRUE(none.err.contains("falta la base de datos")) << Show(none);
-        EXPECT_TRUE(none.err.contains(settings)) << Show(none);
+        EXPECT_TRUE(none.err.contains(QDir::toNativeSeparators(settings))) << Show(none);
     }
 
     ASSERT_TRUE(Ask([&](hosts::TFrmConexion& f) {
