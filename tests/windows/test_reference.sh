@@ -23,7 +23,12 @@ linux_run() {
     XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen \
     LC_ALL=es_CO.UTF-8 "$@"
 }
-windows_run() { LC_ALL=es_CO.UTF-8 "$wine" "$@"; }
+# Each side with user folders of its own (connection, history), away from the other tests'.
+mkdir -p "$work/appdata" "$work/localappdata"
+windows_run() {
+  APPDATA=$(winpath "$work/appdata") LOCALAPPDATA=$(winpath "$work/localappdata") \
+    LC_ALL=es_CO.UTF-8 "$wine" "$@"
+}
 linux_run "$linux/nmirbto-demo-db" --sqlite "$work/demo.sqlite" --employees 30 --months 2 \
   --seed 11 --quiet
 
