@@ -259,6 +259,7 @@ int RunInHostWindow(hosts::ModuleSession& module, QWidget& form, hosts::ConsoleD
 } // namespace
 
 int main(int argc, char** argv) {
+    os::PrepareConsoleOutput();
     hosts::ExportOptions options;
     if (std::optional<int> answered = ReadCommandLine(argc, argv, options))
         return *answered;

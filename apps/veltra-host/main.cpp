@@ -12,6 +12,7 @@
 #include "Password.h"
 
 #include "appserver/Connection.h"
+#include "os/Console.h"
 #include "rtl/Decimal.h"
 #include "rtl/Errors.h"
 #include "rtl/FormatSettings.h"
@@ -289,6 +290,7 @@ std::optional<int> ReadCommandLine(int argc, char** argv, hosts::DesktopOptions&
 } // namespace
 
 int main(int argc, char** argv) {
+    os::PrepareConsoleOutput();
     hosts::DesktopOptions options;
     if (std::optional<int> answered = ReadCommandLine(argc, argv, options))
         return *answered;

@@ -16,9 +16,14 @@ int TerminalColumns(std::FILE* stream);
 // the result. prompt goes to standard error once the echo is off.
 QString ReadHiddenLine(int fd, const QString& prompt);
 
-// What a program that writes UTF-8 to a terminal, often without a desktop session, needs before Qt
-// starts: on Linux a private runtime folder (XDG_RUNTIME_DIR), which Qt would otherwise make
-// itself and complain about on standard error; on Windows a console that shows UTF-8.
+// What a program often run without a desktop session needs before Qt starts: on Linux a private
+// runtime folder (XDG_RUNTIME_DIR), which Qt would otherwise make itself and complain about on
+// standard error. Windows keeps no such folder.
 void PrepareBatchProcess();
+
+// Standard output and error as the Linux build writes them, UTF-8 with lines ended by LF, before
+// anything is written: on Windows the console shows UTF-8 (until the program ends) and the C
+// library adds no CR.
+void PrepareConsoleOutput();
 
 } // namespace os

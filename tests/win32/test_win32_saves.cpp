@@ -149,3 +149,29 @@ TEST(WindowsSaves, ANewPairIsShownAndALinesFileNeverSavedLeavesNothing) {
     EXPECT_EQ(FolderEntries(dir->path()),
               (QStringList{QStringLiteral("h.csv"), QStringLiteral("l.csv")}));
 }
+
+// Windows names one file in many ways (letters in either case, either separator): the session's
+// database is refused by its identity, its volume serial and file index, whatever the spelling.
+TEST(WindowsSaves, TheSessionsDatabaseIsRefusedWhateverTheSpelling) {
+    const auto dir = testenv::NewTempDir();
+    const QString db = dir->filePath(QStringLiteral("payroll.sqlite"));
+    Write(db, "SQLite format 3");
+    rtl::ProtectFromSaves(db, true);
+    const QString spellings[] = {
+        dir->filePath(QStringLiteral("PAYROLL.SQLITE")),
+        QDir::toNativeSeparators(db),
+        dir->filePath(QStringLiteral("Payroll.Sqlite")),
+    };
+    for (const QString& name : spellings) {
+        SCOPED_TRACE(name.toStdString());
+        try {
+            rtl::SaveFilesTogether({{name, {QStringLiteral("x")}}});
+            ADD_FAILURE() << "the session's database was replaced";
+        } catch (const rtl::Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("Es la base de datos de la sesión")))
+                << e.Message().toStdString();
+        }
+        EXPECT_EQ(Bytes(db), QByteArray("SQLite format 3"));
+    }
+    EXPECT_EQ(FolderEntries(dir->path()), QStringList{QStringLiteral("payroll.sqlite")});
+}

@@ -81,4 +81,8 @@ void PrepareBatchProcess() {
     }
 }
 
+void PrepareConsoleOutput() {
+    // A terminal takes UTF-8 and LF as they are.
+}
+
 } // namespace os

@@ -1,6 +1,8 @@
 #include "os/Console.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -80,8 +82,19 @@ QString ReadHiddenLine(int fd, const QString& prompt) {
 }
 
 void PrepareBatchProcess() {
-    // The host writes UTF-8, as on Linux; Qt on Windows keeps no runtime folder.
-    SetConsoleOutputCP(CP_UTF8);
+    // Qt on Windows keeps no runtime folder.
+}
+
+void PrepareConsoleOutput() {
+    // The same bytes as on Linux, whether the console shows them or a file or pipe takes them.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    // The console's code page belongs to the console, which outlives the program: it gets its
+    // own back.
+    static const UINT before = GetConsoleOutputCP();
+    if (before == 0 || before == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8))
+        return;
+    std::atexit([] { SetConsoleOutputCP(before); });
 }
 
 } // namespace os
