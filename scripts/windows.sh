@@ -49,6 +49,14 @@ pgpass=${pgdir//\//\\}
 export VELTRA_TEST_PG_HOST=127.0.0.1 PGPASSFILE="Z:$pgpass\\pgpass.conf"
 # The tests' Wine prefix and its server, made once before the tests list themselves.
 scripts/windows-wine.sh cmd /c exit >/dev/null
+# Not run under Wine yet, each for a reason of the Windows side that is still open:
+#   WindowTextFits (both scales): Qt's offscreen platform on Windows has a font database of its
+#     own (FreeType over a font folder), in which the narrow dialog font is not found;
+#   DesktopHost screen and screenshot cases: the offscreen screen's size and a save message's
+#     cause differ from the Linux platform's;
+#   Connection.TheDialogWritesTheConnectionWithoutThePassword: it checks the file's POSIX mode,
+#     where Windows has an access list (tests/win32 checks that).
+not_yet='WindowTextFits\.|DesktopHost\.(TheScreenshotReplacesNoFileOfTheSession|AHighDpiScreenScalesTheFixedLayout|AScreenSmallerThanTheWindowScrollsIt)$|Connection\.TheDialogWritesTheConnectionWithoutThePassword$'
 cd build-windows
-ctest --output-on-failure -j "$(nproc)" "$@"
+ctest --output-on-failure -j "$(nproc)" -E "$not_yet" "$@"
 step "Wine suite passed"

@@ -9,7 +9,7 @@ linux=$(cd "$1" && pwd)
 windows=$(cd "$2" && pwd)
 wine=$3
 work=$(mktemp -d /tmp/nmirbto-reference.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+trap 'WINEPREFIX="$work/wine" /usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 fail() { echo "test_reference: $*" >&2; exit 1; }
 winpath() { local p=$1; printf 'Z:%s' "${p//\//\\}"; }
 for f in "$linux/nmirbto-export" "$linux/nmirbto-demo-db" "$windows/nmirbto-export.exe"; do
@@ -23,7 +23,10 @@ linux_run() {
     XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen \
     LC_ALL=es_CO.UTF-8 "$@"
 }
-windows_run() { LC_ALL=es_CO.UTF-8 "$wine" "$@"; }
+# Each side with user folders of its own (connection, history), away from the other tests':
+# the Windows side in a Wine prefix of its own, since Wine sets %APPDATA% and %LOCALAPPDATA%
+# from its prefix whatever the environment says.
+windows_run() { WINEPREFIX="$work/wine" LC_ALL=es_CO.UTF-8 "$wine" "$@"; }
 linux_run "$linux/nmirbto-demo-db" --sqlite "$work/demo.sqlite" --employees 30 --months 2 \
   --seed 11 --quiet
 
