@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs. Idempotent: says nothing when all is there.
+#   scripts/setup.sh             what the Linux build and its tests need
+#   scripts/setup.sh --windows   and what the Windows build needs: the MinGW-w64 cross compilers,
+#                                Wine, NSIS, and the tools that unpack and prepare the source
+#                                packages of the third-party part (scripts/windows-deps.sh)
 set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
@@ -13,6 +17,12 @@ PACKAGES=(
   fonts-liberation qt6-translations-l10n
   locales
 )
+if [ "${1:-}" = --windows ]; then
+  PACKAGES+=(
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    mingw-w64-x86-64-dev wine64 nsis dpkg-dev tcl perl make util-linux
+  )
+fi
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -8,17 +8,13 @@
 #include "rtl/TextFile.h"
 
 #include "appserver/Connection.h"
+#include "os/SettingsFile.h"
+#include "os/UserFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
-#include <cerrno>
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace hosts {
 
@@ -48,85 +44,14 @@ bool IsPasswordKey(const QString& key) {
            k == QStringLiteral("password");
 }
 
-QString UserName(uid_t uid) {
-    if (const passwd* pw = getpwuid(uid))
-        return QString::fromLocal8Bit(pw->pw_name);
-    return QString::number(uid);
-}
-
-// The file's bytes, or nothing when it does not exist. Opened without blocking (a FIFO would wait
-// for a writer, a device be read without end), and obeyed only when nobody but the user (or
-// root) can have written it, as ssh treats its configuration: the file says which server gets
-// the password.
-std::optional<QByteArray> ReadSettingsBytes(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT)
-            return std::nullopt;
-        if (error == EACCES || error == EPERM)
-            throw Bad(path, QStringLiteral("no tiene permiso para leerlo"));
-        if (error == ENOTDIR)
-            throw Bad(path, QStringLiteral("una parte de la ruta no es una carpeta"));
-        throw Bad(path, QStringLiteral("no se puede abrir (error %1 del sistema)").arg(error));
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (fstat(fd, &st) != 0)
-        throw Bad(path,
-                  QStringLiteral("no se puede leer su estado (error %1 del sistema)").arg(errno));
-    if (!S_ISREG(st.st_mode))
-        throw Bad(path, QStringLiteral("es %1, no un archivo de texto con la conexión; bórrelo y "
-                                       "guarde la conexión de nuevo")
-                            .arg(rtl::FileKindText(st.st_mode)));
-    if (st.st_uid != getuid() && st.st_uid != 0)
-        throw Bad(path,
-                  QStringLiteral("pertenece al usuario %1, no a usted (%2), y podría llevar su "
-                                 "contraseña a otro servidor; si es suyo, póngalo a su nombre "
-                                 "(como root: chown %2 %3) o bórrelo y guarde la conexión de "
-                                 "nuevo")
-                      .arg(UserName(st.st_uid), UserName(getuid()), path));
-    if (st.st_mode & (S_IWGRP | S_IWOTH))
-        throw Bad(path,
-                  QStringLiteral("otros usuarios pueden modificarlo (permisos %1) y llevar "
-                                 "su contraseña a otro servidor; quíteles la escritura: "
-                                 "chmod 600 %2")
-                      .arg(QString::number(st.st_mode & 07777, 8).rightJustified(4, u'0'), path));
-    const QString tooLarge =
-        QStringLiteral("pasa de %1 KiB: no es una conexión guardada").arg(kMaxSettingsBytes / 1024);
-    if (st.st_size > kMaxSettingsBytes)
-        throw Bad(path, tooLarge);
-    QByteArray bytes;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw Bad(path, QStringLiteral("no se pudo leer (error %1 del sistema)").arg(errno));
-        if (n == 0)
-            break;
-        bytes.append(buffer, n);
-        // The file may grow while it is read.
-        if (bytes.size() > kMaxSettingsBytes)
-            throw Bad(path, tooLarge);
-    }
-    return bytes;
-}
-
 } // namespace
 
 QString ConnectionSettingsPath() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(QStringLiteral("veltra/conexion.ini"));
+    return QDir(os::SettingsFolder()).filePath(QStringLiteral("veltra/conexion.ini"));
 }
 
 std::optional<SessionOptions> ReadConnectionSettings(const QString& path) {
-    const std::optional<QByteArray> bytes = ReadSettingsBytes(path);
+    const std::optional<QByteArray> bytes = os::ReadSettingsFile(path, kMaxSettingsBytes);
     if (!bytes)
         return std::nullopt;
     QHash<QString, QString> values;
@@ -267,7 +192,7 @@ QString MissingDatabaseMessage(const QString& path) {
     return QStringLiteral("falta la base de datos: --db ARCHIVO, o --pg-host y --pg-db, o una "
                           "conexión guardada en %1 (veltra-host la pide y la guarda cuando "
                           "empieza sin opciones)")
-        .arg(path);
+        .arg(QDir::toNativeSeparators(path));
 }
 
 } // namespace hosts

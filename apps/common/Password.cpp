@@ -1,64 +1,18 @@
 #include "Password.h"
 
+#include "os/Console.h"
+
 #include <QByteArray>
-#include <QFile>
-#include <csignal>
+#include <QFileInfo>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace hosts {
 
-namespace {
-
-// What an interrupt at the prompt must put back before the process ends.
-int g_promptFd = -1;
-termios g_promptSaved{};
-
-void RestoreAndRaise(int sig) {
-    if (g_promptFd >= 0)
-        tcsetattr(g_promptFd, TCSANOW, &g_promptSaved);
-    signal(sig, SIG_DFL);
-    raise(sig);
-}
-
-} // namespace
-
 QString ReadHiddenLine(int fd, const QString& prompt) {
-    termios saved{};
-    const bool terminal = tcgetattr(fd, &saved) == 0;
-    using Handler = void (*)(int);
-    Handler oldInt = SIG_DFL, oldTerm = SIG_DFL;
-    if (terminal) {
-        g_promptSaved = saved;
-        g_promptFd = fd;
-        oldInt = signal(SIGINT, RestoreAndRaise);
-        oldTerm = signal(SIGTERM, RestoreAndRaise);
-        termios quiet = saved;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        quiet.c_lflag |= ECHONL;
-        tcsetattr(fd, TCSAFLUSH, &quiet);
-    }
-    // The prompt comes once the echo is off, so that nothing typed after it can be shown.
-    std::fputs(prompt.toUtf8().constData(), stderr);
-    std::fflush(stderr);
-    QByteArray line;
-    char c = 0;
-    while (read(fd, &c, 1) == 1 && c != '\n')
-        line += c;
-    if (terminal) {
-        tcsetattr(fd, TCSAFLUSH, &saved);
-        g_promptFd = -1;
-        signal(SIGINT, oldInt);
-        signal(SIGTERM, oldTerm);
-    }
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return QString::fromLocal8Bit(line);
+    return os::ReadHiddenLine(fd, prompt);
 }
 
 namespace {
@@ -87,10 +41,7 @@ QString PasswordFile() {
             return {};
         path = QString::fromLocal8Bit(home) + QStringLiteral("/.pgpass");
     }
-    struct stat info {};
-    if (stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return {};
-    return path;
+    return QFileInfo(path).isFile() ? path : QString();
 }
 
 bool PasswordInEnvironment() {
@@ -112,8 +63,8 @@ QString SessionPassword(const QString& prompt) {
     // No password given: libpq takes it from its password file, which a scheduled job uses.
     if (!PasswordFile().isEmpty())
         return {};
-    if (isatty(STDIN_FILENO))
-        return ReadHiddenLine(STDIN_FILENO, prompt);
+    if (os::IsTerminal(stdin))
+        return ReadHiddenLine(fileno(stdin), prompt);
     return {};
 }
 

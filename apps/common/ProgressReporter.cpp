@@ -4,25 +4,17 @@
 
 #include "ProgressText.h"
 
+#include "os/Console.h"
 #include "vcl/Guard.h"
 #include "vcl/Label.h"
 
 #include <QApplication>
 #include <QWidget>
 #include <algorithm>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace hosts {
 
 namespace {
-
-int TerminalColumns(FILE* stream) {
-    winsize size{};
-    if (ioctl(fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-        return size.ws_col;
-    return 80;
-}
 
 QWidget* ProgressWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -78,7 +70,7 @@ void ProgressReporter::Poll() {
         return;
     m_lastCounter = counter;
     m_sinceDraw.start();
-    const int width = std::clamp(TerminalColumns(m_stream) - 30, 10, 40);
+    const int width = std::clamp(os::TerminalColumns(m_stream) - 30, 10, 40);
     const QByteArray line = ("\r" + ProgressBarLine(current, total, width) + "\033[K").toUtf8();
     std::fwrite(line.constData(), 1, size_t(line.size()), m_stream);
     std::fflush(m_stream);

@@ -3,6 +3,7 @@
 #include "rtl/SaveRules.h"
 #include "rtl/SaveSystem.h"
 #include "rtl/SystemErrors.h"
+#include "os/UserFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -312,12 +313,8 @@ RunRecord RecordOf(const Verification& v) {
 
 namespace {
 
-// An XDG base folder: the variable when it holds an absolute path, else its default in the home.
-QString BaseFolder(const char* variable, const char* underHome) {
-    QString base = qEnvironmentVariable(variable);
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::home().filePath(QLatin1String(underHome));
-    return QDir(base).filePath(QStringLiteral("veltra/historial.sqlite"));
+QString HistoryIn(const QString& folder) {
+    return QDir(folder).filePath(QStringLiteral("veltra/historial.sqlite"));
 }
 
 // The rollback journal and the write-ahead files that go with a SQLite file under its name.
@@ -351,7 +348,7 @@ bool CopyNew(const QByteArray& from, const QByteArray& to) {
 } // namespace
 
 QString RunHistory::StatePath() {
-    return BaseFolder("XDG_STATE_HOME", ".local/state");
+    return HistoryIn(os::StateFolder());
 }
 
 QString RunHistory::DefaultPath() {
@@ -363,7 +360,7 @@ QString RunHistory::DefaultPath() {
 }
 
 QString RunHistory::FormerPath() {
-    return BaseFolder("XDG_DATA_HOME", ".local/share");
+    return HistoryIn(os::LocalDataFolder());
 }
 
 QString RunHistory::MoveFormer(const QString& from, const QString& to) {

@@ -16,6 +16,7 @@
 #include "RunReview.h"
 
 #include "appserver/Connection.h"
+#include "os/Console.h"
 #include "rtl/Decimal.h"
 #include "rtl/Errors.h"
 #include "rtl/FormatSettings.h"
@@ -24,12 +25,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <variant>
 #include <vector>
 
@@ -222,17 +220,9 @@ void PrepareEnvironment() {
     // item more cheaply than GLib's.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
-    // A scheduled job often runs without a session; Qt then makes this folder itself, but says so
-    // on standard error, where a job's errors go.
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QByteArray runtime = "/tmp/runtime-" + QByteArray::number(uint(getuid()));
-        if (mkdir(runtime.constData(), 0700) == 0 || errno == EEXIST) {
-            struct stat info {};
-            if (lstat(runtime.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-                info.st_uid == getuid() && (info.st_mode & 077) == 0)
-                qputenv("XDG_RUNTIME_DIR", runtime);
-        }
-    }
+    // A scheduled job often runs without a session; Qt then makes its runtime folder itself, but
+    // says so on standard error, where a job's errors go.
+    os::PrepareBatchProcess();
 }
 
 // Loads the library and opens the session; the main form, or the exit status.
@@ -304,7 +294,7 @@ int Export(int argc, char** argv, hosts::ExportOptions& options) {
     rtl::AmountDecimals() = options.decimals.value_or(options.session.amountDecimals.value_or(2));
 
     hosts::ConsoleDialogs console;
-    hosts::ProgressReporter progress(isatty(STDERR_FILENO) && !options.quiet);
+    hosts::ProgressReporter progress(os::IsTerminal(stderr) && !options.quiet);
     console.BeforePrint = [&progress] { progress.Clear(); };
     console.Printed = [](const QString& text, bool error) {
         (error ? hosts::Summary().errors : hosts::Summary().messages) << text;
@@ -320,6 +310,7 @@ int Export(int argc, char** argv, hosts::ExportOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    os::PrepareConsoleOutput();
     hosts::ExportOptions options;
     hosts::Summary().options = &options;
     const int status = Export(argc, argv, options);

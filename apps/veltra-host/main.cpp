@@ -13,6 +13,7 @@
 #include "RunHistory.h"
 
 #include "appserver/Connection.h"
+#include "os/Console.h"
 #include "rtl/Decimal.h"
 #include "rtl/Errors.h"
 #include "rtl/FormatSettings.h"
@@ -21,6 +22,7 @@
 #include "veltra/FrmFormaProcesos.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -165,8 +167,8 @@ void Start::Fail(const QString& message) const {
 
 std::optional<int> Start::ChooseSession() {
     m_session = m_options.session;
-    const QString saveNote =
-        QStringLiteral("Se guardará en %1 para los próximos inicios.").arg(m_settingsPath);
+    const QString saveNote = QStringLiteral("Se guardará en %1 para los próximos inicios.")
+                                 .arg(QDir::toNativeSeparators(m_settingsPath));
     if (m_session.HasDatabase()) {
         if (m_options.connect)
             m_askFirst.emplace(m_session, saveNote);
@@ -323,6 +325,7 @@ std::optional<int> ReadCommandLine(int argc, char** argv, hosts::DesktopOptions&
 } // namespace
 
 int main(int argc, char** argv) {
+    os::PrepareConsoleOutput();
     hosts::DesktopOptions options;
     if (std::optional<int> answered = ReadCommandLine(argc, argv, options))
         return *answered;

@@ -1,11 +1,10 @@
 #include "host/ServerIdentity.h"
 
+#include "win/DynamicLibrary.h"
+
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
-
-#include <dlfcn.h>
 
 namespace nmirbto {
 namespace {
@@ -17,10 +16,7 @@ bool IsToken(const QString& text) {
 
 // The folder of the loaded module itself, where the deployment puts its files.
 QString ModuleFolder() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&ModuleFolder), &info) && info.dli_fname)
-        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-    return QString();
+    return win::DynamicLibrary::FolderOf(reinterpret_cast<const void*>(&ModuleFolder));
 }
 
 QString ReadToken() {

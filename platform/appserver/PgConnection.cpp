@@ -3,6 +3,7 @@
 #include "db/DateTimeText.h"
 #include "db/RequestWatch.h"
 #include "db/SqlText.h"
+#include "os/SocketWait.h"
 #include "rtl/Errors.h"
 
 #include <QRegularExpression>
@@ -15,7 +16,6 @@
 #include <libpq-fe.h>
 #include <memory>
 #include <mutex>
-#include <poll.h>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -374,12 +374,12 @@ QString PgConnection::ServerError(const PGresult* result) const {
     return message;
 }
 
-void PgConnection::WaitSocket(short events) {
+void PgConnection::WaitSocket(unsigned events) {
     const int seconds = m_options.requestTimeout;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     for (;;) {
-        pollfd fd{PQsocket(m_conn), events, 0};
-        if (fd.fd < 0)
+        const int socket = PQsocket(m_conn);
+        if (socket < 0)
             return; // libpq reports the broken connection itself
         // In slices of 100 ms: a long request asks its watcher between two of them.
         int wait = 100;
@@ -391,18 +391,18 @@ void PgConnection::WaitSocket(short events) {
             last = left <= wait;
             wait = left > 0 ? int(std::min<long long>(left, wait)) : 0;
         }
-        const int n = poll(&fd, 1, wait);
+        const os::SocketWait got = os::WaitSocket(socket, events, wait);
         // Between two slices, and as the rows of a long result come in.
         if (!db::KeepReading())
             Stop();
-        if (n > 0)
+        if (got == os::SocketWait::Ready)
             return;
-        if (n < 0 && errno == EINTR)
+        if (got == os::SocketWait::Interrupted)
             continue;
-        if (n == 0 && !last)
-            continue;
-        if (n < 0)
+        if (got == os::SocketWait::Failed)
             return; // libpq meets the same trouble when it reads
+        if (!last)
+            continue;
         GiveUp();
     }
 }
@@ -414,14 +414,14 @@ void PgConnection::AwaitResult() {
             return; // PQgetResult reports the failure
         if (flushed > 0) {
             // The server reads no more of the request until we read what it sends.
-            WaitSocket(POLLOUT | POLLIN);
+            WaitSocket(os::kSocketWritable | os::kSocketReadable);
             if (!PQconsumeInput(m_conn))
                 return;
             continue;
         }
         if (!PQisBusy(m_conn))
             return;
-        WaitSocket(POLLIN);
+        WaitSocket(os::kSocketReadable);
         if (!PQconsumeInput(m_conn))
             return;
     }

@@ -76,7 +76,7 @@ private:
     void Drain();
     // Sends what libpq holds and waits until a whole result is in, within the request timeout.
     void AwaitResult();
-    void WaitSocket(short events);
+    void WaitSocket(unsigned events);
     [[noreturn]] void GiveUp();
     // The person stopped the request: cancelled as GiveUp does, raising ERequestStopped.
     [[noreturn]] void Stop();

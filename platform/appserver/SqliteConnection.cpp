@@ -2,6 +2,7 @@
 
 #include "db/DateTimeText.h"
 #include "db/RequestWatch.h"
+#include "os/PathKind.h"
 #include "rtl/Errors.h"
 #include "rtl/SystemErrors.h"
 
@@ -16,7 +17,6 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace appserver {
@@ -282,7 +282,7 @@ void WatchEngineOpens() {
 // The open of a connection, with its database's file compared to the one checked.
 class WatchedOpen {
 public:
-    WatchedOpen(const QByteArray& path, const struct stat& checked) {
+    WatchedOpen(const QByteArray& path, const os::PathKind& checked) {
         WatchEngineOpens();
         // The engine opens the name its file layer makes of the one given (its links resolved).
         QByteArray name(4096, '\0');
@@ -292,7 +292,7 @@ public:
             name = path;
         else
             name.truncate(qsizetype(std::strlen(name.constData())));
-        tWatch = OpenWatch{true, name, checked.st_dev, checked.st_ino, 0};
+        tWatch = OpenWatch{true, name, dev_t(checked.device), ino_t(checked.inode), 0};
     }
     ~WatchedOpen() { tWatch.active = false; }
     WatchedOpen(const WatchedOpen&) = delete;
@@ -320,26 +320,22 @@ SqliteConnection::SqliteConnection(const QString& fileName) : m_fileName(fileNam
             QStringLiteral("No se pudo abrir la base de datos '%1': %2").arg(fileName, why));
     };
     // Only a regular file: a FIFO would block the open until some writer came, and a device
-    // could be read without end. Opened without blocking, so that the check itself cannot hang.
-    struct stat st {};
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT)
+    // could be read without end.
+    const os::PathKind kind = os::KindOfPath(info.absoluteFilePath());
+    if (kind.error) {
+        if (kind.error == ENOENT)
             throw fail(QStringLiteral("el archivo no existe"));
-        if (error == EISDIR)
+        if (kind.error == EISDIR)
             throw fail(QStringLiteral("es una carpeta, no una base de datos"));
-        throw fail(rtl::SystemErrorClause(error));
+        throw fail(rtl::SystemErrorClause(kind.error));
     }
-    const bool statted = fstat(fd, &st) == 0;
-    ::close(fd);
-    if (statted && S_ISDIR(st.st_mode))
+    if (S_ISDIR(kind.mode))
         throw fail(QStringLiteral("es una carpeta, no una base de datos"));
-    if (!statted || !S_ISREG(st.st_mode))
+    if (!S_ISREG(kind.mode))
         throw fail(QStringLiteral("no es un archivo normal (%1), no una base de datos")
-                       .arg(rtl::FileKindText(st.st_mode)));
+                       .arg(rtl::FileKindText(kind.mode)));
     // One thread uses a connection: no mutex around every call.
-    WatchedOpen watch(path, st);
+    WatchedOpen watch(path, kind);
     const int rc = sqlite3_open_v2(path.constData(), &m_db,
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (const mode_t swapped = watch.Swapped()) {

@@ -1,12 +1,14 @@
 #pragma once
 // Links a dataset to data-aware controls and grids: it reports every change of the dataset.
+#include "rtl/LibraryApi.h"
+
 #include <QObject>
 
 namespace db {
 
 class DataSet;
 
-class DataSource : public QObject {
+class VELTRA_API DataSource : public QObject {
     Q_OBJECT
 public:
     explicit DataSource(QObject* parent = nullptr);

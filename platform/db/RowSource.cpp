@@ -1,14 +1,11 @@
 #include "db/RowSource.h"
 
+#include "os/TemporaryFile.h"
 #include "rtl/Errors.h"
 #include "rtl/SystemErrors.h"
 
-#include <QDir>
-#include <QFile>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace db {
 namespace {
@@ -16,24 +13,6 @@ namespace {
 QString SpoolFailure() {
     return QStringLiteral("No se pudo guardar el resultado en un archivo temporal. %1")
         .arg(rtl::SystemErrorText(errno));
-}
-
-// A file without a name in the temporary folder ($TMPDIR): nothing is left behind however the
-// process ends.
-std::FILE* UnnamedTemporaryFile() {
-    const QByteArray folder = QFile::encodeName(QDir::tempPath());
-    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        QByteArray name = folder + "/nmirbto-XXXXXX";
-        fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd < 0)
-            return nullptr;
-        ::unlink(name.constData());
-    }
-    std::FILE* file = ::fdopen(fd, "w+b");
-    if (!file)
-        ::close(fd);
-    return file;
 }
 
 } // namespace
@@ -56,7 +35,7 @@ void SpooledRowSource::Add(std::shared_ptr<RowSet> packet) {
     m_count += packet->RowCount();
     if (m_pending) {
         if (!m_file) {
-            m_file = UnnamedTemporaryFile();
+            m_file = os::UnnamedTemporaryFile();
             if (!m_file)
                 throw rtl::Exception(SpoolFailure());
         }
@@ -101,7 +80,7 @@ PacketSpool::~PacketSpool() {
 }
 
 void PacketSpool::Add(const RowSet& packet) {
-    if (!m_file && !(m_file = UnnamedTemporaryFile()))
+    if (!m_file && !(m_file = os::UnnamedTemporaryFile()))
         throw rtl::Exception(SpoolFailure());
     if (std::fseek(m_file, 0, SEEK_END) != 0 || !packet.WriteTo(m_file) || std::fflush(m_file) != 0)
         throw rtl::Exception(SpoolFailure());

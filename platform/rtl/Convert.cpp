@@ -384,6 +384,23 @@ bool TryStrToFloat(const QString& text, double& result, const TFormatSettings& f
             result = wide < 0 ? -DBL_MAX : DBL_MAX;
             return true;
         }
+        // Where long double is no wider or cannot be read (MinGW's library), a tenth of the
+        // value, read with the exponent one less, tells the same.
+        if (ecw != std::errc()) {
+            const char* x = std::find_if(b, e, [](char c) { return c == 'e' || c == 'E'; });
+            int exponent = 0;
+            auto [px, ecx] = std::from_chars(x == e ? e : x + 1, e, exponent);
+            double tenth = 0;
+            const std::string less = std::string(b, x) + 'e' + std::to_string(exponent - 1);
+            auto [pt, ect] = std::from_chars(less.data(), less.data() + less.size(), tenth,
+                                             std::chars_format::general);
+            if (x != e && ecx == std::errc() && px == e && ect == std::errc() &&
+                pt == less.data() + less.size() && std::fabs(tenth) > DBL_MAX / 10 &&
+                std::fabs(tenth) < 1.797693134862325e307) {
+                result = tenth < 0 ? -DBL_MAX : DBL_MAX;
+                return true;
+            }
+        }
         return false;
     }
     if (ec != std::errc() || p != e || !std::isfinite(v))

@@ -67,15 +67,19 @@ TFormatSettings& FormatSettings() {
 }
 
 void LoadFormatSettings(const QLocale& locale) {
+    LoadFormatSettings(locale.dateFormat(QLocale::ShortFormat),
+                       locale.timeFormat(QLocale::ShortFormat), locale.decimalPoint());
+}
+
+void LoadFormatSettings(const QString& shortDate, const QString& time, const QString& dec) {
     TFormatSettings s;
     QString pattern;
     QChar sep;
-    if (ConvertQtDatePattern(locale.dateFormat(QLocale::ShortFormat), pattern, sep)) {
+    if (ConvertQtDatePattern(shortDate, pattern, sep)) {
         s.ShortDateFormat = WithFourDigitYear(pattern);
         if (Windows1252Holds(sep))
             s.DateSeparator = sep;
     }
-    const QString time = locale.timeFormat(QLocale::ShortFormat);
     for (QChar c : time) {
         if (!c.isLetter() && !c.isSpace() && c != u'\'') {
             if (Windows1252Holds(c))
@@ -83,7 +87,6 @@ void LoadFormatSettings(const QLocale& locale) {
             break;
         }
     }
-    const QString dec = locale.decimalPoint();
     if (dec.size() == 1 && Windows1252Holds(dec[0]))
         s.DecimalSeparator = dec[0];
     FormatSettings() = s;

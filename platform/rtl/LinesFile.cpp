@@ -24,7 +24,7 @@ void LinesFile::Append(const QString& line) {
     ++m_lines;
     if (m_error)
         return;
-    m_buffer += ToWindows1252(line);
+    m_buffer += ToFilesCodePage(line);
     m_buffer += "\r\n";
     if (m_buffer.size() >= kBlock)
         Flush();

@@ -9,8 +9,10 @@ QString SystemErrorText(int errorNumber) {
     switch (errorNumber) {
     case ENOSPC:
         return QStringLiteral("No queda espacio en el disco.");
+#ifdef EDQUOT // disk quotas as errno says them: not on Windows, whose quota fills the disk
     case EDQUOT:
         return QStringLiteral("Se agotó la cuota de disco del usuario.");
+#endif
     case EFBIG:
         return QStringLiteral("El archivo pasa del tamaño que el sistema permite escribir.");
     case EACCES:
@@ -44,6 +46,10 @@ QString SystemErrorText(int errorNumber) {
         return QStringLiteral("Ya hay una carpeta o un archivo con ese nombre.");
     case ENOMEM:
         return QStringLiteral("No hay memoria suficiente.");
+    case kOpenInAnotherProgram:
+        return QStringLiteral("Otro programa lo tiene abierto (una hoja de cálculo, quizá) y no "
+                              "deja reemplazarlo: ciérrelo en ese programa y guarde de nuevo. No "
+                              "se escribió nada; los archivos anteriores siguen como estaban.");
     default:
         return QStringLiteral("Error del sistema número %1.").arg(errorNumber);
     }
@@ -67,8 +73,10 @@ QString FileKindText(unsigned mode) {
         return QStringLiteral("un dispositivo de caracteres");
     if (S_ISBLK(mode))
         return QStringLiteral("un dispositivo de bloques");
+#ifdef S_ISSOCK // no sockets in Windows' file system
     if (S_ISSOCK(mode))
         return QStringLiteral("un socket");
+#endif
     return QStringLiteral("un archivo especial");
 }
 

@@ -5,6 +5,11 @@
 
 namespace rtl {
 
+// A file that another program holds open without letting it be replaced (a spreadsheet with last
+// month's file open, on Windows): no errno value says it, and the person needs to be told what to
+// do.
+inline constexpr int kOpenInAnotherProgram = 0x4E4D0001;
+
 // A sentence: "Permiso denegado.", "No queda espacio en el disco.".
 QString SystemErrorText(int errorNumber);
 

@@ -1,5 +1,7 @@
 #include "rtl/Windows1252.h"
 
+#include "rtl/CodePage.h"
+
 #include <QChar>
 #include <atomic>
 #include <cstdint>
@@ -133,7 +135,23 @@ QString FromWindows1252(const QByteArray& bytes) {
     return out;
 }
 
+QByteArray ToFilesCodePage(const QString& text) {
+    static const unsigned page = FilesCodePage();
+    if (page == 1252)
+        return ToWindows1252(text);
+    long long replaced = 0;
+    QByteArray out = ToCodePage(page, text, replaced);
+    replacedCharacters += replaced;
+    return out;
+}
+
 QByteArray EncodeLines(const QStringList& lines) {
+    if (FilesCodePage() != 1252) {
+        QByteArray out;
+        for (const QString& l : lines)
+            out += ToFilesCodePage(l) + "\r\n";
+        return out;
+    }
     qsizetype total = 0;
     for (const QString& l : lines)
         total += l.size() + 2;

@@ -15,7 +15,11 @@ QString FromWindows1252(const QByteArray& bytes);
 // or '?'): a host reads it before and after a run to tell how many a run's files lost.
 long long ReplacedCharacters();
 
-// The lines' bytes, each line ended by CR LF.
+// The text in the files' code page (rtl/CodePage.h): Windows-1252 as ToWindows1252 writes it, or
+// another page through the system's converter; its replacements are counted alike.
+QByteArray ToFilesCodePage(const QString& text);
+
+// The lines' bytes in the files' code page, each line ended by CR LF.
 QByteArray EncodeLines(const QStringList& lines);
 
 } // namespace rtl

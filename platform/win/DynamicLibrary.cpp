@@ -2,12 +2,6 @@
 
 #include "rtl/Errors.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 namespace win {
 
 DynamicLibrary::~DynamicLibrary() {
@@ -16,13 +10,8 @@ DynamicLibrary::~DynamicLibrary() {
 
 void DynamicLibrary::Load(const QString& path) {
     Unload();
-#if defined(_WIN32)
-    m_handle = reinterpret_cast<void*>(LoadLibraryW(reinterpret_cast<LPCWSTR>(path.utf16())));
-    const QString reason = m_handle ? QString() : QStringLiteral("código %1").arg(GetLastError());
-#else
-    m_handle = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
-    const QString reason = m_handle ? QString() : QString::fromLocal8Bit(dlerror());
-#endif
+    QString reason;
+    m_handle = Open(path, reason);
     if (!m_handle)
         throw rtl::Exception(
             QStringLiteral("No se pudo cargar el módulo \"%1\": %2").arg(path, reason));
@@ -32,23 +21,12 @@ void DynamicLibrary::Load(const QString& path) {
 void DynamicLibrary::Unload() {
     if (!m_handle)
         return;
-#if defined(_WIN32)
-    FreeLibrary(reinterpret_cast<HMODULE>(m_handle));
-#else
-    dlclose(m_handle);
-#endif
+    Close(m_handle);
     m_handle = nullptr;
 }
 
 void* DynamicLibrary::Symbol(const char* name) const {
-    void* entry = nullptr;
-    if (m_handle) {
-#if defined(_WIN32)
-        entry = reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(m_handle), name));
-#else
-        entry = dlsym(m_handle, name);
-#endif
-    }
+    void* entry = m_handle ? Find(m_handle, name) : nullptr;
     if (!entry)
         throw rtl::Exception(QStringLiteral("El módulo \"%1\" no tiene la entrada %2")
                                  .arg(m_path, QString::fromLatin1(name)));

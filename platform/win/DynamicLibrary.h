@@ -1,6 +1,7 @@
 #pragma once
 // A shared library loaded at run time and its entry points found by name. The one place that
-// knows the platform's loader (dlopen here, LoadLibrary on Windows).
+// knows the platform's loader: its forms are posix/DynamicLibrary.cpp (dlopen) and
+// win32/DynamicLibrary.cpp (LoadLibraryW).
 #include <QString>
 
 namespace win {
@@ -23,7 +24,15 @@ public:
         return reinterpret_cast<Fn>(Symbol(name));
     }
 
+    // The folder of the loaded library or program that holds address; empty when unknown.
+    static QString FolderOf(const void* address);
+
 private:
+    // The platform's loader; Open gives null and the loader's reason when it fails.
+    static void* Open(const QString& path, QString& reason);
+    static void Close(void* handle);
+    static void* Find(void* handle, const char* name);
+
     void* m_handle = nullptr;
     QString m_path;
 };

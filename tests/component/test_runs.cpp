@@ -213,7 +213,8 @@ TEST_P(Runs, WhatEndsAJournalRunBeforeItsWindow) {
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
             break;
         case Answer::Database:
-            EXPECT_TRUE(error.contains(gStParSrv)) << error.toStdString();
+            // Named as the system writes paths.
+            EXPECT_TRUE(error.contains(QDir::toNativeSeparators(gStParSrv))) << error.toStdString();
             break;
         }
         EXPECT_EQ(dialogsShown, c.dialogs);

@@ -78,6 +78,8 @@ struct BatchVerification : testing::Test {
         env.insert("XDG_CONFIG_HOME", Path("config"));
         env.insert("XDG_DATA_HOME", Path("data"));
         env.insert("XDG_STATE_HOME", Path("data"));
+        env.insert("APPDATA", Path("config")); // the same folders by their Windows names
+        env.insert("LOCALAPPDATA", Path("data"));
         env.remove("VELTRA_PG_PASSWORD");
         QProcess p;
         p.setProcessEnvironment(env);
@@ -366,8 +368,8 @@ TEST_F(BatchVerification, ADamagedHistoryIsReportedAndTheRunGoesOn) {
             EXPECT_EQ(result.status, 0) << Show(result);
             EXPECT_TRUE(result.out.contains(QStringLiteral("· cuadra"))) << Show(result);
             EXPECT_TRUE(result.err.contains(QStringLiteral("el historial de corridas ") +
-                                            HistoryFile() + QStringLiteral(" no se pudo usar: ") +
-                                            c.cause))
+                                            QDir::toNativeSeparators(HistoryFile()) +
+                                            QStringLiteral(" no se pudo usar: ") + c.cause))
                 << Show(result);
             EXPECT_FALSE(result.err.contains(
                 QRegularExpression(QStringLiteral("database|malformed|unable|disk I/O|locked"))))

@@ -59,9 +59,11 @@ struct Connection : testing::Test {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", testenv::PrivateRuntimeDir(dir->path()));
         env.insert("XDG_CONFIG_HOME", config);
+        env.insert("APPDATA", config); // the same folders by their Windows names
         // The runs' history goes with the test, not to the person's data folder.
         env.insert("XDG_DATA_HOME", Path("data"));
         env.insert("XDG_STATE_HOME", Path("data"));
+        env.insert("LOCALAPPDATA", Path("data"));
         env.insert("LC_ALL", "C.UTF-8");
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.remove("VELTRA_PG_PASSWORD");
@@ -74,9 +76,12 @@ struct Connection : testing::Test {
 
 TEST_F(Connection, TheSettingsFileIsInTheUsersConfigurationFolder) {
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray savedWindows = qgetenv("APPDATA");
     qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    qputenv("APPDATA", config.toUtf8());
     EXPECT_EQ(hosts::ConnectionSettingsPath(), settings);
     qputenv("XDG_CONFIG_HOME", saved);
+    qputenv("APPDATA", savedWindows);
 }
 
 TEST_F(Connection, TheDialogWritesTheConnectionWithoutThePassword) {
@@ -280,7 +285,7 @@ TEST_F(Connection, TheNextStartsUseIt) {
         const Result none = Run(program, args);
         EXPECT_EQ(none.status, 2) << Show(none);
         EXPECT_TRUE(none.err.contains("falta la base de datos")) << Show(none);
-        EXPECT_TRUE(none.err.contains(settings)) << Show(none);
+        EXPECT_TRUE(none.err.contains(QDir::toNativeSeparators(settings))) << Show(none);
     }
 
     ASSERT_TRUE(Ask([&](hosts::TFrmConexion& f) {

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     if (dataHome.isValid()) {
         qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
         qputenv("XDG_STATE_HOME", QFile::encodeName(dataHome.path()));
+        qputenv("LOCALAPPDATA", QFile::encodeName(dataHome.path())); // its name on Windows
     }
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);

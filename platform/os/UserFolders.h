@@ -1,0 +1,20 @@
+#pragma once
+// The user's own folders, where the hosts keep what they remember between runs.
+#include <QString>
+
+namespace os {
+
+// The user's settings, which follow the user from machine to machine where the system does so:
+// $XDG_CONFIG_HOME (~/.config) on Linux, %APPDATA% (else the shell's Roaming folder) on Windows.
+QString SettingsFolder();
+
+// The user's data that stays on this machine (where earlier versions kept the run history):
+// $XDG_DATA_HOME (~/.local/share) on Linux, %LOCALAPPDATA% (else the shell's Local folder) on
+// Windows.
+QString LocalDataFolder();
+
+// The user's state that stays on this machine (the run history): $XDG_STATE_HOME (~/.local/state)
+// on Linux; on Windows the same folder as LocalDataFolder.
+QString StateFolder();
+
+} // namespace os
