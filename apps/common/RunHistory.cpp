@@ -1,9 +1,9 @@
 #include "RunHistory.h"
 
+#include "os/UserFolders.h"
 #include "rtl/SaveRules.h"
 #include "rtl/SaveSystem.h"
 #include "rtl/SystemErrors.h"
-#include "os/UserFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
