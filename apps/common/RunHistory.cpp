@@ -1,5 +1,7 @@
 #include "RunHistory.h"
 
+#include "os/FileNames.h"
+#include "os/PathKind.h"
 #include "os/UserFolders.h"
 #include "rtl/SaveRules.h"
 #include "rtl/SaveSystem.h"
@@ -10,9 +12,7 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hosts {
@@ -286,13 +286,13 @@ QString DatabaseOf(const SessionOptions& s) {
     const QFileInfo info(s.server);
     const QString path =
         info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    const os::PathKind file = os::KindOfPath(path);
+    if (file.error || !file.mode)
         return QStringLiteral("SQLite ") + path;
     return QStringLiteral("SQLite %1 (dispositivo %2, nodo %3)")
         .arg(path)
-        .arg(qulonglong(st.st_dev))
-        .arg(qulonglong(st.st_ino));
+        .arg(qulonglong(file.device))
+        .arg(qulonglong(file.inode));
 }
 
 QString DatabaseText(const RunRecord& r) {
@@ -320,26 +320,16 @@ QString HistoryIn(const QString& folder) {
 // The rollback journal and the write-ahead files that go with a SQLite file under its name.
 constexpr const char* kCompanions[] = {"-journal", "-wal", "-shm"};
 
-bool SameFile(const QByteArray& a, const QByteArray& b) {
-    struct stat x {
-    }, y{};
-    return stat(a.constData(), &x) == 0 && stat(b.constData(), &y) == 0 && x.st_dev == y.st_dev &&
-           x.st_ino == y.st_ino;
-}
-
 // Copies from to a new file to, never over an existing one; false (errno set) when it failed,
 // with nothing left at to.
 bool CopyNew(const QByteArray& from, const QByteArray& to) {
     const QByteArray part = to + ".moviendo";
     bool ok = QFile::copy(QFile::decodeName(from), QFile::decodeName(part));
-    if (ok) {
-        const int fd = open(part.constData(), O_RDONLY);
-        ok = fd >= 0 && fsync(fd) == 0;
-        if (fd >= 0)
-            close(fd);
-    }
-    ok = ok && link(part.constData(), to.constData()) == 0;
-    const int saved = errno;
+    int err = ok ? os::SyncFile(part) : EIO;
+    if (!err)
+        err = os::LinkNew(part, to);
+    ok = err == 0;
+    const int saved = err;
     unlink(part.constData());
     errno = saved;
     return ok;
@@ -365,8 +355,7 @@ QString RunHistory::FormerPath() {
 
 QString RunHistory::MoveFormer(const QString& from, const QString& to) {
     const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
-    struct stat info {};
-    if (lstat(source.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (!os::IsRegularFile(source))
         return {};
     const QString fromText = QDir::toNativeSeparators(from), toText = QDir::toNativeSeparators(to);
     // Both folders one (the same variable's value, or a link to the other): nothing to move.
@@ -376,7 +365,7 @@ QString RunHistory::MoveFormer(const QString& from, const QString& to) {
         QFileInfo(fromInfo.absolutePath()).canonicalFilePath() == toFolder)
         return {};
     // Both names of one file: a move that stopped between its two steps.
-    if (SameFile(source, target)) {
+    if (os::SameFile(source, target)) {
         unlink(source.constData());
         return QStringLiteral("el historial de corridas pasó de %1 a %2").arg(fromText, toText);
     }
@@ -394,7 +383,8 @@ QString RunHistory::MoveFormer(const QString& from, const QString& to) {
         return keep(
             QStringLiteral("no se pudo crear la carpeta %1").arg(QDir::toNativeSeparators(folder)));
     // link never replaces a file, so a history that appeared meanwhile is kept too.
-    if (link(source.constData(), target.constData()) == 0) {
+    const int linked = os::LinkNew(source, target);
+    if (linked == 0) {
         for (const char* companion : kCompanions) {
             const QByteArray a = source + companion, b = target + companion;
             if (access(a.constData(), F_OK) == 0 && rename(a.constData(), b.constData()) != 0) {
@@ -404,7 +394,7 @@ QString RunHistory::MoveFormer(const QString& from, const QString& to) {
             }
         }
         unlink(source.constData());
-    } else if (errno == EXDEV) {
+    } else if (linked == EXDEV) {
         // Another file system: a copy, only of a history that no interrupted write left open.
         for (const char* companion : kCompanions)
             if (access((source + companion).constData(), F_OK) == 0)
@@ -413,12 +403,12 @@ QString RunHistory::MoveFormer(const QString& from, const QString& to) {
         if (!CopyNew(source, target))
             return keep(QString::fromLocal8Bit(strerror(errno)));
         unlink(source.constData());
-    } else if (errno == EEXIST) {
+    } else if (linked == EEXIST) {
         return QStringLiteral("hay dos historiales de corridas: se usa %1; el anterior, %2, queda "
                               "como estaba")
             .arg(toText, fromText);
     } else {
-        return keep(QString::fromLocal8Bit(strerror(errno)));
+        return keep(QString::fromLocal8Bit(strerror(linked)));
     }
     return QStringLiteral("el historial de corridas pasó de %1 a %2").arg(fromText, toText);
 }

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     if (char* value = std::getenv("VELTRA_PG_PASSWORD")) {
         options.pg.password = value;
         std::memset(value, 0, std::strlen(value));
-        unsetenv("VELTRA_PG_PASSWORD");
+        qunsetenv("VELTRA_PG_PASSWORD");
     }
     try {
         const auto start = std::chrono::steady_clock::now();

@@ -1,5 +1,6 @@
 #include "appserver/SqliteConnection.h"
 
+#include "appserver/WatchedOpen.h"
 #include "db/DateTimeText.h"
 #include "db/RequestWatch.h"
 #include "os/PathKind.h"
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <vector>
@@ -230,77 +230,6 @@ QString FileCause(int code) {
     }
 }
 
-// SQLite opens the file by its name again after the check looked at it: a name swapped in
-// between (a pipe, in a folder where someone may rename entries) would hang that open, or hand
-// the engine another file than the one checked. Every open of the engine's POSIX files is made
-// without blocking, and the database's own open, while a connection opens, is compared with the
-// file the check saw.
-struct OpenWatch {
-    bool active = false;
-    QByteArray name; // the database's name as the engine opens it
-    dev_t device = 0;
-    ino_t inode = 0;
-    mode_t swappedMode = 0; // the kind of file found instead, 0 when none
-};
-thread_local OpenWatch tWatch;
-using OpenCall = int (*)(const char*, int, int);
-OpenCall gEngineOpen = nullptr;
-
-int CheckedOpen(const char* path, int flags, int mode) {
-    const int fd = gEngineOpen(path, flags | O_NONBLOCK, mode);
-    if (fd < 0)
-        return fd;
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status >= 0 && !(flags & O_NONBLOCK))
-        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-    OpenWatch& w = tWatch;
-    if (w.active && w.name == path) {
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || st.st_dev != w.device || st.st_ino != w.inode) {
-            w.swappedMode = st.st_mode ? st.st_mode : S_IFREG;
-            ::close(fd);
-            errno = EACCES;
-            return -1;
-        }
-    }
-    return fd;
-}
-
-void WatchEngineOpens() {
-    static const bool installed = [] {
-        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-        if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall || !vfs->xSetSystemCall)
-            return false;
-        gEngineOpen = reinterpret_cast<OpenCall>(vfs->xGetSystemCall(vfs, "open"));
-        return gEngineOpen &&
-               vfs->xSetSystemCall(
-                   vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&CheckedOpen)) == SQLITE_OK;
-    }();
-    (void)installed;
-}
-
-// The open of a connection, with its database's file compared to the one checked.
-class WatchedOpen {
-public:
-    WatchedOpen(const QByteArray& path, const os::PathKind& checked) {
-        WatchEngineOpens();
-        // The engine opens the name its file layer makes of the one given (its links resolved).
-        QByteArray name(4096, '\0');
-        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-        if (!vfs ||
-            vfs->xFullPathname(vfs, path.constData(), int(name.size()), name.data()) != SQLITE_OK)
-            name = path;
-        else
-            name.truncate(qsizetype(std::strlen(name.constData())));
-        tWatch = OpenWatch{true, name, dev_t(checked.device), ino_t(checked.inode), 0};
-    }
-    ~WatchedOpen() { tWatch.active = false; }
-    WatchedOpen(const WatchedOpen&) = delete;
-    WatchedOpen& operator=(const WatchedOpen&) = delete;
-    // What was found in the checked file's place, 0 when it is the same file.
-    mode_t Swapped() const { return tWatch.swappedMode; }
-};
-
 } // namespace
 
 void SqliteConnection::StatementDeleter::operator()(sqlite3_stmt* stmt) const {
@@ -338,7 +267,7 @@ SqliteConnection::SqliteConnection(const QString& fileName) : m_fileName(fileNam
     WatchedOpen watch(path, kind);
     const int rc = sqlite3_open_v2(path.constData(), &m_db,
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (const mode_t swapped = watch.Swapped()) {
+    if (const unsigned swapped = watch.Swapped()) {
         if (S_ISDIR(swapped))
             throw fail(QStringLiteral("es una carpeta, no una base de datos"));
         if (!S_ISREG(swapped))

@@ -7,6 +7,7 @@
 #include "support/ItemHook.h"
 #include "support/ModuleHost.h"
 #include "support/ModuleTest.h"
+#include "support/OtherUser.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 

@@ -43,8 +43,12 @@ PathKind KindOfPath(const QString& absolutePath) {
     switch (GetFileType(h)) {
     case FILE_TYPE_DISK: {
         BY_HANDLE_FILE_INFORMATION info{};
-        if (GetFileInformationByHandle(h, &info))
+        if (GetFileInformationByHandle(h, &info)) {
             kind.mode = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? _S_IFDIR : _S_IFREG;
+            kind.device = info.dwVolumeSerialNumber;
+            kind.inode =
+                (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        }
         break;
     }
     case FILE_TYPE_CHAR:

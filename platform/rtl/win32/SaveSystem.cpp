@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <sys/stat.h>
 #include <vector>
 #include <windows.h>
@@ -342,6 +343,10 @@ unsigned CurrentUser() {
     return 0; // owners do not enter Windows' rules here: no sticky folders
 }
 
+QString UserName(unsigned user) {
+    return QString::number(user);
+}
+
 QByteArray TempName(const Folder& folder, const char* kind) {
     const QString path = FreeName(folder, kind);
     return QFile::encodeName(path.mid(path.lastIndexOf(u'\\') + 1));
@@ -512,6 +517,62 @@ int Link(const Folder& folder, const QByteArray& from, const QByteArray& to) {
 
 int Remove(const Folder& folder, const QByteArray& name) {
     return Result(DeleteFileW(Wide(In(folder, name)).c_str()));
+}
+
+int FlushFolder(const Folder&) {
+    return 0; // NTFS makes a rename durable in its own log; a folder has no buffers to flush
+}
+
+int ListNames(const Folder& folder, QList<QByteArray>& names) {
+    names.clear();
+    WIN32_FIND_DATAW found{};
+    const HANDLE h = FindFirstFileW(Wide(In(folder, "*")).c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : LastError();
+    do {
+        const QString name = QString::fromWCharArray(found.cFileName);
+        if (name != QLatin1String(".") && name != QLatin1String(".."))
+            names << QFile::encodeName(name);
+    } while (FindNextFileW(h, &found));
+    const DWORD error = GetLastError();
+    FindClose(h);
+    return error == ERROR_NO_MORE_FILES ? 0 : ErrnoOf(error);
+}
+
+int ReadBlocks(const Folder& folder, const QByteArray& name,
+               const std::function<void(const char* data, long long size)>& block) {
+    const HANDLE h = CreateFileW(Wide(In(folder, name)).c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return LastError();
+    std::vector<char> buffer(1 << 16);
+    int result = 0;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(h, buffer.data(), DWORD(buffer.size()), &got, nullptr)) {
+            result = LastError();
+            break;
+        }
+        if (got == 0)
+            break;
+        block(buffer.data(), got);
+    }
+    CloseHandle(h);
+    return result;
+}
+
+long long ProcessId() {
+    return (long long)GetCurrentProcessId();
+}
+
+bool ProcessAlive(long long id) {
+    const HANDLE h = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(id));
+    if (!h)
+        return GetLastError() == ERROR_ACCESS_DENIED; // another user's process runs
+    const bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+    CloseHandle(h);
+    return running;
 }
 
 namespace {
