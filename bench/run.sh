@@ -2,16 +2,19 @@
 # The benchmark suite: whole runs of the module's programs side by side with the database engine's
 # own command-line tool doing the same work, alternated, with medians, ratios and peak memory.
 # Benchmarks are not tests: nothing here runs under CTest. Method and figures: docs/performance.md.
+# Every side is a whole run of a program: the module's runs include the start-up, the progress
+# window's messages, the partner run's contract request per employee, and the batch host's
+# verification of the written files and its run history, which is what a person waits for.
 #
 #   bash bench/run.sh [--quick] [--repeat N] [--budget S] [--only CASE,...] [--data DIR]
 #                     [--no-build] [--time-anyway] [--cpu N|any]
 #
-#   --quick        a tenth of the sizes and 3 rounds, without the year (about a minute)
+#   --quick        a tenth of the sizes and 3 rounds, without the years (a few minutes)
 #   --repeat N     rounds per case (default 5; each round runs both sides, in alternating order)
 #   --budget S     seconds a case may take: after its first round the rounds are cut to fit
 #                  (never below one); default 150, with --quick 60
-#   --only LIST    some of: preview journal partners growth postgresql prototype year
-#                  (default: all; with --quick all but year)
+#   --only LIST    some of: preview journal partners growth postgresql prototype save-wait
+#                  year year-postgresql (default: all; with --quick all but the two years)
 #   --data DIR     where the generated databases are kept between runs
 #                  (default $NMIRBTO_BENCH_DATA or /tmp/nmirbto-bench)
 #   --no-build     use build/bin as it is
@@ -55,6 +58,7 @@ if ((quick)); then
   : "${only:=preview journal partners growth postgresql prototype save-wait}"
   month_employees=4000                 # 100,000 movements of company 1 in 2024-12
   partner_hires=(2000 20000)
+  wait_employees=20000                 # 500,000 movements
   growth_employees=(1000 4000 8000)    # 25,000 / 100,000 / 200,000
   : "${repeat:=3}"
   : "${budget:=60}"
@@ -62,6 +66,7 @@ else
   : "${only:=preview journal partners growth postgresql prototype save-wait year year-postgresql}"
   month_employees=40000                # 1,000,000 movements of company 1 in 2024-12
   partner_hires=(20000 200000)
+  wait_employees=200000                # 5,000,000 movements
   growth_employees=(10000 40000 80000) # 250,000 / 1,000,000 / 2,000,000
   : "${repeat:=5}"
   : "${budget:=150}"
@@ -84,7 +89,7 @@ fi
 for tool in sqlite3 iconv; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (bash scripts/setup.sh)" >&2; exit 2; }
 done
-for prog in nmirbto-demo-db bench_run bench_preview; do
+for prog in nmirbto-demo-db bench_run bench_preview bench_save_wait; do
   [ -x "$bin/$prog" ] || { echo "run.sh: $bin/$prog is missing (bash scripts/build.sh)" >&2; exit 2; }
 done
 export_bin=$bin/nmirbto-export
@@ -694,6 +699,55 @@ case_growth() {
   say "$line"
   results+=("$line")
   return "$bad"
+}
+
+# The summarized statement alone, as a journal run composes it for "Nómina" with a prototype,
+# behind the company scope, with the values it binds written in.
+summary_sql() { # COMPANY FROM TO PROTOTYPE
+  cat <<SQL
+WITH NM_NCMOV AS (SELECT * FROM main.NM_NCMOV WHERE COD_EMPR = $1) SELECT COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,  TIP_CONT, COD_TERC, COD_TREL, CCO_RELA, NAT_TRAN,  SUM (VAL_TRAN) AS VAL_TRAN  FROM NM_NCMOV WHERE (FEC_PROC >= '$2 00:00:00') AND
+(FEC_PROC <= '$3 23:59:59')
+ AND (TIP_CONT = 'N')  AND NOT (NM_NCMOV.COD_CONC IN (SELECT NM_PROTO.COD_CONC                                FROM NM_PROTO                                   WHERE (NM_PROTO.COD_EMPR = $1) AND                                (NM_PROTO.COD_PROT = $4)))  GROUP BY COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,  TIP_CONT, COD_TERC, COD_TREL, CCO_RELA, NAT_TRAN  ORDER BY COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,  TIP_CONT, COD_TERC, COD_TREL, CCO_RELA, NAT_TRAN
+SQL
+}
+
+# The wait before the save dialog: bench_save_wait drives the module's window as the batch host
+# does, clicks accept and cancels the save dialog, and prints the seconds from the click to the
+# dialog, in which the run composes, reads and spools its summary; against sqlite3 running the
+# summarized statement alone, to /dev/null (its whole run, start-up included).
+case_save_wait() {
+  say ""
+  say "== save-wait: from accept to the save dialog over $((wait_employees * 25)) movements of one month, against sqlite3 running the summarized statement alone"
+  local db sql
+  db=$(month_db "$wait_employees") && [ -f "$db" ] || return 1
+  sql=$(summary_sql "$company" "$month_from" "$month_to" "$prototype")
+  wait_module() {
+    local line cmd=("$bin/bench_save_wait" --db "$db" --company "$company" --report nomina
+      --from "$month_from" --to "$month_to" --prototype "$prototype" --out "$work/wait.csv" --quiet)
+    [ "$cpu" = any ] || cmd=(taskset -c "$cpu" "${cmd[@]}")
+    line=$("$bin/bench_run" --stdout "$work/wait.out" --stderr "$work/wait.err" -- "${cmd[@]}")
+    if [ "${line##* }" != 0 ] || ! grep -q '^accept_to_save_dialog ' "$work/wait.out"; then
+      say "  module: the run failed:"
+      sed 's/^/    /' "$work/wait.err" | head -20
+      return 1
+    fi
+    awk -v rss="$(awk '{ print $4 }' <<<"$line")" '{ print $2, rss }' "$work/wait.out" >>"$work/module.samples"
+  }
+  wait_tool() { timed tool /dev/null sqlite3 -readonly -list "$db" "$sql"; }
+  wait_check() {
+    local module_rows tool_rows
+    module_rows=$(awk '{ print $4 }' "$work/wait.out")
+    tool_rows=$(sqlite3 -readonly -list "$db" "$sql" | wc -l)
+    checked_rows=$tool_rows
+    if [ "$module_rows" = "$tool_rows" ]; then
+      say "  check: the module's summary has the statement's $tool_rows rows"
+      return 0
+    fi
+    say "  check FAILED: the module's summary has $module_rows rows, the statement $tool_rows"
+    return 1
+  }
+  compare save-wait sqlite3 1.1 wait_module wait_tool wait_check || return 1
+  rm -f "$work"/wait.*
 }
 
 # pg_ready: a throw-away PostgreSQL server for the suite's PostgreSQL cases, started once; false
