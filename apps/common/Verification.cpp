@@ -1,8 +1,9 @@
 #include "Verification.h"
 
+#include "Sha256.h"
+
 #include <QRegularExpression>
 
-#include <QCryptographicHash>
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
@@ -301,12 +302,12 @@ public:
               QFile file(path);
               if (!file.open(QIODevice::ReadOnly))
                   return;
-              QCryptographicHash hash(QCryptographicHash::Sha256);
+              Sha256 hash;
               QByteArray chunk(1 << 20, Qt::Uninitialized);
               qint64 got;
               while ((got = file.read(chunk.data(), chunk.size())) > 0)
-                  hash.addData(QByteArrayView(chunk.constData(), got));
-              m_hex = hash.result().toHex();
+                  hash.Add(chunk.constData(), size_t(got));
+              m_hex = hash.Result().toHex();
           }) {}
     ~FileHash() {
         if (m_thread.joinable())
