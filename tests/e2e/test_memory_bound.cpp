@@ -89,7 +89,9 @@ struct MemoryBound : testing::Test {
         QDir().mkpath(QDir(dir->path()).filePath(QStringLiteral("run")));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(QDir(dir->path()).filePath("run")));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(QDir(dir->path()).filePath("config")));
+        // The runs' history goes with them.
         qputenv("XDG_DATA_HOME", QFile::encodeName(QDir(dir->path()).filePath("data")));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(QDir(dir->path()).filePath("data")));
         // Under AddressSanitizer freed memory stays resident in its quarantine (256 MiB by
         // default), which would count what a run let go.
         QByteArray asan = qgetenv("ASAN_OPTIONS");
