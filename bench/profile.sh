@@ -45,7 +45,7 @@ mkdir -p "$dbdir"
 work=$(mktemp -d "$data/profile.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 # The profiled runs' history goes with them.
-export XDG_DATA_HOME=$work/data
+export XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/data
 if ((perf)); then
   [ -n "$out" ] || out=$data/perf.$what.data
 else

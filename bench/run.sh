@@ -102,7 +102,7 @@ dbdir=$data/db-$stamp
 mkdir -p "$dbdir"
 work=$(mktemp -d "$data/work.XXXXXX")
 # The hosts record every run in a history: the benchmark's runs go to one of their own.
-export XDG_DATA_HOME=$work/data
+export XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/data
 pgdir=""
 cleanup() {
   [ -z "$pgdir" ] || bash "$root/scripts/pg.sh" stop "$pgdir"

@@ -7,6 +7,8 @@
 #   conexion.png, lista-prototipos.png, consulta-por-ejemplo.png, ventana-principal.png,
 #   progreso.png, resultado.png, resultado-descuadre.png   the guide's steps
 #   verificacion.png, totales.png, historial.png   the verification, totals and history windows
+#   resultado-verificacion.png   the status panel with the verification's errors, under es_CO
+#   resumen-espera.png           the wait while a month of two million movements is summarized
 # Usage: scripts/screenshots.sh [OUTPUT_FOLDER]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,6 +18,7 @@ bin="$root/build/bin"
 work=$(mktemp -d /tmp/nmirbto-shot.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 "$bin/nmirbto-demo-db" --sqlite "$work/demo.sqlite" --employees 40 --months 3 --seed 7 --quiet
+"$bin/nmirbto-demo-db" --sqlite "$work/millon.sqlite" --employees 80000 --months 1 --quiet
 mkdir -p "$out" "$work/config" "$work/run"
 chmod 700 "$work/run"
 # A real X server, not the offscreen platform: the pictures are what a person's display shows.
@@ -27,6 +30,6 @@ xvfb() {
 xvfb "$bin/veltra-host" --db "$work/demo.sqlite" --company 1 --screenshot "$out/main-window.png"
 QT_SCALE_FACTOR=2 xvfb "$bin/veltra-host" --db "$work/demo.sqlite" --company 1 \
   --screenshot "$out/ventana-escala-2.png"
-xvfb "$root/build/tests/nmirbto-guide-shots" "$work/demo.sqlite" "$out"
+xvfb "$root/build/tests/nmirbto-guide-shots" "$work/demo.sqlite" "$out" "$work/millon.sqlite"
 xvfb "$root/build/tests/nmirbto-review-shots" "$work/demo.sqlite" "$out"
 echo "screenshots: $out"

@@ -7,9 +7,11 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libpq-dev postgresql-15 postgresql-client-15
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev clang-format valgrind
-  xvfb xauth
-  lintian
+  xvfb xauth xdotool openbox
+  lintian systemd appstream python3-jsonschema bash-completion
+  clang-tidy
   fonts-liberation qt6-translations-l10n
+  locales
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

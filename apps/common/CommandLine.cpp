@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace hosts {
@@ -16,10 +17,68 @@ void PrintUsageError(const char* program, const QString& message) {
               QStringLiteral("%1: %2\nPruebe '%1 --help'.").arg(QLatin1String(program), message));
 }
 
+std::vector<char*> WithoutPlatformOption(int argc, char** argv) {
+    std::vector<char*> kept{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "-platform" || a == "--platform") {
+            ++i; // its value
+            continue;
+        }
+        if (a.startsWith("-platform=") || a.startsWith("--platform="))
+            continue;
+        kept.push_back(argv[i]);
+    }
+    kept.push_back(nullptr);
+    return kept;
+}
+
+namespace {
+
+// Qt reads and writes file names as UTF-8 on this system, whatever the locale says.
+const char* FileNameEncoding() {
+    return "UTF-8";
+}
+
+// Bytes as a person can read them back: printable ASCII as it is, the rest as \xHH.
+QString Escaped(const QByteArray& bytes) {
+    QString out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        out += b >= 0x20 && b < 0x7f ? QString(QChar(b))
+                                     : QStringLiteral("\\x%1").arg(b, 2, 16, QLatin1Char('0'));
+    }
+    return out;
+}
+
+// Text that the locale's file-name encoding reads back as the same bytes: any other would be
+// decoded with replacement characters, and a file of another name written or read.
+bool DecodesExactly(const QByteArray& bytes) {
+    return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
+}
+
+} // namespace
+
 QStringList ArgumentsOf(int argc, char** argv) {
     QStringList result;
-    for (int i = 1; i < argc; ++i)
-        result << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        if (!DecodesExactly(bytes))
+            throw UsageError(QStringLiteral("el argumento '%1' no es texto válido en la "
+                                            "codificación de los nombres de archivo (%2): ese "
+                                            "nombre no se puede usar tal cual; escríbalo en %2")
+                                 .arg(Escaped(bytes), QString::fromLatin1(FileNameEncoding())));
+        result << QString::fromLocal8Bit(bytes);
+    }
+    // The folders the hosts' own files live in come from the environment the same way.
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
+        const QByteArray value = qgetenv(name);
+        if (!DecodesExactly(value))
+            throw UsageError(QStringLiteral("la variable %1 ('%2') no es texto válido en la "
+                                            "codificación de los nombres de archivo (%3)")
+                                 .arg(QLatin1String(name), Escaped(value),
+                                      QString::fromLatin1(FileNameEncoding())));
+    }
     return result;
 }
 
@@ -127,8 +186,9 @@ bool SessionOptionsParser::Take(ArgumentReader& reader) {
     else if (name == QStringLiteral("pg-password") || name == QStringLiteral("password"))
         // Anything on a command line is visible to every user of the machine.
         throw UsageError(
-            QStringLiteral("la contraseña nunca se toma de la línea de órdenes: "
-                           "póngala en VELTRA_PG_PASSWORD o escríbala cuando se pida"));
+            QStringLiteral("la contraseña nunca se toma de la línea de órdenes: póngala en "
+                           "VELTRA_PG_PASSWORD o en PGPASSWORD, en el archivo de contraseñas de "
+                           "libpq (PGPASSFILE, ~/.pgpass), o escríbala cuando se pida"));
     else
         return false;
     TakeOnce(reader, *slot);
@@ -222,8 +282,10 @@ QString SessionOptionsParser::Help() {
         "  --pg-port PUERTO      puerto de PostgreSQL, si --pg-host no lo trae\n"
         "  --pg-db NOMBRE        base de datos de PostgreSQL\n"
         "  --pg-user USUARIO     usuario de PostgreSQL. La contraseña se toma de\n"
-        "                        VELTRA_PG_PASSWORD o, en una terminal, se pide\n"
-        "                        sin eco; nunca de la línea de órdenes\n"
+        "                        VELTRA_PG_PASSWORD, de PGPASSWORD, del archivo de\n"
+        "                        contraseñas de libpq (PGPASSFILE, ~/.pgpass) o, en\n"
+        "                        una terminal, se pide sin eco; nunca de la línea\n"
+        "                        de órdenes\n"
         "  --pg-timeout SEGUNDOS cuánto se espera a un servidor PostgreSQL que no\n"
         "                        responde antes de cancelar la consulta (por\n"
         "                        omisión 900; 0, sin límite)\n"

@@ -10,11 +10,16 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace hosts {
 
 // The arguments after the program name, as the process received them.
 QStringList ArgumentsOf(int argc, char** argv);
+
+// The arguments for Qt without "-platform NAME" (in its forms with one or two dashes and '='),
+// for a host that runs on one platform: argv's own strings, null-terminated as Qt expects.
+std::vector<char*> WithoutPlatformOption(int argc, char** argv);
 
 class ArgumentReader {
 public:

@@ -19,6 +19,8 @@ ConsoleDialogs::ConsoleDialogs() : m_dialogs(std::make_shared<vcl::ScriptedDialo
         if (BeforePrint)
             BeforePrint();
         PrintLine(error ? stderr : stdout, box.Text);
+        if (Printed)
+            Printed(box.Text, error);
     };
     vcl::SetDialogs(m_dialogs);
 }

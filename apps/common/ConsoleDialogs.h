@@ -26,6 +26,8 @@ public:
 
     // Runs before anything is printed (the progress bar clears its line).
     std::function<void()> BeforePrint;
+    // Runs after each box's text was printed, with whether it went to standard error.
+    std::function<void(const QString& text, bool error)> Printed;
 
 private:
     std::shared_ptr<vcl::ScriptedDialogs> m_dialogs;

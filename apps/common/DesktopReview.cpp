@@ -4,6 +4,7 @@
 
 #include "rtl/Decimal.h"
 #include "rtl/TextFile.h"
+#include "veltra/FrmFormaProcesos.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -30,9 +31,9 @@ QString Identity(const QString& path) {
 
 } // namespace
 
-DesktopReview::DesktopReview(QMainWindow& window, QWidget& form)
-    : QObject(&window), m_form(form), m_verification(new VerificationWindow(&window)),
-      m_history(new HistoryWindow(&window)) {
+DesktopReview::DesktopReview(QMainWindow& window, QWidget& form, QString database)
+    : QObject(&window), m_form(form), m_database(std::move(database)),
+      m_verification(new VerificationWindow(&window)), m_history(new HistoryWindow(&window)) {
     if (QMenu* file = window.menuBar()->findChild<QMenu*>()) {
         QAction* quit = file->actions().value(0);
         auto* verification =
@@ -60,6 +61,15 @@ DesktopReview::DesktopReview(QMainWindow& window, QWidget& form)
 }
 
 void DesktopReview::RunEnded() {
+    // A pair that an interrupted run had left half-way, put right by this run's save.
+    const QStringList notes = rtl::TakeSaveNotes();
+    if (!notes.isEmpty()) {
+        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Guardado"),
+                                    notes.join(u'\n'), QMessageBox::Ok, m_form.window());
+        box->setObjectName(QStringLiteral("GuardadoRecuperado"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
     const QString chosen = FormChosenFile(m_form);
     if (!FormWrote(m_form, chosen))
         return;
@@ -71,10 +81,14 @@ void DesktopReview::RunEnded() {
     m_lastIdentity = identity;
     RunRecord run = m_run.report.isEmpty() ? FormRun(m_form) : m_run;
     run.host = QStringLiteral("veltra-host");
+    run.database = m_database;
     m_last = ReviewRun(run, chosen, journal, rtl::AmountDecimals(),
                        rtl::ReplacedCharacters() - m_replacedBefore, RunHistory());
     m_run = {};
-    ShowVerification();
+    ShowOnPanel(m_last->verification);
+    // Opened by itself only when there is something to read in it.
+    if (!m_last->verification.findings.isEmpty() || !m_last->overlap.isEmpty())
+        ShowVerification();
     if (!m_last->overlap.isEmpty()) {
         // Not modal: the person reads it beside the verification.
         auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Historial"),
@@ -83,6 +97,24 @@ void DesktopReview::RunEnded() {
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }
+}
+
+void DesktopReview::ShowOnPanel(const hosts::Verification& v) {
+    auto* base = qobject_cast<veltra::TFrmFormaProcesos*>(&m_form);
+    if (!base)
+        return;
+    if (const long long errors = v.Count(Severity::Rejects); errors > 0)
+        base->AnadirAlResultado(QStringLiteral("%1 %2").arg(errors).arg(
+                                    errors == 1 ? QStringLiteral("error de verificación")
+                                                : QStringLiteral("errores de verificación")),
+                                true);
+    else if (const long long warnings = v.Count(Severity::Warning); warnings > 0)
+        base->AnadirAlResultado(QStringLiteral("%1 %2").arg(warnings).arg(
+                                    warnings == 1 ? QStringLiteral("aviso de verificación")
+                                                  : QStringLiteral("avisos de verificación")),
+                                false);
+    else if (v.findings.isEmpty())
+        base->AnadirAlResultado(QStringLiteral("Verificación: sin hallazgos"), false);
 }
 
 bool DesktopReview::eventFilter(QObject* watched, QEvent* event) {

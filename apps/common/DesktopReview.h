@@ -17,7 +17,8 @@ namespace hosts {
 class DesktopReview : public QObject {
     Q_OBJECT
 public:
-    DesktopReview(QMainWindow& window, QWidget& form);
+    // database: the session's (DatabaseOf), recorded with each run and compared with.
+    DesktopReview(QMainWindow& window, QWidget& form, QString database);
 
     // The last run's review, for tests and the screenshots.
     const std::optional<RunReview>& Last() const { return m_last; }
@@ -33,8 +34,11 @@ protected:
 private:
     void ShowVerification();
     void ShowHistory();
+    // The verification's count beside the run's own figures in the status panel.
+    void ShowOnPanel(const hosts::Verification& v);
 
     QWidget& m_form;
+    QString m_database;
     QPointer<QWidget> m_result;
     VerificationWindow* m_verification;
     HistoryWindow* m_history;

@@ -49,8 +49,14 @@ ExportOptions ParseExportOptions(const QStringList& arguments) {
                 throw UsageError(QStringLiteral("--totals lleva text o csv, no '%1'").arg(format));
             o.totals = format;
         } else if (name == QStringLiteral("history")) {
-            reader.NoValue();
+            const QString which = reader.HasInlineValue() ? reader.Value() : QString();
+            if (!which.isNull() && which != QStringLiteral("all"))
+                throw UsageError(QStringLiteral("--history lleva all o nada, no '%1'").arg(which));
             o.history = true;
+            o.historyAll = !which.isNull();
+        } else if (name == QStringLiteral("json")) {
+            reader.NoValue();
+            o.json = true;
         } else if (name == QStringLiteral("no-duplicate")) {
             reader.NoValue();
             o.noDuplicate = true;
@@ -133,7 +139,8 @@ QString ExportUsage() {
                "                     [--to AAAA-MM-DD] [--prototype CÓDIGO]\n"
                "                     [--filter \"COLUMNA OPERADOR VALOR\"]... --out ARCHIVO\n"
                "                     [--decimals N] [--quiet] [--totals[=csv]] [--no-duplicate]\n"
-               "       nmirbto-export --history | --help | --version\n"
+               "                     [--json]\n"
+               "       nmirbto-export --history[=all] [--json] | --help | --version\n"
                "\n"
                "Ejecuta la interfaz contable de nómina CNmIRbto.odvl sin pantalla: carga el\n"
                "módulo, llena su ventana principal como lo haría una persona y escribe los\n"
@@ -173,21 +180,29 @@ QString ExportUsage() {
                "                        errores, cuando esta es una terminal)\n"
                "  --totals[=csv]        tras un reporte contable, Débito y Crédito por cuenta y\n"
                "                        tercero (COD_TREL) de lo escrito, con los totales: una\n"
-               "                        tabla alineada, o CSV con --totals=csv\n"
+               "                        tabla alineada, o CSV con --totals=csv (solo en la\n"
+               "                        salida estándar; lo demás va a la de errores)\n"
+               "  --json                el resultado como un documento JSON, solo en la salida\n"
+               "                        estándar (los mensajes van a la de errores): estado,\n"
+               "                        reporte, período, base de datos, archivos con tamaño,\n"
+               "                        SHA-256 y líneas, totales, hallazgos, duplicado; con\n"
+               "                        --history, las corridas. Su esquema es\n"
+               "                        nmirbto-export.schema.json, en la documentación\n"
                "\n"
                "Verificación e historial:\n"
                "  Tras cada corrida que escribe archivos, estos se leen de nuevo del disco y se\n"
                "  comparan con los límites de SAP Business One (largo de cada columna, fechas\n"
                "  AAAAMMDD, importes, columnas por fila); cada hallazgo va a la salida de\n"
                "  errores con archivo, fila, columna y regla. La corrida queda en el historial\n"
-               "  ($XDG_DATA_HOME/veltra/historial.sqlite) con sus archivos, tamaños, SHA-256,\n"
+               "  ($XDG_STATE_HOME/veltra/historial.sqlite) con sus archivos, tamaños, SHA-256,\n"
                "  líneas y totales, y se avisa si el mismo reporte y empresa ya se generó para\n"
                "  un período que se cruza. Un historial dañado o bloqueado se informa y la\n"
                "  corrida sigue.\n"
-               "  --history             lista las corridas del historial y termina\n"
+               "  --history[=all]       lista las últimas 200 corridas del historial (todas con\n"
+               "                        =all) y termina\n"
                "  --no-duplicate        no ejecuta (estado 5) si el historial ya tiene una\n"
-               "                        corrida del mismo reporte y empresa cuyo período se\n"
-               "                        cruza con este; no se escribe nada\n"
+               "                        corrida de la misma base, reporte y empresa cuyo\n"
+               "                        período se cruza con este; no se escribe nada\n"
                "\n"
                "Otras:\n"
                "  -h, --help            esta ayuda\n"
@@ -212,9 +227,15 @@ QString ExportUsage() {
                "      --from 2024-01-01 --to 2024-12-31 --out terceros-2024.csv\n"
                "\n"
                "Entorno:\n"
-               "  VELTRA_PG_PASSWORD    la contraseña de PostgreSQL\n"
+               "  VELTRA_PG_PASSWORD    la contraseña de PostgreSQL; si falta, la de\n"
+               "                        PGPASSWORD; si falta, la del archivo de contraseñas de\n"
+               "                        libpq (PGPASSFILE, ~/.pgpass: la forma para cron y\n"
+               "                        systemd); si falta, en una terminal se pide. Las dos\n"
+               "                        variables se borran del entorno en cuanto se leen\n"
                "  XDG_CONFIG_HOME       la carpeta de veltra/conexion.ini (~/.config)\n"
-               "  XDG_DATA_HOME         la carpeta de veltra/historial.sqlite (~/.local/share)\n"
+               "  XDG_STATE_HOME        la carpeta de veltra/historial.sqlite (~/.local/state);\n"
+               "                        el de $XDG_DATA_HOME/veltra de versiones anteriores se\n"
+               "                        pasa allí una vez\n"
                "\n"
                "Estado de salida:\n"
                "  0  terminado\n"

@@ -26,9 +26,11 @@ struct ExportOptions {
     // --decimals: the places of the amounts' precision for the Debit and Credit totals; nothing
     // when not given (the settings file's, else 2).
     std::optional<int> decimals;
-    QString totals;       // "", "text" or "csv": the totals by account after a journal run
-    bool history = false; // list the history of runs and stop
+    QString totals;          // "", "text" or "csv": the totals by account after a journal run
+    bool history = false;    // list the history of runs and stop
+    bool historyAll = false; // every run, not the last 200
     bool noDuplicate = false;
+    bool json = false; // the result as one JSON document on standard output, the prose on stderr
 };
 
 // Raises UsageError.

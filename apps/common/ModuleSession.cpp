@@ -48,8 +48,9 @@ QWidget* ModuleSession::Open(const SessionOptions& session, const QString& passw
     // No run of the module may save over the hosts' connection settings, nor over the history
     // that warns before a month goes twice.
     rtl::ProtectFromSaves(ConnectionSettingsPath(), false);
-    rtl::ProtectFromSaves(RunHistory::DefaultPath(), false,
-                          QStringLiteral("Es el historial de corridas."));
+    rtl::ProtectFromSaves(RunHistory::DefaultPath(), true,
+                          QStringLiteral("Es el historial de corridas."),
+                          QStringLiteral("Es un archivo de trabajo del historial de corridas."));
     // The session's own database, also for the hosts' saves before any run (a screenshot).
     if (session.protocol.compare(QStringLiteral("sqlite"), Qt::CaseInsensitive) == 0)
         rtl::ProtectFromSaves(session.server, true);

@@ -119,13 +119,11 @@ void VerificationWindow::Show(const RunReview& review) {
                      .arg(Plural(f.lines, v.journal ? "línea" : "fila",
                                  v.journal ? "líneas" : "filas"))
                      .arg(QString::fromLatin1(f.sha256));
-    const int errors = v.Count(Severity::Rejects);
-    const int warnings = v.Count(Severity::Warning);
-    if (errors > 0)
-        lines << QStringLiteral("<b>SAP Business One rechazaría la importación: %1.</b>")
-                     .arg(Plural(errors, "error", "errores"));
+    const long long warnings = v.Count(Severity::Warning);
+    if (v.Rejected())
+        lines << QStringLiteral("<b>") + VerdictText(v) + QStringLiteral(".</b>");
     else
-        lines << QStringLiteral("Nada que SAP Business One rechace.");
+        lines << VerdictText(v) + u'.';
     if (warnings > 0)
         lines << Plural(warnings, "aviso", "avisos");
     if (v.journal)
@@ -193,18 +191,26 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QDialog(parent) {
         this, {QStringLiteral("Fecha"), QStringLiteral("Programa"), QStringLiteral("Empresa"),
                QStringLiteral("Reporte"), QStringLiteral("Desde"), QStringLiteral("Hasta"),
                QStringLiteral("Prototipo"), QStringLiteral("Líneas"), QStringLiteral("Débito"),
-               QStringLiteral("Crédito"), QStringLiteral("Archivos")});
+               QStringLiteral("Crédito"), QStringLiteral("Base"), QStringLiteral("Archivos")});
     m_runs->setObjectName(QStringLiteral("Corridas"));
     layout->addWidget(m_runs, 1);
     layout->addWidget(CloseButton(this), 0, Qt::AlignRight);
-    resize(980, 420);
+    resize(1180, 420);
 }
 
 void HistoryWindow::Reload(const RunHistory& history) {
     QString error;
-    const QList<RunRecord> records = history.All(error);
-    m_note->setText(
-        error.isEmpty() ? QStringLiteral("Corridas registradas en %1").arg(history.Path()) : error);
+    // The last runs, as --history lists them: a history of years would fill the table for long.
+    constexpr long long kShown = 200;
+    QList<RunRecord> records = history.All(error, kShown + 1);
+    const bool more = records.size() > kShown;
+    if (more)
+        records.removeFirst();
+    m_note->setText(!error.isEmpty() ? error
+                    : more           ? QStringLiteral("Las últimas %1 corridas registradas en %2")
+                                 .arg(kShown)
+                                 .arg(history.Path())
+                           : QStringLiteral("Corridas registradas en %1").arg(history.Path()));
     QList<QList<QTableWidgetItem*>> rows;
     for (const RunRecord& r : records) {
         QStringList files;
@@ -224,6 +230,7 @@ void HistoryWindow::Reload(const RunHistory& history) {
             new NumberItem(QString::number(r.lines)),
             new NumberItem(r.debit),
             new NumberItem(r.credit),
+            new QTableWidgetItem(DatabaseText(r)),
             new QTableWidgetItem(files.join(QStringLiteral("; ")))};
         rows.last().last()->setToolTip(files.join(u'\n'));
     }

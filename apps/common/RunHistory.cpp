@@ -1,9 +1,18 @@
 #include "RunHistory.h"
 
+#include "rtl/SaveRules.h"
+#include "rtl/SaveSystem.h"
+#include "rtl/SystemErrors.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace hosts {
 
@@ -17,24 +26,92 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS archivos ("
     " corrida INTEGER NOT NULL REFERENCES corridas(id), orden INTEGER NOT NULL,"
     " ruta TEXT NOT NULL, bytes INTEGER, sha256 TEXT, lineas INTEGER);"
-    "CREATE INDEX IF NOT EXISTS corridas_periodo ON corridas (empresa, reporte, desde, hasta);";
+    "CREATE INDEX IF NOT EXISTS corridas_periodo ON corridas (empresa, reporte, desde, hasta);"
+    "CREATE INDEX IF NOT EXISTS archivos_corrida ON archivos (corrida, orden);";
 
 constexpr const char* kColumns = "id, momento, programa, empresa, reporte, desde, hasta, "
-                                 "prototipo, filtros, lineas, totales_conocidos, debito, credito";
+                                 "prototipo, filtros, lineas, totales_conocidos, debito, credito, "
+                                 "base";
+
+QString SessionDatabase() {
+    return QStringLiteral("es la base de datos de la sesión, y el historial no se escribe en ella");
+}
+
+// Why the history may not be opened, empty when it may; name receives the name to open. The
+// history is written, so it is protected as the connection settings are: a link is followed only
+// when the link and the folder that holds it are the user's (another user's link in a shared
+// folder would aim the history's tables at any SQLite file), never into the session's database,
+// and only a regular file (a pipe would hang the open).
+QString Unusable(const QString& path, QByteArray& name) {
+    namespace sys = rtl::savesys;
+    const QFileInfo info(path);
+    name = QFile::encodeName(info.absoluteFilePath());
+    // The entry as it stands in its folder, its link not followed.
+    const auto look = [](const QByteArray& file, sys::Folder& folder, sys::Entry& entry) {
+        const qsizetype slash = file.lastIndexOf('/');
+        if (const int err =
+                sys::OpenFolder(nullptr, slash <= 0 ? QByteArray("/") : file.left(slash), folder))
+            return err;
+        return sys::StatEntry(folder, file.mid(slash + 1), entry);
+    };
+    sys::Folder folder;
+    sys::Entry entry;
+    if (const int err = look(name, folder, entry))
+        return err == ENOENT ? QString() : rtl::SystemErrorClause(err);
+    if (entry.kind == sys::Kind::Link) {
+        sys::FolderInfo holder;
+        if (const int err = sys::StatFolder(folder, holder))
+            return rtl::SystemErrorClause(err);
+        if (entry.owner != sys::CurrentUser() || holder.owner != sys::CurrentUser())
+            return QStringLiteral("es un enlace simbólico de otro usuario, o en una carpeta de "
+                                  "otro usuario; no se sigue");
+        const QString target = info.canonicalFilePath();
+        if (target.isEmpty())
+            return rtl::SystemErrorClause(ENOENT);
+        name = QFile::encodeName(target);
+        if (const int err = look(name, folder, entry))
+            return err == ENOENT ? QString() : rtl::SystemErrorClause(err);
+    }
+    // SQLite refuses a link anywhere in the name it opens: the folders' own links (a home or a
+    // state folder that is a link) are resolved here, the file's was judged above.
+    if (const qsizetype slash = name.lastIndexOf('/'); slash > 0) {
+        const QString folderPath =
+            QFileInfo(QFile::decodeName(name.left(slash))).canonicalFilePath();
+        if (!folderPath.isEmpty())
+            name = QFile::encodeName(folderPath) + name.mid(slash);
+    }
+    // A folder is the engine's to refuse, as ever; a pipe or a device would hang its open.
+    if (entry.kind == sys::Kind::Other)
+        return QStringLiteral("es %1, no un historial").arg(rtl::FileKindText(entry.mode));
+    if (rtl::IsSessionDatabase(QFile::decodeName(name)))
+        return SessionDatabase();
+    return {};
+}
 
 // One open history file; the failure of any step is kept as text.
 class Db {
 public:
     explicit Db(const QString& path) {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        QByteArray name;
+        m_error = Unusable(path, name);
+        if (!Ok())
+            return;
+        if (sqlite3_open_v2(name.constData(), &m_db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                            nullptr) != SQLITE_OK) {
             Fail();
+            return;
+        }
+        // A file swapped in between the check and the open is the check's to judge again.
+        if (rtl::IsSessionDatabase(QFile::decodeName(name))) {
+            m_error = SessionDatabase();
             return;
         }
         // Another host's run may be recording: wait a little, never long.
         sqlite3_busy_timeout(m_db, 2000);
-        Exec(kSchema);
+        if (Exec(kSchema))
+            AddDatabaseColumn();
     }
     ~Db() { sqlite3_close(m_db); }
 
@@ -80,6 +157,20 @@ public:
     }
 
 private:
+    // A history written before runs knew their database gets the column, empty for its runs.
+    void AddDatabaseColumn() {
+        sqlite3_stmt* st =
+            Prepare("SELECT 1 FROM pragma_table_info('corridas') WHERE name = 'base'");
+        if (!st)
+            return;
+        const int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc == SQLITE_DONE)
+            Exec("ALTER TABLE corridas ADD COLUMN base TEXT");
+        else if (rc != SQLITE_ROW)
+            Fail();
+    }
+
     // The engine's own texts are English: a person reads the cause in Spanish.
     QString Cause() const {
         if (!m_db)
@@ -140,6 +231,7 @@ RunRecord ReadRecord(sqlite3_stmt* st) {
     r.totalsKnown = sqlite3_column_int(st, 10) != 0;
     r.debit = Column(st, 11);
     r.credit = Column(st, 12);
+    r.database = Column(st, 13);
     return r;
 }
 
@@ -176,6 +268,36 @@ bool RunRecord::SameTotals(const RunRecord& o) const {
            credit == o.credit;
 }
 
+QString DatabaseOf(const SessionOptions& s) {
+    if (s.protocol == QStringLiteral("postgresql")) {
+        QString server = s.server.isEmpty() ? qEnvironmentVariable("PGHOST") : s.server;
+        // A port already in the server is its last ":digits" (after "]" for an IPv6 address).
+        const qsizetype colon = server.lastIndexOf(u':');
+        bool hasPort = false;
+        if (colon > 0 && colon > server.lastIndexOf(u']'))
+            server.mid(colon + 1).toInt(&hasPort);
+        if (!hasPort) {
+            const QString port = qEnvironmentVariable("PGPORT");
+            server += u':' + (port.isEmpty() ? QStringLiteral("5432") : port);
+        }
+        return QStringLiteral("PostgreSQL %1/%2").arg(server, s.alias);
+    }
+    const QFileInfo info(s.server);
+    const QString path =
+        info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("SQLite ") + path;
+    return QStringLiteral("SQLite %1 (dispositivo %2, nodo %3)")
+        .arg(path)
+        .arg(qulonglong(st.st_dev))
+        .arg(qulonglong(st.st_ino));
+}
+
+QString DatabaseText(const RunRecord& r) {
+    return r.database.isEmpty() ? QStringLiteral("base desconocida") : r.database;
+}
+
 RunRecord RecordOf(const Verification& v) {
     RunRecord r;
     r.lines = v.rows;
@@ -188,26 +310,139 @@ RunRecord RecordOf(const Verification& v) {
     return r;
 }
 
-QString RunHistory::DefaultPath() {
-    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+namespace {
+
+// An XDG base folder: the variable when it holds an absolute path, else its default in the home.
+QString BaseFolder(const char* variable, const char* underHome) {
+    QString base = qEnvironmentVariable(variable);
     if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::home().filePath(QStringLiteral(".local/share"));
+        base = QDir::home().filePath(QLatin1String(underHome));
     return QDir(base).filePath(QStringLiteral("veltra/historial.sqlite"));
+}
+
+// The rollback journal and the write-ahead files that go with a SQLite file under its name.
+constexpr const char* kCompanions[] = {"-journal", "-wal", "-shm"};
+
+bool SameFile(const QByteArray& a, const QByteArray& b) {
+    struct stat x {
+    }, y{};
+    return stat(a.constData(), &x) == 0 && stat(b.constData(), &y) == 0 && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
+}
+
+// Copies from to a new file to, never over an existing one; false (errno set) when it failed,
+// with nothing left at to.
+bool CopyNew(const QByteArray& from, const QByteArray& to) {
+    const QByteArray part = to + ".moviendo";
+    bool ok = QFile::copy(QFile::decodeName(from), QFile::decodeName(part));
+    if (ok) {
+        const int fd = open(part.constData(), O_RDONLY);
+        ok = fd >= 0 && fsync(fd) == 0;
+        if (fd >= 0)
+            close(fd);
+    }
+    ok = ok && link(part.constData(), to.constData()) == 0;
+    const int saved = errno;
+    unlink(part.constData());
+    errno = saved;
+    return ok;
+}
+
+} // namespace
+
+QString RunHistory::StatePath() {
+    return BaseFolder("XDG_STATE_HOME", ".local/state");
+}
+
+QString RunHistory::DefaultPath() {
+    // A former history that could not be moved stays in use, so that no month is posted twice.
+    const QString state = StatePath(), former = FormerPath();
+    if (!QFileInfo::exists(state) && QFileInfo(former).isFile())
+        return former;
+    return state;
+}
+
+QString RunHistory::FormerPath() {
+    return BaseFolder("XDG_DATA_HOME", ".local/share");
+}
+
+QString RunHistory::MoveFormer(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
+    struct stat info {};
+    if (lstat(source.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    const QString fromText = QDir::toNativeSeparators(from), toText = QDir::toNativeSeparators(to);
+    // Both folders one (the same variable's value, or a link to the other): nothing to move.
+    const QFileInfo fromInfo(from), toInfo(to);
+    const QString toFolder = QFileInfo(toInfo.absolutePath()).canonicalFilePath();
+    if (fromInfo.fileName() == toInfo.fileName() && !toFolder.isEmpty() &&
+        QFileInfo(fromInfo.absolutePath()).canonicalFilePath() == toFolder)
+        return {};
+    // Both names of one file: a move that stopped between its two steps.
+    if (SameFile(source, target)) {
+        unlink(source.constData());
+        return QStringLiteral("el historial de corridas pasó de %1 a %2").arg(fromText, toText);
+    }
+    auto keep = [&](const QString& why) {
+        return QStringLiteral("el historial de corridas de %1 no se pasó a %2 y se sigue "
+                              "guardando allí: %3")
+            .arg(fromText, toText, why);
+    };
+    if (QFileInfo::exists(to))
+        return QStringLiteral("hay dos historiales de corridas: se usa %1; el anterior, %2, queda "
+                              "como estaba")
+            .arg(toText, fromText);
+    const QString folder = QFileInfo(to).absolutePath();
+    if (!QDir().mkpath(folder))
+        return keep(
+            QStringLiteral("no se pudo crear la carpeta %1").arg(QDir::toNativeSeparators(folder)));
+    // link never replaces a file, so a history that appeared meanwhile is kept too.
+    if (link(source.constData(), target.constData()) == 0) {
+        for (const char* companion : kCompanions) {
+            const QByteArray a = source + companion, b = target + companion;
+            if (access(a.constData(), F_OK) == 0 && rename(a.constData(), b.constData()) != 0) {
+                const QString why = QString::fromLocal8Bit(strerror(errno));
+                unlink(target.constData());
+                return keep(why);
+            }
+        }
+        unlink(source.constData());
+    } else if (errno == EXDEV) {
+        // Another file system: a copy, only of a history that no interrupted write left open.
+        for (const char* companion : kCompanions)
+            if (access((source + companion).constData(), F_OK) == 0)
+                return keep(QStringLiteral("tiene una escritura sin terminar (%1)")
+                                .arg(QFile::decodeName(source + companion)));
+        if (!CopyNew(source, target))
+            return keep(QString::fromLocal8Bit(strerror(errno)));
+        unlink(source.constData());
+    } else if (errno == EEXIST) {
+        return QStringLiteral("hay dos historiales de corridas: se usa %1; el anterior, %2, queda "
+                              "como estaba")
+            .arg(toText, fromText);
+    } else {
+        return keep(QString::fromLocal8Bit(strerror(errno)));
+    }
+    return QStringLiteral("el historial de corridas pasó de %1 a %2").arg(fromText, toText);
 }
 
 RunHistory::RunHistory(QString path) : m_path(std::move(path)) {}
 
 std::optional<RunRecord> RunHistory::Overlapping(const RunRecord& run, QString& error) const {
+    if (run.database.isEmpty())
+        return std::nullopt; // nothing to compare it with
     Db db(m_path);
     sqlite3_stmt* st = db.Prepare(QByteArray("SELECT ") + kColumns +
                                   " FROM corridas WHERE empresa = ? AND reporte = ? AND "
-                                  "desde <= ? AND hasta >= ? ORDER BY id DESC LIMIT 1");
+                                  "desde <= ? AND hasta >= ? AND base = ? "
+                                  "ORDER BY id DESC LIMIT 1");
     std::optional<RunRecord> found;
     if (st) {
         sqlite3_bind_int(st, 1, run.company);
         Bind(st, 2, run.report);
         Bind(st, 3, run.to.toString(Qt::ISODate));
         Bind(st, 4, run.from.toString(Qt::ISODate));
+        Bind(st, 5, run.database);
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW)
             found = ReadRecord(st);
@@ -230,7 +465,7 @@ QString RunHistory::Add(const RunRecord& r) const {
         return Failure(m_path, db.Error());
     sqlite3_stmt* st =
         db.Prepare(QByteArray("INSERT INTO corridas (") + QByteArray(kColumns).mid(4) +
-                   ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                   ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     if (st) {
         Bind(st, 1, r.time.toString(Qt::ISODate));
         Bind(st, 2, r.host);
@@ -244,6 +479,10 @@ QString RunHistory::Add(const RunRecord& r) const {
         sqlite3_bind_int(st, 10, r.totalsKnown ? 1 : 0);
         Bind(st, 11, r.debit);
         Bind(st, 12, r.credit);
+        if (r.database.isEmpty())
+            sqlite3_bind_null(st, 13);
+        else
+            Bind(st, 13, r.database);
     }
     if (db.Run(st)) {
         const long long id = db.LastId();
@@ -269,11 +508,12 @@ QString RunHistory::Add(const RunRecord& r) const {
     return error;
 }
 
-QList<RunRecord> RunHistory::All(QString& error) const {
+QList<RunRecord> RunHistory::All(QString& error, long long last) const {
     QList<RunRecord> records;
     Db db(m_path);
-    if (sqlite3_stmt* st =
-            db.Prepare(QByteArray("SELECT ") + kColumns + " FROM corridas ORDER BY id")) {
+    if (sqlite3_stmt* st = db.Prepare(QByteArray("SELECT * FROM (SELECT ") + kColumns +
+                                      " FROM corridas ORDER BY id DESC LIMIT ?) ORDER BY id")) {
+        sqlite3_bind_int64(st, 1, last);
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             records << ReadRecord(st);
@@ -281,8 +521,26 @@ QList<RunRecord> RunHistory::All(QString& error) const {
             db.Fail();
         sqlite3_finalize(st);
     }
-    for (RunRecord& r : records)
-        ReadFiles(db, r);
+    // The files of all those runs in one pass, in the runs' order.
+    if (!records.isEmpty()) {
+        if (sqlite3_stmt* st = db.Prepare("SELECT corrida, ruta, bytes, sha256, lineas FROM "
+                                          "archivos WHERE corrida >= ? ORDER BY corrida, orden")) {
+            sqlite3_bind_int64(st, 1, records.first().id);
+            qsizetype i = 0;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const long long run = sqlite3_column_int64(st, 0);
+                while (i < records.size() && records[i].id < run)
+                    ++i;
+                if (i == records.size())
+                    break;
+                if (records[i].id == run)
+                    records[i].files
+                        << WrittenFile{Column(st, 1), sqlite3_column_int64(st, 2),
+                                       Column(st, 3).toLatin1(), sqlite3_column_int64(st, 4)};
+            }
+            sqlite3_finalize(st);
+        }
+    }
     if (!db.Ok())
         error = Failure(m_path, db.Error());
     return records;
@@ -305,10 +563,10 @@ QString OverlapWarning(const RunRecord& earlier, const RunRecord* now) {
                           .arg(earlier.lines)
                           .arg(now->lines);
     auto totals = [](const RunRecord& r) {
-        return r.totalsKnown ? QStringLiteral("%1 líneas, Débito %2, Crédito %3")
-                                   .arg(r.lines)
-                                   .arg(r.debit, r.credit)
-                             : QStringLiteral("%1 líneas, totales no disponibles").arg(r.lines);
+        const QString lines = Count(r.lines, "línea", "líneas");
+        return r.totalsKnown
+                   ? QStringLiteral("%1, Débito %2, Crédito %3").arg(lines, r.debit, r.credit)
+                   : QStringLiteral("%1, totales no disponibles").arg(lines);
     };
     return text + QStringLiteral(", con otros totales (entonces %1; ahora %2)")
                       .arg(totals(earlier), totals(*now));
@@ -329,7 +587,7 @@ QString HistoryText(const RunRecord& r) {
         text += QStringLiteral("  Débito %1  Crédito %2").arg(r.debit, r.credit);
     else if (!r.totalsKnown)
         text += QStringLiteral("  totales no disponibles");
-    text += QStringLiteral("  (%1)").arg(r.host);
+    text += QStringLiteral("  (%1)  %2").arg(r.host, DatabaseText(r));
     if (!r.filters.isEmpty())
         text += QStringLiteral("\n    filtros: ") +
                 QString(r.filters).replace(u'\n', QStringLiteral("; "));

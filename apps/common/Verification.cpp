@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -386,11 +387,15 @@ public:
     ~Findings() {
         for (const auto& [key, extra] : m_extra)
             if (extra.count > 0)
-                m_out << Finding{m_file, 0, extra.column,
+                m_out << Finding{m_file,
+                                 0,
+                                 extra.column,
                                  QStringLiteral("%1 filas más con la misma regla: %2")
                                      .arg(extra.count)
                                      .arg(extra.rule),
-                                 extra.severity};
+                                 extra.severity,
+                                 extra.count,
+                                 key.first};
     }
 
     void Add(int ruleId, long long row, const QString& column, const QString& rule,
@@ -398,7 +403,7 @@ public:
         Extra& e = m_extra[std::make_pair(ruleId, column)];
         if (e.listed < kListed) {
             ++e.listed;
-            m_out << Finding{m_file, row, column, rule, severity};
+            m_out << Finding{m_file, row, column, rule, severity, 1, ruleId};
         } else {
             ++e.count;
             e.column = column;
@@ -437,6 +442,7 @@ enum Rule {
     kCardCodeMissing,
     kCardCodeRepeated,
     kYesNo,
+    kLineBreak,
 };
 
 struct Limit {
@@ -564,9 +570,22 @@ struct FileRead {
                 ColumnCountOk(row, columns, rowNo, findings);
                 continue;
             }
+            if (line.contains('"'))
+                CheckLineBreaks(findings);
             return true;
         }
         return false;
+    }
+
+    // A reader that takes a line per record splits a row whose value holds CR or LF, quoted or
+    // not; the writers write the value as it is.
+    void CheckLineBreaks(Findings& findings) {
+        for (size_t i = 0; i < row.size(); ++i)
+            if (row[i].contains('\n') || row[i].contains('\r'))
+                findings.Add(kLineBreak, rowNo, columns.Name(int(i)),
+                             QStringLiteral("el valor tiene un salto de línea; el Data Transfer "
+                                            "Workbench lee una línea por registro"),
+                             Severity::Rejects);
     }
 
     void Finish(Findings& findings, QList<WrittenFile>& files) {
@@ -882,9 +901,39 @@ bool Verification::Balanced() const {
     return !journal || (totalsKnown && debit.Minus(credit).BelowHalfUnit(decimals));
 }
 
-int Verification::Count(Severity severity) const {
-    return int(std::count_if(findings.begin(), findings.end(),
-                             [severity](const Finding& f) { return f.severity == severity; }));
+long long Verification::Count(Severity severity) const {
+    long long n = 0;
+    for (const Finding& f : findings)
+        if (f.severity == severity)
+            n += f.values;
+    return n;
+}
+
+int Verification::Rules(Severity severity) const {
+    QSet<QString> rules;
+    int whole = 0;
+    for (const Finding& f : findings) {
+        if (f.severity != severity)
+            continue;
+        if (f.kind < 0)
+            ++whole;
+        else
+            rules.insert(QStringLiteral("%1|%2|%3").arg(f.file).arg(f.kind).arg(f.column));
+    }
+    return whole + int(rules.size());
+}
+
+QString VerdictText(const Verification& v) {
+    const long long errors = v.Count(Severity::Rejects);
+    if (errors == 0)
+        return QStringLiteral("Nada que SAP Business One rechace");
+    const int rules = v.Rules(Severity::Rejects);
+    return QStringLiteral("SAP Business One rechazaría la importación: %1 %2 en %3 %4")
+        .arg(errors)
+        .arg(errors == 1 ? QStringLiteral("error de verificación")
+                         : QStringLiteral("errores de verificación"))
+        .arg(rules)
+        .arg(rules == 1 ? QStringLiteral("regla") : QStringLiteral("reglas"));
 }
 
 Verification VerifyJournal(const QString& linesPath, const QString& headerPath, int decimals,

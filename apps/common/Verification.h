@@ -53,6 +53,8 @@ struct Finding {
     QString column; // empty for the row as a whole
     QString rule;
     Severity severity;
+    long long values = 1; // the faulty values it stands for: a count of the rows past the listed
+    int kind = -1;        // the rule's number within its file; -1 for a finding of a whole file
 };
 
 struct WrittenFile {
@@ -86,7 +88,10 @@ struct Verification {
     bool Rejected() const;
     // Journal: totals known and |Débito - Crédito| below half a unit of the precision.
     bool Balanced() const;
-    int Count(Severity severity) const;
+    // The faulty values of that severity, listed or counted.
+    long long Count(Severity severity) const;
+    // The distinct rules they break (a rule of one column of one file counts once).
+    int Rules(Severity severity) const;
 };
 
 // lines and header as written by a journal run; decimals is the amount precision. The totals
@@ -94,6 +99,11 @@ struct Verification {
 Verification VerifyJournal(const QString& linesPath, const QString& headerPath, int decimals,
                            long long replaced, bool byAccount = true);
 Verification VerifyPartners(const QString& path, long long replaced);
+
+// "SAP Business One rechazaría la importación: 448 errores de verificación en 2 reglas", or
+// "Nada que SAP Business One rechace"; the same words in the window and on the batch host's
+// standard error.
+QString VerdictText(const Verification& v);
 
 // "ENCABEZADO_enero.csv, fila 3, columna Memo: ... (error)".
 QString FindingText(const Finding& finding);

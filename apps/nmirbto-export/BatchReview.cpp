@@ -1,6 +1,7 @@
 #include "BatchReview.h"
 
 #include "ConsoleDialogs.h"
+#include "JsonSummary.h"
 #include "RunReview.h"
 #include "rtl/Decimal.h"
 
@@ -29,7 +30,9 @@ QString FiltersText(const QList<QbeFilter>& filters) {
 bool MayRun(QWidget& form, const ExportOptions& o, RunRecord& run) {
     run = FormRun(form);
     run.host = QStringLiteral("nmirbto-export");
+    run.database = DatabaseOf(o.session);
     run.filters = FiltersText(o.filters);
+    Summary().run = run;
     if (!o.noDuplicate)
         return true;
     QString error;
@@ -37,12 +40,14 @@ bool MayRun(QWidget& form, const ExportOptions& o, RunRecord& run) {
     if (!error.isEmpty()) {
         // A history that cannot be read stops nothing.
         Say(error);
+        Summary().historyError = error;
         return true;
     }
     if (!earlier)
         return true;
-    Say(OverlapWarning(*earlier, nullptr) +
-        QStringLiteral("; --no-duplicate: no se escribió nada"));
+    Summary().duplicate = OverlapWarning(*earlier, nullptr);
+    Summary().duplicateStopped = true;
+    Say(Summary().duplicate + QStringLiteral("; --no-duplicate: no se escribió nada"));
     return false;
 }
 
@@ -53,12 +58,23 @@ int AfterRun(int status, const RunRecord& run, const QString& chosenFile, const 
         ReviewRun(run, chosenFile, o.report->journal, rtl::AmountDecimals(), replaced, RunHistory(),
                   !o.totals.isEmpty());
     const Verification& v = review.verification;
+    BatchSummary& summary = Summary();
+    summary.verification = v;
+    summary.recorded = review.record;
+    summary.duplicate = review.overlap;
+    summary.historyError = review.historyError;
     for (const Finding& f : v.findings)
         Say(FindingText(f));
+    if (v.Rejected())
+        Say(VerdictText(v));
     if (o.report->journal && o.totals == QStringLiteral("text"))
         std::fputs(TotalsTable(v).toUtf8().constData(), stdout);
-    else if (o.report->journal && o.totals == QStringLiteral("csv"))
-        std::fputs(TotalsCsv(v).toUtf8().constData(), stdout);
+    else if (o.report->journal && o.totals == QStringLiteral("csv")) {
+        // Alone on standard output, for a program to read; beside a JSON document it is prose.
+        FILE* csv = o.json ? stdout : MachineOutput();
+        std::fputs(TotalsCsv(v).toUtf8().constData(), csv);
+        std::fflush(csv);
+    }
     std::fflush(stdout);
     if (!review.overlap.isEmpty())
         Say(review.overlap);
@@ -71,9 +87,19 @@ int AfterRun(int status, const RunRecord& run, const QString& chosenFile, const 
     return status;
 }
 
-int ListHistory() {
+int ListHistory(bool all, bool json) {
     QString error;
-    const QList<RunRecord> records = RunHistory().All(error);
+    const RunHistory history;
+    const QList<RunRecord> records = history.All(error, all ? -1 : kListedRuns);
+    if (json) {
+        if (!error.isEmpty())
+            Say(error);
+        const QByteArray doc =
+            HistoryJson(history.Path(), error.isEmpty() ? records : QList<RunRecord>(), error);
+        std::fwrite(doc.constData(), 1, size_t(doc.size()), stdout);
+        std::fflush(stdout);
+        return error.isEmpty() ? 0 : 1;
+    }
     if (!error.isEmpty()) {
         Say(error);
         return 1;

@@ -17,7 +17,9 @@ bool MayRun(QWidget& form, const ExportOptions& options, RunRecord& run);
 int AfterRun(int status, const RunRecord& run, const QString& chosenFile,
              const ExportOptions& options, long long replaced);
 
-// --history: every recorded run on standard output; 1 when the history cannot be read.
-int ListHistory();
+// --history: the last kListedRuns recorded runs (every one when all) on standard output, as text
+// or as one JSON document; 1 when the history cannot be read.
+constexpr long long kListedRuns = 200;
+int ListHistory(bool all, bool json);
 
 } // namespace hosts

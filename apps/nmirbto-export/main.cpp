@@ -8,6 +8,7 @@
 #include "ControlNames.h"
 #include "ExportOptions.h"
 #include "FormDriver.h"
+#include "JsonSummary.h"
 #include "ModuleArea.h"
 #include "ModuleSession.h"
 #include "Password.h"
@@ -40,6 +41,7 @@ constexpr const char* kProgram = "nmirbto-export";
 
 void Complain(const QString& message) {
     PrintLine(stderr, QStringLiteral("%1: %2").arg(QLatin1String(kProgram), message));
+    hosts::Summary().errors << message;
 }
 
 // The run's result as the main window's status panel shows it; an alert (totals that do not
@@ -50,6 +52,7 @@ bool ReportResult(QWidget& form) {
         return true;
     for (const QString& line : base->Resultado())
         PrintLine(stdout, line);
+    hosts::Summary().result = base->Resultado();
     if (!base->ResultadoConAlerta())
         return true;
     if (base->Resultado().join(u'\n').contains(QStringLiteral("totales no disponibles")))
@@ -59,24 +62,6 @@ bool ReportResult(QWidget& form) {
         Complain(QStringLiteral("Débito y Crédito no cuadran: SAP Business One rechaza un "
                                 "asiento descuadrado"));
     return false;
-}
-
-// The arguments for Qt without "-platform NAME" (in its forms with one or two dashes and '='):
-// the batch host has one platform. argv's own strings, null-terminated as Qt expects.
-std::vector<char*> WithoutPlatformOption(int argc, char** argv) {
-    std::vector<char*> kept{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray a(argv[i]);
-        if (a == "-platform" || a == "--platform") {
-            ++i; // its value
-            continue;
-        }
-        if (a.startsWith("-platform=") || a.startsWith("--platform="))
-            continue;
-        kept.push_back(argv[i]);
-    }
-    kept.push_back(nullptr);
-    return kept;
 }
 
 // Fills the main window and accepts, each step stopped by the first error box, as a person would
@@ -153,9 +138,17 @@ int Run(QWidget& form, hosts::ConsoleDialogs& console, hosts::ProgressReporter& 
     driver.MessagesAreErrors = [&console](bool on) { console.SetMessagesAreErrors(on); };
     hosts::RunRecord run;
     const long long replacedBefore = rtl::ReplacedCharacters();
-    if (std::optional<int> stopped = FillAndAccept(driver, form, console, progress, o, run))
+    // What the saves put right of an earlier run that was killed in its commit.
+    const auto sayNotes = [&] {
+        for (const QString& note : rtl::TakeSaveNotes())
+            PrintLine(stderr, QStringLiteral("%1: %2").arg(QLatin1String(kProgram), note));
+    };
+    if (std::optional<int> stopped = FillAndAccept(driver, form, console, progress, o, run)) {
+        sayNotes();
         return *stopped;
+    }
     int status = RunStatus(driver, form, console, o);
+    sayNotes();
     // The files as they reached the disk, checked for SAP and remembered.
     const QString chosen = driver.SavedFileName(o.out);
     if ((status == 0 || status == 3) && hosts::FormWrote(form, chosen))
@@ -167,22 +160,41 @@ int Run(QWidget& form, hosts::ConsoleDialogs& console, hosts::ProgressReporter& 
 // The command line read, and what it answers without a run (--help, --history, --version, a
 // usage error, no database anywhere); the exit status then.
 std::optional<int> ReadCommandLine(int argc, char** argv, hosts::ExportOptions& options) {
+    QStringList arguments;
     try {
-        options = hosts::ParseExportOptions(hosts::ArgumentsOf(argc, argv));
+        arguments = hosts::ArgumentsOf(argc, argv);
+        options = hosts::ParseExportOptions(arguments);
     } catch (const hosts::UsageError& e) {
         hosts::PrintUsageError(kProgram, e.Message());
+        // A name that is not text still leaves --json to be seen among the other words.
+        if (arguments.isEmpty())
+            for (int i = 1; i < argc; ++i)
+                arguments << QString::fromLocal8Bit(argv[i]);
+        if (hosts::AsksForJson(arguments)) {
+            const QByteArray doc = hosts::UsageErrorJson(e.Message());
+            std::fwrite(doc.constData(), 1, size_t(doc.size()), stdout);
+        }
         return 2;
     }
     if (options.help) {
         std::fputs(hosts::ExportUsage().toUtf8().constData(), stdout);
         return 0;
     }
+    // The history of an earlier version, found in the data folder, goes to the state folder once.
+    if (const QString moved = options.version ? QString() : hosts::RunHistory::MoveFormer();
+        !moved.isEmpty()) {
+        PrintLine(stderr, QStringLiteral("%1: %2").arg(QLatin1String(kProgram), moved));
+        hosts::Summary().messages << moved;
+    }
     if (options.history)
-        return hosts::ListHistory();
+        return hosts::ListHistory(options.historyAll, options.json);
     if (options.version) {
         PrintLine(stdout, QStringLiteral("%1 %2").arg(QLatin1String(kProgram), hosts::Version()));
         return 0;
     }
+    // A program reads standard output: the document or the CSV goes there alone.
+    if (options.json || (options.totals == QStringLiteral("csv") && options.report->journal))
+        hosts::ReserveStandardOutput();
     if (!options.session.HasDatabase()) {
         // A scheduled job names only the report: the database is the one the person saved.
         const QString settingsPath = hosts::ConnectionSettingsPath();
@@ -194,6 +206,7 @@ std::optional<int> ReadCommandLine(int argc, char** argv, hosts::ExportOptions& 
         }
         if (!stored.session) {
             hosts::PrintUsageError(kProgram, hosts::MissingDatabaseMessage(settingsPath));
+            hosts::Summary().errors << hosts::MissingDatabaseMessage(settingsPath);
             return 2;
         }
         options.session = *stored.session;
@@ -266,14 +279,12 @@ int RunInHostWindow(hosts::ModuleSession& module, QWidget& form, hosts::ConsoleD
     return status;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    hosts::ExportOptions options;
+// The run from the command line to the module's unloading; the exit status.
+int Export(int argc, char** argv, hosts::ExportOptions& options) {
     if (std::optional<int> answered = ReadCommandLine(argc, argv, options))
         return *answered;
     PrepareEnvironment();
-    std::vector<char*> qtArguments = WithoutPlatformOption(argc, argv);
+    std::vector<char*> qtArguments = hosts::WithoutPlatformOption(argc, argv);
     int qtArgc = int(qtArguments.size()) - 1;
 
     QString password;
@@ -295,10 +306,28 @@ int main(int argc, char** argv) {
     hosts::ConsoleDialogs console;
     hosts::ProgressReporter progress(isatty(STDERR_FILENO) && !options.quiet);
     console.BeforePrint = [&progress] { progress.Clear(); };
+    console.Printed = [](const QString& text, bool error) {
+        (error ? hosts::Summary().errors : hosts::Summary().messages) << text;
+    };
 
     const std::variant<QWidget*, int> opened = OpenModule(module, options, password);
     password.fill(u'\0');
     if (const int* status = std::get_if<int>(&opened))
         return *status;
     return RunInHostWindow(module, *std::get<QWidget*>(opened), console, progress, options);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    hosts::ExportOptions options;
+    hosts::Summary().options = &options;
+    const int status = Export(argc, argv, options);
+    if (options.json && !options.help && !options.version && !options.history) {
+        const QByteArray doc = hosts::RunJson(hosts::Summary(), status);
+        FILE* out = hosts::MachineOutput();
+        std::fwrite(doc.constData(), 1, size_t(doc.size()), out);
+        std::fflush(out);
+    }
+    return status;
 }

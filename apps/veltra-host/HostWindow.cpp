@@ -1,9 +1,15 @@
 #include "HostWindow.h"
 
 #include "CommandLine.h"
+#include "ControlNames.h"
 #include "ModuleArea.h"
 
+#include "vcl/Dialogs.h"
+
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -12,6 +18,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -20,6 +27,24 @@ namespace hosts {
 QString HostTitle() {
     return QStringLiteral("Interfaz Contable Brivanta - SAP");
 }
+
+QString CloseDuringRunQuestion() {
+    return QStringLiteral("Hay una corrida en curso. ¿Detenerla y salir?");
+}
+
+namespace {
+
+// The stop button of the progress window of a run that is still going, if there is one.
+QAbstractButton* RunningStopButton() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("FrmInfoP50") && w->isVisible())
+            if (auto* stop = w->findChild<QAbstractButton*>(QStringLiteral("BDetenerProceso"));
+                stop && stop->isEnabled())
+                return stop;
+    return nullptr;
+}
+
+} // namespace
 
 QString SessionDescription(const SessionOptions& session) {
     QString text;
@@ -89,8 +114,34 @@ void HostWindow::ShowCompany(const QString& company) {
                           : m_sessionText + QStringLiteral("  ·  Empresa %1").arg(company));
 }
 
+void HostWindow::closeEvent(QCloseEvent* event) {
+    if (!RunningStopButton()) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    // The run lets window messages through, this one among them: closing now would leave it
+    // writing unseen. It waits while the question is open.
+    event->ignore();
+    if (m_closeAfterRun)
+        return;
+    const int answer = vcl::Dialogs().MessageBox(CloseDuringRunQuestion(), HostTitle(),
+                                                 vcl::MB_YESNO | vcl::MB_ICONQUESTION);
+    QAbstractButton* stop = RunningStopButton();
+    if (answer != vcl::IDYES || !stop)
+        return;
+    m_closeAfterRun = true;
+    stop->click();
+}
+
 void HostWindow::Embed(QWidget* form) {
     m_caption->setText(form->windowTitle());
+    if (auto* accept = form->findChild<QAbstractButton*>(names::Accept())) {
+        // Connected after the module's own handler: this runs once the run has ended.
+        connect(accept, &QAbstractButton::clicked, this, [this] {
+            if (m_closeAfterRun)
+                QTimer::singleShot(0, this, &QWidget::close);
+        });
+    }
     m_area->Embed(form);
     if (auto* companies = form->findChild<QComboBox*>(QStringLiteral("cmbEmpresa"))) {
         auto follow = [this, companies] { ShowCompany(companies->currentText()); };

@@ -25,6 +25,11 @@ public:
     // The status bar's text: the session and the company now chosen.
     QString StatusText() const;
 
+protected:
+    // During a run the close button, Alt+F4 and Archivo > Salir ask first; Sí stops the run as
+    // its "Detener Proceso" does, and the window closes once the run has ended.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void ShowCompany(const QString& company);
 
@@ -33,7 +38,11 @@ private:
     QLabel* m_status;
     QScrollArea* m_scroll;
     QString m_sessionText;
+    bool m_closeAfterRun = false; // the person chose to stop and leave
 };
+
+// The question asked when the window is closed during a run.
+QString CloseDuringRunQuestion();
 
 // The window's title, the program's name as its desktop entry gives it.
 QString HostTitle();

@@ -10,6 +10,7 @@
 #include "ModuleArea.h"
 #include "ModuleSession.h"
 #include "Password.h"
+#include "RunHistory.h"
 
 #include "appserver/Connection.h"
 #include "rtl/Decimal.h"
@@ -25,9 +26,11 @@
 #include <QPixmap>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -35,15 +38,46 @@ using hosts::PrintLine;
 
 constexpr const char* kProgram = "veltra-host";
 
-bool PlatformGiven(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray a(argv[i]);
-        if (a == "-platform" || a == "--platform" || a.startsWith("-platform=") ||
-            a.startsWith("--platform="))
-            return true;
+// While Qt starts its platform: a platform that cannot start (no display, a display that does
+// not answer, a platform that does not exist) is Qt's fatal error and an abort with a core dump;
+// the person reads instead, in Spanish, what the program needs, and it exits 1. Qt's English
+// notes about the platform are kept back meanwhile.
+class NoDisplayGuard {
+public:
+    NoDisplayGuard() { s_previous = qInstallMessageHandler(&NoDisplayGuard::Handle); }
+    ~NoDisplayGuard() { Release(); }
+    NoDisplayGuard(const NoDisplayGuard&) = delete;
+    NoDisplayGuard& operator=(const NoDisplayGuard&) = delete;
+    void Release() {
+        if (m_active)
+            qInstallMessageHandler(s_previous);
+        m_active = false;
     }
-    return false;
-}
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtFatalMsg) {
+            const QByteArray display = qgetenv("DISPLAY");
+            PrintLine(stderr,
+                      QStringLiteral("%1: no hay una sesión gráfica que se pueda usar (%2); "
+                                     "veltra-host muestra ventanas y necesita una; "
+                                     "veltra-host --check y nmirbto-export no la necesitan")
+                          .arg(QLatin1String(kProgram),
+                               display.isEmpty()
+                                   ? QStringLiteral("no hay pantalla: DISPLAY está vacía")
+                                   : QStringLiteral("la pantalla %1 no responde")
+                                         .arg(QString::fromLocal8Bit(display))));
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+        if (QByteArray(context.category ? context.category : "").startsWith("qt.qpa"))
+            return;
+        if (s_previous)
+            s_previous(type, context, text);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    bool m_active = true;
+};
 
 // Prints the session, the module's server identity and the main form's caption.
 void PrintCheck(const hosts::ModuleSession& module, const hosts::SessionOptions& session,
@@ -210,7 +244,7 @@ std::optional<int> Start::OpenSession() {
 std::optional<int> Start::OpenGiven() {
     QString password;
     if (m_session.NeedsPassword()) {
-        if (qEnvironmentVariableIsSet(hosts::kPasswordVariable) || m_unattended) {
+        if (hosts::PasswordInEnvironment() || m_unattended) {
             password = hosts::SessionPassword(
                 QStringLiteral("Contraseña de PostgreSQL para %1: ")
                     .arg(m_session.user.isEmpty() ? m_session.alias : m_session.user));
@@ -248,7 +282,8 @@ int Start::Show(QApplication& app) {
     }
     m_window = std::make_unique<hosts::HostWindow>(m_module, m_session);
     m_window->Embed(m_form);
-    new hosts::DesktopReview(*m_window, *m_form); // owned by the window
+    new hosts::DesktopReview(*m_window, *m_form,
+                             hosts::DatabaseOf(m_session)); // owned by the window
     m_window->show();
     if (!m_options.screenshot.isEmpty())
         return SaveScreenshot(*m_window, m_options.screenshot) ? 0 : 1;
@@ -291,15 +326,25 @@ int main(int argc, char** argv) {
     hosts::DesktopOptions options;
     if (std::optional<int> answered = ReadCommandLine(argc, argv, options))
         return *answered;
-    // A check shows nothing; it must run where there is no display.
-    if (options.check && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-        !PlatformGiven(argc, argv))
+    // The history of an earlier version, found in the data folder, goes to the state folder once.
+    if (!options.check)
+        if (const QString moved = hosts::RunHistory::MoveFormer(); !moved.isEmpty())
+            hosts::PrintLine(stderr, QStringLiteral("veltra-host: ") + moved);
+    // A check shows nothing; it runs where there is no display, whatever platform it inherits
+    // or is given, as the batch host does.
+    std::vector<char*> qtArguments(argv, argv + argc + 1);
+    if (options.check) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        qtArguments = hosts::WithoutPlatformOption(argc, argv);
+    }
+    int qtArgc = int(qtArguments.size()) - 1;
 
     // Declared before the Qt application so that the library stays mapped until Qt has torn
     // down the widgets of the module.
     hosts::ModuleSession module;
-    QApplication app(argc, argv);
+    NoDisplayGuard guard;
+    QApplication app(qtArgc, qtArguments.data());
+    guard.Release();
     QApplication::setApplicationName(QStringLiteral("Veltra"));
     QApplication::setDesktopFileName(QStringLiteral("veltra-host"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("veltra-host")));

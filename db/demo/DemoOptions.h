@@ -15,6 +15,7 @@ struct TDemoOptions {
     bool force = false;
     bool quiet = false;
     bool help = false;
+    bool version = false;
     std::string schemaDir;
     TDemoSettings settings;
 };
@@ -22,7 +23,8 @@ struct TDemoOptions {
 // Raises rtl::Exception with the reason for a wrong command line.
 TDemoOptions ParseOptions(const QStringList& arguments);
 
-const char* HelpText();
+// The help, with the schema folder that this program uses when --schema-dir is not given.
+QString HelpText();
 // share/nmirbto/schema beside an installed program, else the source tree's db/schema.
 QString DefaultSchemaDir();
 

@@ -267,12 +267,12 @@ TDemoPayroll::TDemoPayroll(const TDemoSettings& settings) : m_settings(settings)
     };
     m_hires[0] = std::clamp(settings.hires1 >= 0 ? settings.hires1 : defaultHires(m_employees[0]),
                             0, m_employees[0]);
-    m_hires[1] =
-        m_employees[0] > 0
-            ? std::min<int>(m_employees[1],
-                            std::max<int64_t>(int64_t(m_employees[1]) * m_hires[0] / m_employees[0],
-                                              std::min(m_employees[1], months)))
-            : defaultHires(m_employees[1]);
+    m_hires[1] = m_employees[0] > 0
+                     ? int(std::min<int64_t>(
+                           m_employees[1],
+                           std::max<int64_t>(int64_t(m_employees[1]) * m_hires[0] / m_employees[0],
+                                             std::min(m_employees[1], months))))
+                     : defaultHires(m_employees[1]);
     int year = settings.lastYear, month = settings.lastMonth;
     for (int i = 0; i < months; ++i) {
         m_months.push_back({year, month, 1});

@@ -49,6 +49,7 @@ TPostgresLoader::TPostgresLoader(const TPgTarget& target, bool overwrite, TSchem
     add("port", target.port);
     add("dbname", target.database);
     add("user", target.user);
+    add("password", target.password);
     keys.push_back("application_name");
     values.push_back("nmirbto-demo-db");
     keys.push_back(nullptr);
@@ -221,8 +222,11 @@ void TPostgresLoader::Finish() {
             ours = ours || QString::fromStdString(name).compare(Q(table), Qt::CaseInsensitive) == 0;
         if (!ours)
             continue;
+        // Once per identity column of a load: the temporaries cost nothing worth a harder read.
+        // NOLINTBEGIN(performance-inefficient-string-concatenation)
         Exec("SELECT setval(pg_get_serial_sequence('" + table + "', '" + column +
              "'), COALESCE(MAX(" + column + "), 0) + 1, false) FROM " + table);
+        // NOLINTEND(performance-inefficient-string-concatenation)
     }
     Exec("COMMIT");
     Exec("ANALYZE");

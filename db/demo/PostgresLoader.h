@@ -1,7 +1,8 @@
 #pragma once
 // Loads the demo rows into a PostgreSQL database: one transaction, COPY FROM STDIN per table,
 // indexes after the data, identity counters moved past the loaded numbers, statistics at the
-// end. The password comes only from libpq's own sources (PGPASSWORD, the password file).
+// end. The password is the target's (VELTRA_PG_PASSWORD, as the hosts read it), else libpq's own
+// sources (PGPASSWORD, the password file).
 #include "DemoRows.h"
 #include "DemoSchema.h"
 
@@ -16,6 +17,7 @@ struct TPgTarget {
     std::string port;
     std::string database;
     std::string user;
+    std::string password; // empty: libpq's own sources
 };
 
 class TPostgresLoader : public TRowSink {

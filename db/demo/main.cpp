@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -21,9 +23,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.help) {
-        std::fputs(demodb::HelpText(), stdout);
-        std::printf("\nEsquema por omisión: %s\n", demodb::DefaultSchemaDir().toUtf8().constData());
+        std::fputs(demodb::HelpText().toUtf8().constData(), stdout);
         return 0;
+    }
+    if (options.version) {
+        std::printf("nmirbto-demo-db %s\n", NMIRBTO_VERSION);
+        return 0;
+    }
+    // As the hosts read it: taken out of the environment at once, the bytes overwritten where
+    // they are, so that neither a child nor /proc/<pid>/environ shows it.
+    if (char* value = std::getenv("VELTRA_PG_PASSWORD")) {
+        options.pg.password = value;
+        std::memset(value, 0, std::strlen(value));
+        unsetenv("VELTRA_PG_PASSWORD");
     }
     try {
         const auto start = std::chrono::steady_clock::now();

@@ -1,6 +1,7 @@
 #include "form/UNmIRbto.h"
 
 #include "data/DNmIRbto.h"
+#include "db/RequestWatch.h"
 #include "form/UGnLibre.h"
 #include "journal/JournalRun.h"
 #include "journal/ReportTypes.h"
@@ -10,6 +11,7 @@
 #include "rtl/Convert.h"
 #include "rtl/Errors.h"
 #include "vcl/Application.h"
+#include "vcl/LongRead.h"
 #include "veltra/SessionGlobals.h"
 
 #include <QApplication>
@@ -150,6 +152,16 @@ TFrmNmIRbto::TFrmNmIRbto(QWidget* owner) : veltra::TFrmFormaProcesos(owner) {
     DBGrid1->SetTabOrder(5);
     PnlOkCancel->SetTabOrder(6);
     Panel3->SetTabOrder(7);
+
+    // For a screen reader: the edits read as their labels, the glyph buttons as what they open.
+    EdtFecInic->SetAccessibleName(Label1->Caption());
+    EdtFecFina->SetAccessibleName(Label2->Caption());
+    EdtCodProt->SetAccessibleName(LblCodProt->Caption());
+    EdtNomProt->SetAccessibleName(QStringLiteral("Nombre del prototipo"));
+    VlFecInic->SetAccessibleName(QStringLiteral("Calendario de la fecha inicial"));
+    VlFecFina->SetAccessibleName(QStringLiteral("Calendario de la fecha final"));
+    VPFieldCodProt->SetAccessibleName(QStringLiteral("Buscar prototipo"));
+    DBGrid1->SetAccessibleName(QStringLiteral("Vista previa de los movimientos contables"));
 
     SaveDialog = new vcl::TSaveDialog(this, QStringLiteral("SaveDialog"));
     SaveDialog->SetDefaultExt(QStringLiteral(".csv"));
@@ -361,21 +373,43 @@ void TFrmNmIRbto::SetRunControlsEnabled(bool enabled) {
 }
 
 void TFrmNmIRbto::BitBtnAceptaClick(QObject*) {
-    ValidarParametros();
-    MostrarResultado({}, false); // an earlier run's result must not pass for this one's
-    // Disabling the focused Aceptar hands the focus on, down to the company box, where an arrow
-    // key would change the company: it goes back where it was once the run ends.
+    // After the run, and after the box of a refusal that points at no field, the keyboard is on
+    // Aceptar again, whatever had it before a click of the mouse (which leaves it in the
+    // prototype's code, where the next key would change the prototype). Disabling the focused
+    // Aceptar hands the focus on, down to the company box, where an arrow key would change the
+    // company.
     QPointer<QWidget> focused = QApplication::focusWidget();
-    SetRunControlsEnabled(false);
-    const auto restore = qScopeGuard([this, &focused] {
-        SetRunControlsEnabled(true);
-        if (focused && focused->isEnabled() && isAncestorOf(focused))
+    auto backToAccept = [this, &focused] {
+        if (BitBtnAcepta->isEnabled())
+            BitBtnAcepta->setFocus(Qt::OtherFocusReason);
+        else if (focused && focused->isEnabled() && isAncestorOf(focused))
             focused->setFocus(Qt::OtherFocusReason);
+    };
+    try {
+        ValidarParametros();
+    } catch (...) {
+        // A refusal that put the focus on its field leaves it there.
+        if (QApplication::focusWidget() == focused)
+            backToAccept();
+        throw;
+    }
+    MostrarResultado({}, false); // an earlier run's result must not pass for this one's
+    SetRunControlsEnabled(false);
+    const auto restore = qScopeGuard([this, &backToAccept] {
+        SetRunControlsEnabled(true);
+        backToAccept();
     });
-    if (journal::WritesJournal(RdgTipRepo->ItemIndex()))
-        GenerarInterfazContable();
-    else
-        GenerarRegistroTerceros();
+    try {
+        if (journal::WritesJournal(RdgTipRepo->ItemIndex()))
+            GenerarInterfazContable();
+        else
+            GenerarRegistroTerceros();
+    } catch (const db::ERequestStopped&) {
+        // Stopped by the person before the save dialog: no box, the panel says it.
+        MostrarResultado(
+            {QStringLiteral("Ningún archivo escrito"), journal::StoppedMessage(ReportCaption())},
+            true);
+    }
 }
 
 QString TFrmNmIRbto::ReportCaption() const {
@@ -418,13 +452,26 @@ QString FolderOf(const QString& file) {
     return QStringLiteral("Carpeta: ") + QFileInfo(file).absolutePath();
 }
 
-// The save dialog, the progress window (owned by the form, freed by the run) and the closing box.
-RunHost RunHostOf(TFrmNmIRbto* form) {
-    RunHost host;
+// The session's database file, which a run may not replace; a PostgreSQL session has none.
+QString SessionDatabase() {
+    if (gStProtocolo.isEmpty() ||
+        gStProtocolo.compare(QStringLiteral("sqlite"), Qt::CaseInsensitive) == 0)
+        return gStParSrv;
+    return QString();
+}
+
+// The save dialog, the progress window (owned by the form, freed by the run), the closing box and
+// the file to protect.
+run::RunHost RunHostOf(TFrmNmIRbto* form) {
+    run::RunHost host;
     host.chooseFile = ChooseFile(form->SaveDialog);
-    host.createProgress = [form] { return ProgressHandle(vcl::Create<TFrmInfoP50>(form)); };
+    host.createProgress = [form] { return run::ProgressHandle(vcl::Create<TFrmInfoP50>(form)); };
     host.informEnd = [](const QString& text) {
         vcl::Application().MessageBox(text, kCaption, vcl::MB_OK | vcl::MB_ICONINFORMATION);
+    };
+    host.sessionDatabase = SessionDatabase();
+    host.longRead = [form](const QString& what) {
+        return std::shared_ptr<void>(std::make_shared<vcl::TLongRead>(form, what));
     };
     return host;
 }

@@ -24,12 +24,12 @@ QString ModuleFolder() {
 }
 
 QString ReadToken() {
-    const QString fromEnv = qEnvironmentVariable(kPublicKeyTokenVariable).trimmed();
+    QString fromEnv = qEnvironmentVariable(kPublicKeyTokenVariable).trimmed();
     if (IsToken(fromEnv))
         return fromEnv;
     QFile file(QDir(ModuleFolder()).filePath(QString::fromLatin1(kPublicKeyTokenFile)));
     if (file.open(QIODevice::ReadOnly)) {
-        const QString fromFile = QString::fromLatin1(file.readLine(64)).trimmed();
+        QString fromFile = QString::fromLatin1(file.readLine(64)).trimmed();
         if (IsToken(fromFile))
             return fromFile;
     }

@@ -14,12 +14,16 @@ QString NameOf(const QString& path) {
 
 } // namespace
 
-void RunResult::AddAmount(const QString& amountText, QChar decimalSeparator, bool underDebit) {
+void RunResult::AddAmount(const QString& amountText, bool underDebit) {
     if (!totalsAvailable)
         return;
-    const std::optional<rtl::TDecimal> amount =
-        rtl::TDecimal::TryParse(amountText, decimalSeparator);
+    const std::optional<rtl::TDecimal> amount = rtl::TDecimal::TryParse(amountText, u'.');
     totalsAvailable = amount && (underDebit ? debit : credit).TryAdd(*amount);
+}
+
+void RunResult::AddMissingAmount() {
+    amountMissing = true;
+    totalsAvailable = false;
 }
 
 bool RunResult::Balanced() const {
@@ -56,8 +60,12 @@ QStringList SummaryLines(const RunResult& r) {
                           .arg(r.lines)
                           .arg(r.lines == 1 ? QStringLiteral("línea") : QStringLiteral("líneas"));
     if (!r.totalsAvailable)
-        return {files, figures + QStringLiteral("Débito y Crédito: totales no disponibles (un "
-                                                "importe pasa de lo que se suma con exactitud)")};
+        return {files,
+                figures + QStringLiteral("Débito y Crédito: totales no disponibles (") +
+                    (r.amountMissing
+                         ? QStringLiteral("una línea no tiene importe")
+                         : QStringLiteral("un importe pasa de lo que se suma con exactitud")) +
+                    u')'};
     figures += QStringLiteral("Débito %1 · Crédito %2 · ")
                    .arg(r.debit.RoundedTo(r.decimals).ToString(sep),
                         r.credit.RoundedTo(r.decimals).ToString(sep));

@@ -20,10 +20,14 @@ struct RunResult {
     rtl::TDecimal debit;  // of the lines built, summed exactly as they are written
     rtl::TDecimal credit;
     bool totalsAvailable = true; // false once an amount or a total outgrew the exact sum
+    bool amountMissing = false;  // a line was written without an amount (a null sum)
     int decimals = 2;            // places of the amounts' precision
 
-    // Adds a line's amount, as its text is written, under Debit or Credit.
-    void AddAmount(const QString& amountText, QChar decimalSeparator, bool underDebit);
+    // Adds a line's amount, as its text is written (the point as separator), under Debit or
+    // Credit.
+    void AddAmount(const QString& amountText, bool underDebit);
+    // A line written without an amount: no total holds it.
+    void AddMissingAmount();
     // Debit and Credit differ by less than half a unit of the precision.
     bool Balanced() const;
     // Saved and balanced: nothing the person must look into.

@@ -37,7 +37,7 @@ void OpenSummary(db::DataSet& preview, db::DataSet& summary, const RunParameters
 }
 
 JournalRun::JournalRun(RunContext context, RunParameters params)
-    : RunFrame(std::move(context.host)), m_context(std::move(context)),
+    : run::RunFrame(std::move(context.host)), m_context(std::move(context)),
       m_params(std::move(params)) {}
 
 void JournalRun::BuildHeader(db::DataSet& summary, QStringList& list) {
@@ -46,7 +46,12 @@ void JournalRun::BuildHeader(db::DataSet& summary, QStringList& list) {
 }
 
 void JournalRun::Run() {
-    OpenSummary(*m_context.preview, *m_context.summary, m_params);
+    {
+        // Read whole before the save dialog: on a month of millions of movements, seconds.
+        const std::shared_ptr<void> waiting =
+            LongRead(QStringLiteral("Resumiendo los movimientos"));
+        OpenSummary(*m_context.preview, *m_context.summary, m_params);
+    }
     if (m_context.summary->IsEmpty())
         throw rtl::Exception(EmptyResultMessage());
     RunInFrame();
@@ -60,7 +65,7 @@ QStringList JournalRun::Targets(const QString& chosenFile) {
     return {chosenFile, m_headerFile};
 }
 
-void JournalRun::Write(IProgreso& progress) {
+void JournalRun::Write(run::IProgreso& progress) {
     db::DataSet& summary = *m_context.summary;
     m_lines.emplace(m_result.chosenFile);
     progress.Inicializar(summary.RecordCount(), true);
@@ -93,7 +98,7 @@ struct JournalRun::Columns {
     const db::Field* nomIpro;
 };
 
-void JournalRun::WriteMovements(IProgreso& progress) {
+void JournalRun::WriteMovements(run::IProgreso& progress) {
     db::DataSet& summary = *m_context.summary;
     const Columns columns(summary);
     long long lineNum = 1; // 32 bits and more: LineNum goes on past 32,767
@@ -159,8 +164,9 @@ void JournalRun::AppendLine(long long lineNum, const MovementLine& movement,
     m_lines->Append(FormatLine(lineNum, movement, accountKey, amount));
     if (movement.valTran) {
         // Nature C goes under Debit, as the line writes it.
-        m_result.AddAmount(amount, rtl::FormatSettings().DecimalSeparator,
-                           movement.natTran == QLatin1String("C"));
+        m_result.AddAmount(amount, movement.natTran == QLatin1String("C"));
+    } else {
+        m_result.AddMissingAmount();
     }
 }
 

@@ -4,7 +4,7 @@
 #include "journal/JournalResult.h"
 #include "rtl/DateTime.h"
 #include "rtl/LinesFile.h"
-#include "run/RunSave.h"
+#include "run/RunFrame.h"
 
 #include <QHash>
 #include <QPair>
@@ -41,14 +41,14 @@ struct RunContext {
     db::DataSet* preview = nullptr;     // QryNmIRbto, whose condition the summary carries over
     db::DataSet* summary = nullptr;     // QryNmNcmov
     db::DataSet* accountKeys = nullptr; // QryNmNcmco
-    RunHost host;                       // the save dialog, the progress window, the closing box
+    run::RunHost host;                  // the save dialog, the progress window, the closing box
     // What the run wrote, once it is known: before the closing message, and before an error of
     // the run or of the save passes on. Not called when nothing started (an empty result, a
     // cancelled dialog).
     std::function<void(const RunResult& result)> showResult;
 };
 
-class JournalRun : private RunFrame {
+class JournalRun : private run::RunFrame {
 public:
     JournalRun(RunContext context, RunParameters params);
 
@@ -66,7 +66,7 @@ public:
 
 private:
     QStringList Targets(const QString& chosenFile) override;
-    void Write(IProgreso& progress) override;
+    void Write(run::IProgreso& progress) override;
     std::vector<rtl::SaveTarget> Files() override;
     void Ended(bool stopped, bool saved) override;
     void Release() override;
@@ -75,7 +75,7 @@ private:
 
     // The steps of Write.
     struct Columns;
-    void WriteMovements(IProgreso& progress);
+    void WriteMovements(run::IProgreso& progress);
     MovementLine ReadMovement(const Columns& columns, long long lineNum) const;
     const QString& AccountKey(int codCont, const QString& codCuen);
     void AppendLine(long long lineNum, const MovementLine& movement, const QString& accountKey);

@@ -67,7 +67,7 @@ QString ReportTypePieces(int reportType) {
     const ReportType* type = ReportTypeAt(reportType);
     if (!type || type->writer != Writer::Journal)
         return QString();
-    const QString pieces =
+    QString pieces =
         QStringLiteral(" AND (TIP_CONT = '") + QLatin1Char(type->letter) + QStringLiteral("') ");
     switch (type->prototype) {
     case PrototypeRule::Outside:

@@ -189,6 +189,13 @@ void TCaptura::CrearBusqueda() {
     SpeedButton1->SetFlat(true);
     SpeedButton1->SetGlyph(LupaGlyph());
     SpeedButton1->OnClick = [this](QObject* sender) { SpeedButton1Click(sender); };
+
+    // For a screen reader: the chooser and the edits read as their labels, the magnifier as
+    // what it does.
+    CmbCampos->SetAccessibleName(Label3->Caption());
+    edtBusqueda->SetAccessibleName(Label4->Caption());
+    edtValor->SetAccessibleName(Label5->Caption());
+    SpeedButton1->SetAccessibleName(QStringLiteral("Buscar por valor"));
 }
 
 void TCaptura::CrearLista() {
@@ -201,6 +208,7 @@ void TCaptura::CrearLista() {
     DBGrid1->SetColorFoco(vcl::clHighlight);
     DBGrid1->SetDefaultDrawing(false);
     DBGrid1->SetTabOrder(5);
+    DBGrid1->SetAccessibleName(QStringLiteral("Lista de valores"));
     DBGrid1->OnDblClick = [this](QObject* sender) { DBGrid1DblClick(sender); };
 
     VNavegador1 = new veltra::TVNavegador(this, QStringLiteral("VNavegador1"));

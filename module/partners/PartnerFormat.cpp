@@ -35,7 +35,8 @@ QString FormatRow(const PartnerRow& r) {
         rtl::AppendCsvValue(row, parts);
         row += u',';
     };
-    const QString codeText = rtl::FloatToStr(r.codEmpl);
+    // The point whatever the regional settings, as the journal's amounts.
+    const QString codeText = rtl::FloatToStr(r.codEmpl, rtl::TFormatSettings());
     const QString code = CsvValue(codeText);
     const QString address = CsvValue(r.dirResi);
     QString first, second;

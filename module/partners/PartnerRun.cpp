@@ -16,7 +16,7 @@ QString StoppedMessage() {
 }
 
 PartnerRun::PartnerRun(RunContext context, RunParameters params)
-    : RunFrame(std::move(context.host)), m_context(std::move(context)), m_params(params) {}
+    : run::RunFrame(std::move(context.host)), m_context(std::move(context)), m_params(params) {}
 
 void PartnerRun::Run() {
     RunInFrame();
@@ -33,7 +33,7 @@ QString PartnerRun::MunicipalityName(int pais, int dpto, int mpio) {
     divip.ParamByName(QStringLiteral("P_COD_DPTO")).SetAsInteger(dpto);
     divip.ParamByName(QStringLiteral("P_COD_MPIO")).SetAsInteger(mpio);
     divip.Open();
-    const QString name =
+    QString name =
         divip.IsEmpty() ? QString() : divip.FieldByName(QStringLiteral("NOM_MPIO"))->AsString();
     m_municipalities.emplace(place, name);
     return name;
@@ -53,7 +53,7 @@ QString PartnerRun::RelatedDepartment(int pais, int dpto, int mpio) {
     // The column is looked up by name even when no row came back, so a statement without it
     // fails as it should.
     const db::Field* dtoRela = related.FieldByName(QStringLiteral("DTO_RELA"));
-    const QString code = related.IsEmpty() ? QString() : dtoRela->AsString();
+    QString code = related.IsEmpty() ? QString() : dtoRela->AsString();
     m_related.emplace(place, code);
     return code;
 }
@@ -63,7 +63,7 @@ QStringList PartnerRun::Targets(const QString& chosenFile) {
     return {chosenFile};
 }
 
-void PartnerRun::Write(IProgreso& progress) {
+void PartnerRun::Write(run::IProgreso& progress) {
     // One read, released before the closing steps, which may wait on the person.
     if (m_context.holdRead)
         m_context.holdRead();
@@ -86,7 +86,7 @@ void PartnerRun::Write(IProgreso& progress) {
     }
 }
 
-void PartnerRun::WriteEmployees(IProgreso& progress) {
+void PartnerRun::WriteEmployees(run::IProgreso& progress) {
     db::DataSet& employees = *m_context.employees;
     db::DataSet& contracts = *m_context.contracts;
     int counter = 0;
@@ -135,7 +135,7 @@ std::vector<rtl::SaveTarget> PartnerRun::Files() {
     return {rtl::SaveTarget{m_result.chosenFile, m_list}};
 }
 
-bool PartnerRun::Stopped(const IProgreso& progress) const {
+bool PartnerRun::Stopped(const run::IProgreso& progress) const {
     return m_result.employees > 0 && !progress.ContinuarProceso();
 }
 

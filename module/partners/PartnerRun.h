@@ -3,7 +3,7 @@
 // for each who has exactly one contract in the company, progress and stop, and the closing steps.
 #include "partners/PartnerResult.h"
 #include "rtl/DateTime.h"
-#include "run/RunSave.h"
+#include "run/RunFrame.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,7 +33,7 @@ struct RunContext {
     // do not each begin a read of their own. Either may be empty.
     std::function<void()> holdRead;
     std::function<void()> releaseRead;
-    RunHost host; // the save dialog, the progress window, the closing box
+    run::RunHost host; // the save dialog, the progress window, the closing box
     // What the run wrote: before the closing message, and before an error of the run or of the
     // save passes on. Not called after a cancelled dialog.
     std::function<void(const RunResult& result)> showResult;
@@ -43,7 +43,7 @@ QString ClosingMessage();
 // The closing message of a run the person stopped.
 QString StoppedMessage();
 
-class PartnerRun : private RunFrame {
+class PartnerRun : private run::RunFrame {
 public:
     PartnerRun(RunContext context, RunParameters params);
     // An error of the run passes on after the closing steps, with no file saved and no message.
@@ -53,10 +53,10 @@ public:
 
 private:
     QStringList Targets(const QString& chosenFile) override;
-    void Write(IProgreso& progress) override;
+    void Write(run::IProgreso& progress) override;
     std::vector<rtl::SaveTarget> Files() override;
     // With no employee the window never started and its flag is false: not a stop.
-    bool Stopped(const IProgreso& progress) const override;
+    bool Stopped(const run::IProgreso& progress) const override;
     void Ended(bool stopped, bool saved) override;
     void Release() override;
     void ShowResult() const override;
@@ -64,7 +64,7 @@ private:
     void CloseAtEnd() override;
 
     // One row for each employee read with exactly one contract.
-    void WriteEmployees(IProgreso& progress);
+    void WriteEmployees(run::IProgreso& progress);
 
     QString MunicipalityName(int pais, int dpto, int mpio);
     QString RelatedDepartment(int pais, int dpto, int mpio);

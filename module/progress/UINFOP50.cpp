@@ -20,6 +20,7 @@ namespace {
 
 const QString kDeteniendo = QStringLiteral("DETENIENDO EL PROCESO...");
 const QString kTerminado = QStringLiteral("PROCESO TERMINADO");
+const QString kNoGuardado = QStringLiteral("NO SE GUARDÓ EL ARCHIVO");
 
 enum class TGlyph { Detalles, Detener, Salir };
 
@@ -333,6 +334,13 @@ void TFrmInfoP50::Finalizar() {
     BSalir->SetEnabled(true);
     BDetenerProceso->SetEnabled(false);
     GBarraDeAvance->SetForeColor(vcl::RGB(0, 0, 255));
+}
+
+void TFrmInfoP50::FalloAlGuardar(const QString& causa) {
+    // The window stays on screen after a failed save: it must not read as a clean end.
+    LMensajeDelProceso->SetCaption(kNoGuardado);
+    LUltimoError->SetCaption(causa);
+    AsignarNumeroDeErrores(FNumeroDeErroresProducidos + 1);
 }
 
 void TFrmInfoP50::Liberar() {

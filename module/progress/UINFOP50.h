@@ -19,7 +19,7 @@ class TPanel;
 class TSpeedButton;
 } // namespace vcl
 
-class TFrmInfoP50 : public vcl::TForm, public IProgreso {
+class TFrmInfoP50 : public vcl::TForm, public run::IProgreso {
     Q_OBJECT
 public:
     // Hidden until Inicializar; the owner's destruction ends it. Create it with
@@ -66,6 +66,7 @@ public:
     void MensajeDelProceso(const QString& Value);
     void UltimoError(const QString& Value);
     void Finalizar() override;
+    void FalloAlGuardar(const QString& causa) override;
 
     bool ContinuarProceso() const override { return FContinuarProceso; }
     void SetContinuarProceso(bool Value) { FContinuarProceso = Value; }

@@ -4,6 +4,8 @@
 // saves. The progress window implements it; the writers take it, so they run without a window too.
 #include <QString>
 
+namespace run {
+
 class IProgreso {
 public:
     virtual ~IProgreso() = default;
@@ -13,6 +15,8 @@ public:
     virtual void ItemActualTerminado() = 0;
     virtual void EmpleadoActualTerminado() = 0;
     virtual void Finalizar() = 0;
+    // The save at the end failed: the finished window tells why instead of a plain end.
+    virtual void FalloAlGuardar(const QString& causa) = 0;
     virtual bool ContinuarProceso() const = 0;
     // Ends the window's life at the end of a run.
     virtual void Liberar() = 0;
@@ -20,3 +24,5 @@ public:
     // window then ends its life.
     virtual void LiberarAlCerrar() = 0;
 };
+
+} // namespace run

@@ -89,6 +89,24 @@ protected:
     int m_executeCount = 0;
 };
 
+// Hands a request's packets to its sink as they are finished: the first always, since it carries
+// the columns, and after it only those that hold rows, so a packet cut just before the end is
+// followed by no empty one.
+class PacketHand {
+public:
+    explicit PacketHand(const Connection::PacketSink& sink) : m_sink(sink) {}
+    void operator()(std::shared_ptr<db::RowSet> packet) {
+        if (!m_first && packet->RowCount() == 0)
+            return;
+        m_first = false;
+        m_sink(std::move(packet));
+    }
+
+private:
+    const Connection::PacketSink& m_sink;
+    bool m_first = true;
+};
+
 // The common Spanish texts of both backends.
 QString ReadOnlyRefusal(const QString& detail);
 QString SecondStatementRefusal();

@@ -1,17 +1,24 @@
 #include "appserver/PgConnection.h"
 
 #include "db/DateTimeText.h"
+#include "db/RequestWatch.h"
 #include "db/SqlText.h"
 #include "rtl/Errors.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <libpq-fe.h>
+#include <memory>
+#include <mutex>
 #include <poll.h>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace appserver {
 namespace {
@@ -37,6 +44,29 @@ Oid ParamOid(db::FieldType type) {
         // Text and untyped values: the server infers the type from the context, so a text
         // compared with a char(n) column stays char(n) and keeps that column's index usable.
         return 0;
+    }
+}
+
+// A parameter's value as the text the server reads; a null one has none.
+QByteArray ParamText(const db::Param& p) {
+    switch (p.DataType()) {
+    case db::FieldType::Smallint:
+    case db::FieldType::Integer:
+    case db::FieldType::Largeint:
+        return QByteArray::number(qlonglong(p.AsLargeInt()));
+    case db::FieldType::Float: {
+        char buffer[32];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, p.AsFloat()).ptr;
+        return QByteArray(buffer, int(end - buffer));
+    }
+    case db::FieldType::DateTime: {
+        QByteArray text = db::IsoDateTimeText(p.AsDateTime());
+        if (p.IsLastInstantOfDay())
+            text += ".999999"; // timestamp holds microseconds
+        return text;
+    }
+    default:
+        return p.AsString().toUtf8();
     }
 }
 
@@ -156,7 +186,9 @@ QString ConnectCause(PGconn* conn, const QString& text, const QString& user) {
     auto has = [&text](const char* part) { return text.contains(QLatin1String(part)); };
     if (PQconnectionNeedsPassword(conn))
         return QStringLiteral("el servidor pide una contraseña y no se dio ninguna (póngala en "
-                              "VELTRA_PG_PASSWORD o escríbala cuando se pida)");
+                              "VELTRA_PG_PASSWORD o en PGPASSWORD, en el archivo de contraseñas "
+                              "de libpq, PGPASSFILE o ~/.pgpass, que sirve a cron y a systemd, o "
+                              "escríbala cuando se pida)");
     if (has("password authentication failed"))
         return QStringLiteral("el servidor rechazó la contraseña del usuario '%1'").arg(user);
     if (has("role \"") && has("does not exist"))
@@ -227,6 +259,21 @@ QString RequestCause(const char* state) {
 
 } // namespace
 
+void PgResultClear::operator()(PGresult* result) const {
+    PQclear(result);
+}
+
+struct PgConnection::Binding {
+    std::vector<const db::Param*> params;
+    std::vector<Oid> types;
+    QString key; // the statement's text and its parameters' types
+};
+
+struct PgConnection::Reader {
+    std::vector<ColumnPlan> plans;
+    std::vector<QString> names;
+};
+
 PgConnection::PgConnection(const ConnectionParams& params)
     : m_password(params.password), m_server(params.server), m_alias(params.alias),
       m_options(params.pg.value_or(DefaultPgClientOptions())) {
@@ -289,15 +336,15 @@ PgConnection::PgConnection(const ConnectionParams& params)
 
 void PgConnection::CheckPayrollTables() {
     // Visible as the module's unqualified names are: by the session's search path.
-    PGresult* result =
+    PgResult result =
         Exec("SELECT upper(c.relname) FROM pg_catalog.pg_class c WHERE c.relkind IN ('r', 'v', "
              "'m', 'p', 'f') AND pg_catalog.pg_table_is_visible(c.oid)");
-    if (PQresultStatus(result) != PGRES_TUPLES_OK)
-        Fail(result, false);
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+        Fail(std::move(result), false);
     QStringList present;
-    for (int r = 0; r < PQntuples(result); ++r)
-        present << QString::fromUtf8(PQgetvalue(result, r, 0));
-    PQclear(result);
+    for (int r = 0; r < PQntuples(result.get()); ++r)
+        present << QString::fromUtf8(PQgetvalue(result.get(), r, 0));
+    result.reset();
     QStringList missing;
     for (const QString& table : PayrollTables())
         if (!present.contains(table))
@@ -315,7 +362,7 @@ QString PgConnection::QualifiedTable(const QString& table) const {
     return QStringLiteral("public.") + table.toLower();
 }
 
-QString PgConnection::ServerError(PGresult* result) const {
+QString PgConnection::ServerError(const PGresult* result) const {
     const char* text = result ? PQresultErrorMessage(result) : nullptr;
     if (!text || !*text)
         text = PQerrorMessage(m_conn);
@@ -334,17 +381,25 @@ void PgConnection::WaitSocket(short events) {
         pollfd fd{PQsocket(m_conn), events, 0};
         if (fd.fd < 0)
             return; // libpq reports the broken connection itself
-        int wait = -1;
+        // In slices of 100 ms: a long request asks its watcher between two of them.
+        int wait = 100;
+        bool last = false;
         if (seconds > 0) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                                   deadline - std::chrono::steady_clock::now())
                                   .count();
-            wait = left > 0 ? int(left) : 0;
+            last = left <= wait;
+            wait = left > 0 ? int(std::min<long long>(left, wait)) : 0;
         }
         const int n = poll(&fd, 1, wait);
+        // Between two slices, and as the rows of a long result come in.
+        if (!db::KeepReading())
+            Stop();
         if (n > 0)
             return;
         if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 && !last)
             continue;
         if (n < 0)
             return; // libpq meets the same trouble when it reads
@@ -378,33 +433,71 @@ PGresult* PgConnection::NextResult() {
 }
 
 void PgConnection::Drain() {
-    while (PGresult* rest = NextResult())
-        PQclear(rest);
+    while (const PgResult rest{NextResult()}) {
+    }
+}
+
+namespace {
+
+// libpq's cancel request opens a connection of its own and waits for the server to close it,
+// without a limit: a server frozen whole (postmaster too) would hold the run there for ever. It
+// is sent from a thread of its own and waited for the request's deadline at most; one that does
+// not come back by then is left to end on its own, owning what it uses.
+void CancelWithin(PGcancel* cancel, int seconds) {
+    struct Call {
+        PGcancel* cancel;
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+    };
+    auto call = std::make_shared<Call>();
+    call->cancel = cancel;
+    try {
+        std::thread([call] {
+            char error[256];
+            PQcancel(call->cancel, error, sizeof error);
+            PQfreeCancel(call->cancel);
+            const std::lock_guard<std::mutex> lock(call->mutex);
+            call->finished = true;
+            call->done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        PQfreeCancel(cancel); // no thread to send it: the session is abandoned all the same
+        return;
+    }
+    std::unique_lock<std::mutex> lock(call->mutex);
+    call->done.wait_for(lock, std::chrono::seconds(seconds), [&] { return call->finished; });
+}
+
+} // namespace
+
+void PgConnection::CancelRequest() {
+    // The server may yet be working: ask it to stop, and do not wait for its answer, which
+    // the session then owes; the next request opens it anew.
+    if (PGcancel* cancel = PQgetCancel(m_conn))
+        CancelWithin(cancel, m_options.requestTimeout);
+    m_abandoned = true;
+}
+
+void PgConnection::Stop() {
+    CancelRequest();
+    throw db::ERequestStopped();
 }
 
 void PgConnection::GiveUp() {
-    // The server may yet be working: ask it to stop, and do not wait for its answer, which
-    // the session then owes; the next request opens it anew.
-    if (PGcancel* cancel = PQgetCancel(m_conn)) {
-        char error[256];
-        PQcancel(cancel, error, sizeof error);
-        PQfreeCancel(cancel);
-    }
-    m_abandoned = true;
+    CancelRequest();
     throw rtl::Exception(QStringLiteral("El servidor PostgreSQL no respondió en %1 s: se canceló "
                                         "la consulta a la base de datos '%2' en '%3'")
                              .arg(m_options.requestTimeout)
                              .arg(m_alias, m_server));
 }
 
-PGresult* PgConnection::Exec(const QByteArray& command) {
+PgResult PgConnection::Exec(const QByteArray& command) {
     if (!PQsendQuery(m_conn, command.constData()))
         return nullptr;
-    PGresult* last = nullptr;
-    while (PGresult* result = NextResult()) {
-        PQclear(last);
-        last = result;
-    }
+    PgResult last;
+    while (PGresult* result = NextResult())
+        last.reset(result);
     return last;
 }
 
@@ -427,10 +520,10 @@ void PgConnection::EnsureConnected() {
                                   QString::fromUtf8(PQuser(m_conn)))));
 }
 
-void PgConnection::Fail(PGresult* result, bool inTransaction) {
+void PgConnection::Fail(PgResult result, bool inTransaction) {
     QString message;
-    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    const QString detail = ServerError(result);
+    const char* state = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+    const QString detail = ServerError(result.get());
     if (PQstatus(m_conn) != CONNECTION_OK) {
         const QString cause =
             state && QByteArray(state).startsWith("57P")
@@ -450,19 +543,18 @@ void PgConnection::Fail(PGresult* result, bool inTransaction) {
                                        "(%3)")
                             .arg(m_server, cause, detail);
     }
-    PQclear(result);
+    result.reset();
     // Drain whatever else the server sends for this request before the rollback.
     Drain();
     if (inTransaction && PQstatus(m_conn) == CONNECTION_OK)
-        PQclear(Exec("ROLLBACK"));
+        Exec("ROLLBACK");
     throw rtl::Exception(message);
 }
 
-void PgConnection::Run(const char* command) {
-    PGresult* result = Exec(command);
-    if (PQresultStatus(result) != PGRES_COMMAND_OK)
-        Fail(result, std::strcmp(command, "BEGIN READ ONLY") != 0);
-    PQclear(result);
+void PgConnection::Command(const char* command) {
+    PgResult result = Exec(command);
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+        Fail(std::move(result), std::strcmp(command, "BEGIN READ ONLY") != 0);
 }
 
 void PgConnection::ExecuteInPackets(const QString& sql, const db::Params& params, int packetRows,
@@ -470,224 +562,227 @@ void PgConnection::ExecuteInPackets(const QString& sql, const db::Params& params
     if (db::HasSecondStatement(sql))
         throw rtl::Exception(SecondStatementRefusal());
     EnsureConnected();
+    const db::PositionalSql positional = db::ToPositionalParams(sql);
+    const Binding binding = Bind(sql, positional.names, params);
+    const Prepared& prepared = Prepare(positional, binding);
+    Run(prepared, binding);
+    ReadPackets(packetRows, sink);
+}
 
+PgConnection::Binding PgConnection::Bind(const QString& sql, const QStringList& names,
+                                         const db::Params& params) {
     // The key holds the parameter types too: the server fixed them when it prepared the text.
-    db::PositionalSql positional = db::ToPositionalParams(sql);
-    std::vector<const db::Param*> bound;
-    std::vector<Oid> types;
-    QString key = sql;
-    for (const QString& name : positional.names) {
+    Binding binding;
+    binding.key = sql;
+    for (const QString& name : names) {
         const db::Param* p = params.FindParam(name);
         if (!p)
             throw rtl::Exception(db::ParamNotFoundMessage(name));
-        bound.push_back(p);
-        types.push_back(ParamOid(p->DataType()));
-        key += u'\x1f' + QString::number(types.back());
+        binding.params.push_back(p);
+        binding.types.push_back(ParamOid(p->DataType()));
+        binding.key += u'\x1f' + QString::number(binding.types.back());
     }
+    return binding;
+}
 
-    Prepared* prepared = m_cache.Find(key);
-    if (!prepared) {
-        // Making room first keeps the deallocation out of the request's transaction.
-        Prepared entry{QByteArray("veltra_") + QByteArray::number(++m_nextStatement),
-                       positional.names};
-        prepared = &m_cache.Insert(
-            key, entry, [this](Prepared& old) { PQclear(Exec("DEALLOCATE " + old.name)); });
-        const QByteArray text = positional.text.toUtf8();
-        // Every wait on the server keeps the request's deadline.
-        auto prepare = [&](const QByteArray& statement) -> PGresult* {
-            PGresult* answer = nullptr;
-            if (PQsendPrepare(m_conn, prepared->name.constData(), statement.constData(),
-                              int(types.size()), types.data())) {
-                answer = NextResult();
-                Drain();
-            }
-            return answer;
-        };
-        PGresult* result = prepare(text);
-        if (PQresultStatus(result) != PGRES_COMMAND_OK) {
-            m_cache.Remove(key);
-            Fail(result, false);
-        }
-        PQclear(result);
-        result = nullptr;
-        if (PQsendDescribePrepared(m_conn, prepared->name.constData())) {
-            result = NextResult();
-            Drain();
-        }
-        const bool query = PQresultStatus(result) == PGRES_COMMAND_OK && PQnfields(result) > 0;
-        const QString ordered = query ? InSqliteOrder(positional.text, result) : positional.text;
-        PQclear(result);
-        if (ordered != positional.text) {
-            // Prepared again in SQLite's order; a statement that refuses it (an ORDER BY of a
-            // UNION takes no COLLATE) keeps its own.
-            PQclear(Exec("DEALLOCATE " + prepared->name));
-            result = prepare(ordered.toUtf8());
-            const bool accepted = PQresultStatus(result) == PGRES_COMMAND_OK;
-            PQclear(result);
-            if (!accepted) {
-                result = prepare(text);
-                if (PQresultStatus(result) != PGRES_COMMAND_OK) {
-                    m_cache.Remove(key);
-                    Fail(result, false);
-                }
-                PQclear(result);
-            }
-        }
-        if (!query) {
-            PQclear(Exec("DEALLOCATE " + prepared->name));
-            m_cache.Remove(key);
-            throw rtl::Exception(ReadOnlyRefusal(QStringLiteral("no es una consulta")));
-        }
-        ++m_prepareCount;
+PgResult PgConnection::SendPrepare(const QByteArray& name, const QByteArray& text,
+                                   const Binding& binding) {
+    // Every wait on the server keeps the request's deadline.
+    PgResult answer;
+    if (PQsendPrepare(m_conn, name.constData(), text.constData(), int(binding.types.size()),
+                      binding.types.data())) {
+        answer.reset(NextResult());
+        Drain();
     }
+    return answer;
+}
 
-    std::vector<QByteArray> texts(bound.size());
-    std::vector<const char*> values(bound.size(), nullptr);
-    for (size_t i = 0; i < bound.size(); ++i) {
-        const db::Param& p = *bound[i];
-        if (p.IsNull())
+const PgConnection::Prepared& PgConnection::Prepare(const db::PositionalSql& positional,
+                                                    const Binding& binding) {
+    if (const Prepared* cached = m_cache.Find(binding.key))
+        return *cached;
+    // Making room first keeps the deallocation out of the request's transaction.
+    Prepared entry{QByteArray("veltra_") + QByteArray::number(++m_nextStatement), positional.names};
+    const Prepared& prepared = m_cache.Insert(
+        binding.key, entry, [this](Prepared& old) { Exec("DEALLOCATE " + old.name); });
+    if (PgResult result = SendPrepare(prepared.name, positional.text.toUtf8(), binding);
+        PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+        m_cache.Remove(binding.key);
+        Fail(std::move(result), false);
+    }
+    PgResult described;
+    if (PQsendDescribePrepared(m_conn, prepared.name.constData())) {
+        described.reset(NextResult());
+        Drain();
+    }
+    const bool query =
+        PQresultStatus(described.get()) == PGRES_COMMAND_OK && PQnfields(described.get()) > 0;
+    if (query)
+        PrepareInSqliteOrder(prepared, positional.text, described.get(), binding);
+    described.reset();
+    if (!query) {
+        Exec("DEALLOCATE " + prepared.name);
+        m_cache.Remove(binding.key);
+        throw rtl::Exception(ReadOnlyRefusal(QStringLiteral("no es una consulta")));
+    }
+    ++m_prepareCount;
+    return prepared;
+}
+
+void PgConnection::PrepareInSqliteOrder(const Prepared& prepared, const QString& text,
+                                        const PGresult* described, const Binding& binding) {
+    const QString ordered = InSqliteOrder(text, described);
+    if (ordered == text)
+        return;
+    // Prepared again in SQLite's order; a statement that refuses it (an ORDER BY of a UNION takes
+    // no COLLATE) keeps its own.
+    Exec("DEALLOCATE " + prepared.name);
+    if (PQresultStatus(SendPrepare(prepared.name, ordered.toUtf8(), binding).get()) ==
+        PGRES_COMMAND_OK)
+        return;
+    PgResult result = SendPrepare(prepared.name, text.toUtf8(), binding);
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+        m_cache.Remove(binding.key);
+        Fail(std::move(result), false);
+    }
+}
+
+void PgConnection::Run(const Prepared& prepared, const Binding& binding) {
+    const size_t count = binding.params.size();
+    std::vector<QByteArray> texts(count);
+    std::vector<const char*> values(count, nullptr);
+    for (size_t i = 0; i < count; ++i) {
+        if (binding.params[i]->IsNull())
             continue;
-        switch (p.DataType()) {
-        case db::FieldType::Smallint:
-        case db::FieldType::Integer:
-        case db::FieldType::Largeint:
-            texts[i] = QByteArray::number(qlonglong(p.AsLargeInt()));
-            break;
-        case db::FieldType::Float: {
-            char buffer[32];
-            const auto end = std::to_chars(buffer, buffer + sizeof buffer, p.AsFloat()).ptr;
-            texts[i] = QByteArray(buffer, int(end - buffer));
-            break;
-        }
-        case db::FieldType::DateTime:
-            texts[i] = db::IsoDateTimeText(p.AsDateTime());
-            if (p.IsLastInstantOfDay())
-                texts[i] += ".999999"; // timestamp holds microseconds
-            break;
-        default:
-            texts[i] = p.AsString().toUtf8();
-        }
+        texts[i] = ParamText(*binding.params[i]);
         values[i] = texts[i].constData();
     }
-
-    Run("BEGIN READ ONLY");
+    Command("BEGIN READ ONLY");
     ++m_executeCount;
-    if (!PQsendQueryPrepared(m_conn, prepared->name.constData(), int(values.size()), values.data(),
+    if (!PQsendQueryPrepared(m_conn, prepared.name.constData(), int(values.size()), values.data(),
                              nullptr, nullptr, 0))
         Fail(nullptr, true);
     PQsetSingleRowMode(m_conn);
+}
 
+void PgConnection::PlanColumns(const PGresult* result, Reader& reader, db::RowSet& rows) {
+    for (int c = 0; c < PQnfields(result); ++c) {
+        reader.plans.push_back(PlanColumn(PQftype(result, c), PQfmod(result, c)));
+        reader.names.push_back(QString::fromUtf8(PQfname(result, c)));
+        rows.AddColumn(reader.names.back(), reader.plans.back().type, reader.plans.back().size);
+    }
+}
+
+std::shared_ptr<db::RowSet> PgConnection::NewPacket(const Reader& reader) {
     auto rows = std::make_shared<db::RowSet>();
-    std::vector<ColumnPlan> plans;
-    bool first = true;
-    // A packet is handed on whole; a sink that fails (a full disk under its spool) ends the
-    // request as a failed read does.
-    auto hand = [&](bool last) {
-        rows->Finish();
-        if (last && !first && rows->RowCount() == 0)
-            return;
-        first = false;
+    for (size_t c = 0; c < reader.plans.size(); ++c)
+        rows->AddColumn(reader.names[c], reader.plans[c].type, reader.plans[c].size);
+    return rows;
+}
+
+int PgConnection::DecodeRow(const PGresult* result, int row, const Reader& reader,
+                            db::RowSet& rows) {
+    const int columns = PQnfields(result);
+    for (int c = 0; c < columns; ++c) {
+        if (PQgetisnull(result, row, c)) {
+            rows.AppendNull(c);
+            continue;
+        }
+        const char* text = PQgetvalue(result, row, c);
+        size_t length = size_t(PQgetlength(result, row, c));
+        const ColumnPlan& plan = reader.plans[size_t(c)];
+        bool ok = true;
+        switch (plan.type) {
+        case db::FieldType::Smallint:
+        case db::FieldType::Integer:
+        case db::FieldType::Largeint: {
+            long long value = 0;
+            ok = std::from_chars(text, text + length, value).ec == std::errc();
+            rows.AppendInteger(c, value);
+            break;
+        }
+        case db::FieldType::Float: {
+            double value = 0;
+            ok = std::from_chars(text, text + length, value).ec == std::errc();
+            rows.AppendFloat(c, value);
+            break;
+        }
+        case db::FieldType::DateTime: {
+            // A zone suffix (+hh, -hh:mm) is dropped: the time stays as the server wrote it.
+            if (plan.zoned && length > 19) {
+                const char* zone = std::strpbrk(text + 19, "+-");
+                if (zone)
+                    length = size_t(zone - text);
+            }
+            double value = 0;
+            ok = db::TryParseIsoDateTime(text, length, value);
+            rows.AppendDateTime(c, value);
+            break;
+        }
+        default:
+            if (plan.fixed)
+                while (length > 0 && text[length - 1] == ' ')
+                    --length;
+            rows.AppendText(c, text, length);
+        }
+        if (!ok)
+            return c;
+    }
+    return -1;
+}
+
+void PgConnection::Unreadable(PgResult result, int row, int column, const db::RowSet& rows) {
+    const QString bad = QString::fromUtf8(PQgetvalue(result.get(), row, column));
+    result.reset();
+    Drain();
+    Exec("ROLLBACK");
+    throw rtl::Exception(QStringLiteral("La columna '%1' trae un valor que no se puede leer: '%2'")
+                             .arg(rows.ColumnName(column), bad));
+}
+
+void PgConnection::HandPacket(PacketHand& hand, std::shared_ptr<db::RowSet>& rows,
+                              const Reader& reader) {
+    rows->Finish();
+    // A sink that fails (a full disk under its spool) ends the request as a failed read does.
+    try {
+        hand(std::move(rows));
+    } catch (...) {
+        // The sink's own error is the one to tell, even if the server is slow to let go.
         try {
-            sink(std::move(rows));
+            Drain();
+            Exec("ROLLBACK");
         } catch (...) {
-            // The sink's own error is the one to tell, even if the server is slow to let go.
-            try {
-                Drain();
-                PQclear(Exec("ROLLBACK"));
-            } catch (...) {
-            }
-            throw;
         }
-        rows = std::make_shared<db::RowSet>();
-        for (int c = 0; c < int(plans.size()); ++c)
-            rows->AddColumn(m_columnNames[size_t(c)], plans[size_t(c)].type, plans[size_t(c)].size);
-    };
-    m_columnNames.clear();
-    while (PGresult* result = NextResult()) {
-        const ExecStatusType status = PQresultStatus(result);
+        throw;
+    }
+    rows = NewPacket(reader);
+}
+
+void PgConnection::ReadPackets(int packetRows, const PacketSink& sink) {
+    Reader reader;
+    auto rows = std::make_shared<db::RowSet>();
+    PacketHand hand(sink);
+    while (PgResult result{NextResult()}) {
+        const ExecStatusType status = PQresultStatus(result.get());
         if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK)
-            Fail(result, true);
-        const int columns = PQnfields(result);
-        if (plans.empty() && rows->ColumnCount() == 0) {
-            for (int c = 0; c < columns; ++c) {
-                plans.push_back(PlanColumn(PQftype(result, c), PQfmod(result, c)));
-                m_columnNames.push_back(QString::fromUtf8(PQfname(result, c)));
-                rows->AddColumn(m_columnNames.back(), plans.back().type, plans.back().size);
-            }
-        }
-        const int count = PQntuples(result);
+            Fail(std::move(result), true);
+        if (reader.plans.empty() && rows->ColumnCount() == 0)
+            PlanColumns(result.get(), reader, *rows);
+        const int count = PQntuples(result.get());
         for (int r = 0; r < count; ++r) {
-            for (int c = 0; c < columns; ++c) {
-                if (PQgetisnull(result, r, c)) {
-                    rows->AppendNull(c);
-                    continue;
-                }
-                const char* text = PQgetvalue(result, r, c);
-                size_t length = size_t(PQgetlength(result, r, c));
-                const ColumnPlan& plan = plans[size_t(c)];
-                bool ok = true;
-                switch (plan.type) {
-                case db::FieldType::Smallint:
-                case db::FieldType::Integer:
-                case db::FieldType::Largeint: {
-                    long long value = 0;
-                    ok = std::from_chars(text, text + length, value).ec == std::errc();
-                    rows->AppendInteger(c, value);
-                    break;
-                }
-                case db::FieldType::Float: {
-                    double value = 0;
-                    ok = std::from_chars(text, text + length, value).ec == std::errc();
-                    rows->AppendFloat(c, value);
-                    break;
-                }
-                case db::FieldType::DateTime: {
-                    // A zone suffix (+hh, -hh:mm) is dropped: the time stays as the server wrote
-                    // it.
-                    if (plan.zoned && length > 19) {
-                        const char* zone = std::strpbrk(text + 19, "+-");
-                        if (zone)
-                            length = size_t(zone - text);
-                    }
-                    double value = 0;
-                    ok = db::TryParseIsoDateTime(text, length, value);
-                    rows->AppendDateTime(c, value);
-                    break;
-                }
-                default:
-                    if (plan.fixed)
-                        while (length > 0 && text[length - 1] == ' ')
-                            --length;
-                    rows->AppendText(c, text, length);
-                }
-                if (!ok) {
-                    const QString bad = QString::fromUtf8(PQgetvalue(result, r, c));
-                    PQclear(result);
-                    Drain();
-                    PQclear(Exec("ROLLBACK"));
-                    throw rtl::Exception(
-                        QStringLiteral("La columna '%1' trae un valor que no se puede leer: '%2'")
-                            .arg(rows->ColumnName(c), bad));
-                }
-            }
+            if (const int bad = DecodeRow(result.get(), r, reader, *rows); bad >= 0)
+                Unreadable(std::move(result), r, bad, *rows);
             rows->EndRow();
-            if (packetRows > 0 && rows->RowCount() == packetRows) {
-                try {
-                    hand(false);
-                } catch (...) {
-                    PQclear(result);
-                    throw;
-                }
-            }
+            if (packetRows > 0 && rows->RowCount() == packetRows)
+                HandPacket(hand, rows, reader);
         }
-        PQclear(result);
     }
     if (PQstatus(m_conn) != CONNECTION_OK)
         Fail(nullptr, false);
     // Rolled back, not committed: a setting that the statement changed (set_config) goes with
     // its transaction, so no request leaves the session other than it found it.
-    Run("ROLLBACK");
-    hand(true);
+    Command("ROLLBACK");
+    HandPacket(hand, rows, reader);
 }
 
 } // namespace appserver

@@ -1,14 +1,18 @@
 #include "appserver/SqliteConnection.h"
 
 #include "db/DateTimeText.h"
+#include "db/RequestWatch.h"
 #include "rtl/Errors.h"
-#include "rtl/TextFile.h"
+#include "rtl/SystemErrors.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -133,28 +137,6 @@ QString ActionText(int action, const char* a, const char* b) {
     }
 }
 
-// Why the file could not be opened to be looked at, in the person's words.
-QString OpenErrorText(int error) {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("no tiene permiso para leer el archivo");
-    case ENOTDIR:
-        return QStringLiteral("una parte de la ruta no es una carpeta");
-    case ELOOP:
-        return QStringLiteral("la ruta tiene demasiados enlaces simbólicos");
-    case ENAMETOOLONG:
-        return QStringLiteral("la ruta es demasiado larga");
-    case EMFILE:
-    case ENFILE:
-        return QStringLiteral("hay demasiados archivos abiertos");
-    case EIO:
-        return QStringLiteral("no se pudo leer el archivo (error de entrada y salida)");
-    default:
-        return QStringLiteral("no se puede abrir el archivo (error %1 del sistema)").arg(error);
-    }
-}
-
 // The engine's reasons for refusing a statement, as a person reads them; the names it gives stay.
 QString StatementTrouble(const QString& engine) {
     struct Known {
@@ -177,6 +159,27 @@ QString StatementTrouble(const QString& engine) {
     if (engine == QLatin1String("incomplete input"))
         return QStringLiteral("la sentencia está incompleta");
     return QStringLiteral("el motor SQLite respondió: %1").arg(engine);
+}
+
+// A date-time value: a number as it is, a text parsed (once for a run of the same text).
+void DecodeDateTime(sqlite3_stmt* stmt, int c, int kind, ColumnPlan& plan, db::RowSet& rows) {
+    if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT) {
+        rows.AppendDateTime(c, sqlite3_column_double(stmt, c));
+        return;
+    }
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+    const size_t length = size_t(sqlite3_column_bytes(stmt, c));
+    if (!plan.haveLast || length != plan.lastLength || length > sizeof plan.lastText ||
+        std::memcmp(text, plan.lastText, length) != 0) {
+        if (!db::TryParseIsoDateTime(text, length, plan.lastValue))
+            throw rtl::Exception(
+                QStringLiteral("La columna '%1' tiene una fecha inválida: '%2'")
+                    .arg(rows.ColumnName(c), QString::fromUtf8(text, qsizetype(length))));
+        plan.haveLast = length <= sizeof plan.lastText;
+        plan.lastLength = plan.haveLast ? length : 0;
+        std::memcpy(plan.lastText, text, plan.lastLength);
+    }
+    rows.AppendDateTime(c, plan.lastValue);
 }
 
 // The person can act on these: wait for the writer, restore a copy, pick the right file, let a
@@ -227,6 +230,77 @@ QString FileCause(int code) {
     }
 }
 
+// SQLite opens the file by its name again after the check looked at it: a name swapped in
+// between (a pipe, in a folder where someone may rename entries) would hang that open, or hand
+// the engine another file than the one checked. Every open of the engine's POSIX files is made
+// without blocking, and the database's own open, while a connection opens, is compared with the
+// file the check saw.
+struct OpenWatch {
+    bool active = false;
+    QByteArray name; // the database's name as the engine opens it
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t swappedMode = 0; // the kind of file found instead, 0 when none
+};
+thread_local OpenWatch tWatch;
+using OpenCall = int (*)(const char*, int, int);
+OpenCall gEngineOpen = nullptr;
+
+int CheckedOpen(const char* path, int flags, int mode) {
+    const int fd = gEngineOpen(path, flags | O_NONBLOCK, mode);
+    if (fd < 0)
+        return fd;
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0 && !(flags & O_NONBLOCK))
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    OpenWatch& w = tWatch;
+    if (w.active && w.name == path) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || st.st_dev != w.device || st.st_ino != w.inode) {
+            w.swappedMode = st.st_mode ? st.st_mode : S_IFREG;
+            ::close(fd);
+            errno = EACCES;
+            return -1;
+        }
+    }
+    return fd;
+}
+
+void WatchEngineOpens() {
+    static const bool installed = [] {
+        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+        if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall || !vfs->xSetSystemCall)
+            return false;
+        gEngineOpen = reinterpret_cast<OpenCall>(vfs->xGetSystemCall(vfs, "open"));
+        return gEngineOpen &&
+               vfs->xSetSystemCall(
+                   vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&CheckedOpen)) == SQLITE_OK;
+    }();
+    (void)installed;
+}
+
+// The open of a connection, with its database's file compared to the one checked.
+class WatchedOpen {
+public:
+    WatchedOpen(const QByteArray& path, const struct stat& checked) {
+        WatchEngineOpens();
+        // The engine opens the name its file layer makes of the one given (its links resolved).
+        QByteArray name(4096, '\0');
+        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+        if (!vfs ||
+            vfs->xFullPathname(vfs, path.constData(), int(name.size()), name.data()) != SQLITE_OK)
+            name = path;
+        else
+            name.truncate(qsizetype(std::strlen(name.constData())));
+        tWatch = OpenWatch{true, name, checked.st_dev, checked.st_ino, 0};
+    }
+    ~WatchedOpen() { tWatch.active = false; }
+    WatchedOpen(const WatchedOpen&) = delete;
+    WatchedOpen& operator=(const WatchedOpen&) = delete;
+    // What was found in the checked file's place, 0 when it is the same file.
+    mode_t Swapped() const { return tWatch.swappedMode; }
+};
+
 } // namespace
 
 void SqliteConnection::StatementDeleter::operator()(sqlite3_stmt* stmt) const {
@@ -255,7 +329,7 @@ SqliteConnection::SqliteConnection(const QString& fileName) : m_fileName(fileNam
             throw fail(QStringLiteral("el archivo no existe"));
         if (error == EISDIR)
             throw fail(QStringLiteral("es una carpeta, no una base de datos"));
-        throw fail(OpenErrorText(error));
+        throw fail(rtl::SystemErrorClause(error));
     }
     const bool statted = fstat(fd, &st) == 0;
     ::close(fd);
@@ -265,8 +339,17 @@ SqliteConnection::SqliteConnection(const QString& fileName) : m_fileName(fileNam
         throw fail(QStringLiteral("no es un archivo normal (%1), no una base de datos")
                        .arg(rtl::FileKindText(st.st_mode)));
     // One thread uses a connection: no mutex around every call.
+    WatchedOpen watch(path, st);
     const int rc = sqlite3_open_v2(path.constData(), &m_db,
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (const mode_t swapped = watch.Swapped()) {
+        if (S_ISDIR(swapped))
+            throw fail(QStringLiteral("es una carpeta, no una base de datos"));
+        if (!S_ISREG(swapped))
+            throw fail(QStringLiteral("no es un archivo normal (%1), no una base de datos")
+                           .arg(rtl::FileKindText(swapped)));
+        throw fail(QStringLiteral("el archivo se cambió por otro mientras se abría"));
+    }
     if (rc != SQLITE_OK)
         throw fail(m_db                      ? FileTrouble()
                    : FileCause(rc).isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc))
@@ -285,6 +368,10 @@ SqliteConnection::SqliteConnection(const QString& fileName) : m_fileName(fileNam
         throw fail(NotPayrollDatabase(missing));
     m_defaultCacheSize = DefaultCacheSize();
     sqlite3_set_authorizer(m_db, &SqliteConnection::Authorize, this);
+    // A long read asks its watcher now and then whether to go on (some thousand steps of the
+    // engine between two questions, a fraction of a millisecond).
+    sqlite3_progress_handler(
+        m_db, 20000, [](void*) { return db::KeepReading() ? 0 : 1; }, nullptr);
 }
 
 int SqliteConnection::DefaultCacheSize() {
@@ -331,7 +418,15 @@ QString SqliteConnection::EngineError() const {
     return QString::fromUtf8(sqlite3_errmsg(m_db));
 }
 
+rtl::Exception SqliteConnection::ReadFailure() const {
+    return rtl::Exception(
+        QStringLiteral("Error al leer la base de datos '%1': %2").arg(m_fileName, FileTrouble()));
+}
+
 QString SqliteConnection::FileTrouble() const {
+    // A read the person stopped is no trouble of the file.
+    if ((sqlite3_extended_errcode(m_db) & 0xff) == SQLITE_INTERRUPT && db::ReadingStopped())
+        throw db::ERequestStopped();
     const QString cause = FileCause(sqlite3_extended_errcode(m_db));
     // The engine's own text only where there is no cause of ours to say.
     return cause.isEmpty() ? QStringLiteral("el motor SQLite respondió: %1").arg(EngineError())
@@ -432,8 +527,7 @@ SqliteConnection::Prepared& SqliteConnection::Prepare(const QString& sql) {
             throw rtl::Exception(ReadOnlyRefusal(m_refused));
         // Reading the schema may meet a locked or damaged file before the statement is parsed.
         if (!FileCause(sqlite3_extended_errcode(m_db)).isEmpty())
-            throw rtl::Exception(QStringLiteral("Error al leer la base de datos '%1': %2")
-                                     .arg(m_fileName, FileTrouble()));
+            throw ReadFailure();
         throw rtl::Exception(QStringLiteral("Error en la sentencia sobre la base de datos '%1': %2")
                                  .arg(m_fileName, StatementTrouble(EngineError())));
     }
@@ -515,83 +609,68 @@ std::shared_ptr<db::RowSet> SqliteConnection::NewPacket(sqlite3_stmt* stmt, Read
     return rows;
 }
 
+bool SqliteConnection::Run(sqlite3_stmt* stmt) {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throw ReadFailure();
+}
+
+void SqliteConnection::DecodeRow(sqlite3_stmt* stmt, Reader& reader, db::RowSet& rows) {
+    const int columns = int(reader.plans.size());
+    for (int c = 0; c < columns; ++c) {
+        ColumnPlan& plan = reader.plans[size_t(c)];
+        if (plan.type == db::FieldType::String) {
+            // Only a null has no text: two calls per value instead of three, on the columns
+            // that a million-row preview has most of.
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+            if (!text) {
+                if (sqlite3_errcode(m_db) == SQLITE_NOMEM)
+                    throw ReadFailure();
+                rows.AppendNull(c);
+                continue;
+            }
+            size_t length = size_t(sqlite3_column_bytes(stmt, c));
+            if (plan.fixed)
+                while (length > 0 && text[length - 1] == ' ')
+                    --length;
+            rows.AppendText(c, text, length);
+            continue;
+        }
+        const int kind = sqlite3_column_type(stmt, c);
+        if (kind == SQLITE_NULL) {
+            rows.AppendNull(c);
+            continue;
+        }
+        if (plan.type == db::FieldType::DateTime) {
+            DecodeDateTime(stmt, c, kind, plan, rows);
+            continue;
+        }
+        // Numbers by their declared type; expressions (and odd values) by what they hold.
+        if (kind == SQLITE_INTEGER)
+            rows.AppendInteger(c, sqlite3_column_int64(stmt, c));
+        else if (kind == SQLITE_FLOAT)
+            rows.AppendFloat(c, sqlite3_column_double(stmt, c));
+        else
+            rows.AppendText(c, reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                            size_t(sqlite3_column_bytes(stmt, c)));
+    }
+}
+
 bool SqliteConnection::FillPacket(sqlite3_stmt* stmt, Reader& reader, db::RowSet& packet,
                                   int maxRows) {
-    db::RowSet* rows = &packet;
-    std::vector<ColumnPlan>& plans = reader.plans;
-    const int columns = int(plans.size());
     int fetched = 0;
     for (;;) {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_DONE) {
-            rows->Finish();
+        if (!Run(stmt)) {
+            packet.Finish();
             return true;
         }
-        if (rc != SQLITE_ROW)
-            throw rtl::Exception(QStringLiteral("Error al leer la base de datos '%1': %2")
-                                     .arg(m_fileName, FileTrouble()));
-        for (int c = 0; c < columns; ++c) {
-            ColumnPlan& plan = plans[size_t(c)];
-            if (plan.type == db::FieldType::String) {
-                // Only a null has no text: two calls per value instead of three, on the columns
-                // that a million-row preview has most of.
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                if (!text) {
-                    if (sqlite3_errcode(m_db) == SQLITE_NOMEM)
-                        throw rtl::Exception(
-                            QStringLiteral("Error al leer la base de datos '%1': %2")
-                                .arg(m_fileName, FileTrouble()));
-                    rows->AppendNull(c);
-                    continue;
-                }
-                size_t length = size_t(sqlite3_column_bytes(stmt, c));
-                if (plan.fixed)
-                    while (length > 0 && text[length - 1] == ' ')
-                        --length;
-                rows->AppendText(c, text, length);
-                continue;
-            }
-            const int kind = sqlite3_column_type(stmt, c);
-            if (kind == SQLITE_NULL) {
-                rows->AppendNull(c);
-                continue;
-            }
-            switch (plan.type) {
-            case db::FieldType::DateTime: {
-                if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT) {
-                    rows->AppendDateTime(c, sqlite3_column_double(stmt, c));
-                    break;
-                }
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                const size_t length = size_t(sqlite3_column_bytes(stmt, c));
-                if (!plan.haveLast || length != plan.lastLength || length > sizeof plan.lastText ||
-                    std::memcmp(text, plan.lastText, length) != 0) {
-                    if (!db::TryParseIsoDateTime(text, length, plan.lastValue))
-                        throw rtl::Exception(
-                            QStringLiteral("La columna '%1' tiene una fecha inválida: '%2'")
-                                .arg(rows->ColumnName(c),
-                                     QString::fromUtf8(text, qsizetype(length))));
-                    plan.haveLast = length <= sizeof plan.lastText;
-                    plan.lastLength = plan.haveLast ? length : 0;
-                    std::memcpy(plan.lastText, text, plan.lastLength);
-                }
-                rows->AppendDateTime(c, plan.lastValue);
-                break;
-            }
-            default:
-                // Numbers by their declared type; expressions (and odd values) by what they hold.
-                if (kind == SQLITE_INTEGER)
-                    rows->AppendInteger(c, sqlite3_column_int64(stmt, c));
-                else if (kind == SQLITE_FLOAT)
-                    rows->AppendFloat(c, sqlite3_column_double(stmt, c));
-                else
-                    rows->AppendText(c, reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
-                                     size_t(sqlite3_column_bytes(stmt, c)));
-            }
-        }
-        rows->EndRow();
+        DecodeRow(stmt, reader, packet);
+        packet.EndRow();
         if (maxRows > 0 && ++fetched == maxRows) {
-            rows->Finish();
+            packet.Finish();
             return false;
         }
     }
@@ -611,50 +690,53 @@ void SqliteConnection::ExecuteInPackets(const QString& sql, const db::Params& pa
     } guard{stmt};
     Bind(stmt, prepared.paramNames, params);
     Reader reader;
-    bool first = true;
+    PacketHand hand(sink);
     for (;;) {
         std::shared_ptr<db::RowSet> packet = NewPacket(stmt, reader);
         const bool done = FillPacket(stmt, reader, *packet, packetRows);
-        // A packet cut just before the end is followed by no empty one.
-        if (first || packet->RowCount() > 0)
-            sink(std::move(packet));
-        first = false;
+        hand(std::move(packet));
         if (done)
             return;
     }
 }
 
 // The live cursor of a scrollable result: its own statement (the cache may reset the shared one at
-// any request), stepped as packets are asked for, inside the read hold taken for its count.
+// any request), stepped as packets are asked for, inside the read hold taken for its count. Once
+// its first packet is out, the rest is read ahead into a temporary spool whenever the event loop
+// is idle, a few milliseconds at a time, and the read ends with the last row: a preview left on
+// the screen does not hold the payroll's writers off.
 class SqliteConnection::Cursor : public db::RowSource {
 public:
     Cursor(SqliteConnection& connection, sqlite3_stmt* stmt, int count)
         : m_connection(&connection), m_stmt(stmt), m_count(count) {
         connection.m_cursors.push_back(this);
+        m_ahead.setInterval(0);
+        QObject::connect(&m_ahead, &QTimer::timeout, [this] { ReadAhead(); });
     }
     ~Cursor() override { Detach(); }
 
     int RowCount() const override { return m_count; }
 
     std::shared_ptr<const db::RowSet> NextPacket(int maxRows) override {
+        if (m_failure) {
+            const std::exception_ptr failure = m_failure;
+            m_failure = nullptr;
+            std::rethrow_exception(failure);
+        }
+        m_packetRows = maxRows;
+        if (m_spool.HasUnread())
+            return m_spool.Next();
         if (!m_stmt)
             return nullptr;
-        std::shared_ptr<db::RowSet> packet = m_connection->NewPacket(m_stmt, m_reader);
-        bool done;
-        try {
-            done = m_connection->FillPacket(m_stmt, m_reader, *packet, maxRows);
-        } catch (...) {
-            Detach();
-            throw;
-        }
-        if (done)
-            Detach();      // the last row: the read ends here
-        packet->Compact(); // a grid keeps what it has fetched
+        std::shared_ptr<db::RowSet> packet = ReadPacket();
+        if (m_stmt && !m_ahead.isActive())
+            m_ahead.start();
         return packet;
     }
 
     // Ends the statement and the read; the connection calls it when it closes first.
     void Detach() {
+        m_ahead.stop();
         if (!m_stmt)
             return;
         sqlite3_finalize(m_stmt);
@@ -665,10 +747,45 @@ public:
     }
 
 private:
+    std::shared_ptr<db::RowSet> ReadPacket() {
+        std::shared_ptr<db::RowSet> packet = m_connection->NewPacket(m_stmt, m_reader);
+        bool done;
+        try {
+            done = m_connection->FillPacket(m_stmt, m_reader, *packet, m_packetRows);
+        } catch (...) {
+            Detach();
+            throw;
+        }
+        if (done)
+            Detach();      // the last row: the read ends here
+        packet->Compact(); // a grid keeps what it has fetched
+        return packet;
+    }
+
+    // A slice of the rest of the rows into the spool; a failure is the next packet's to raise.
+    void ReadAhead() {
+        constexpr qint64 kSliceMs = 15; // short enough that the window keeps answering
+        QElapsedTimer slice;
+        slice.start();
+        try {
+            while (m_stmt && slice.elapsed() < kSliceMs)
+                m_spool.Add(*ReadPacket());
+        } catch (...) {
+            m_failure = std::current_exception();
+            Detach();
+        }
+        if (!m_stmt)
+            m_ahead.stop();
+    }
+
     SqliteConnection* m_connection;
     sqlite3_stmt* m_stmt;
     Reader m_reader;
     int m_count;
+    int m_packetRows = 0;
+    db::PacketSpool m_spool;
+    QTimer m_ahead;
+    std::exception_ptr m_failure;
 };
 
 void SqliteConnection::DetachCursors() {

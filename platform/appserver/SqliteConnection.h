@@ -4,6 +4,7 @@
 // it is prepared; a second statement after the first is refused too.
 #include "appserver/Connection.h"
 #include "appserver/StatementCache.h"
+#include "rtl/Errors.h"
 
 #include <memory>
 #include <vector>
@@ -43,10 +44,17 @@ private:
     class Cursor;
 
     void DetachCursors();
+    // A request reads in these steps, named as the PostgreSQL backend names its own: Prepare
+    // (below), Bind, then Run and DecodeRow for each row; ExecuteInPackets hands each packet on
+    // through a PacketHand, a scrollable result's cursor returns it.
     // names: the statement's parameter names, as Prepare read them from its text.
     void Bind(sqlite3_stmt* stmt, const std::vector<QString>& names, const db::Params& params);
+    // Runs the statement on to its next row: true with a row, false once it is done.
+    bool Run(sqlite3_stmt* stmt);
+    // The row's values appended to rows, each column as its plan reads it.
+    void DecodeRow(sqlite3_stmt* stmt, Reader& reader, db::RowSet& rows);
     std::shared_ptr<db::RowSet> NewPacket(sqlite3_stmt* stmt, Reader& reader);
-    // Steps up to maxRows rows (all when 0) into the packet; true once the statement is done.
+    // Runs up to maxRows rows (all when 0) into the packet; true once the statement is done.
     bool FillPacket(sqlite3_stmt* stmt, Reader& reader, db::RowSet& packet, int maxRows);
 
     static int Authorize(void* self, int action, const char* a, const char* b, const char* schema,
@@ -65,6 +73,8 @@ private:
     // What went wrong with the file itself (locked, damaged, not a database, a writer's journal
     // left behind), in Spanish; the engine's text only where there is no cause to name.
     QString FileTrouble() const;
+    // The read failed: the file's trouble, as the person reads it.
+    rtl::Exception ReadFailure() const;
 
     sqlite3* m_db = nullptr;
     QString m_fileName;

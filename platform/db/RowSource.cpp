@@ -1,7 +1,7 @@
 #include "db/RowSource.h"
 
 #include "rtl/Errors.h"
-#include "rtl/TextFile.h"
+#include "rtl/SystemErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,6 +93,33 @@ std::shared_ptr<const RowSet> SpooledRowSource::NextPacket(int) {
     }
     m_first = false;
     return nullptr;
+}
+
+PacketSpool::~PacketSpool() {
+    if (m_file)
+        std::fclose(m_file);
+}
+
+void PacketSpool::Add(const RowSet& packet) {
+    if (!m_file && !(m_file = UnnamedTemporaryFile()))
+        throw rtl::Exception(SpoolFailure());
+    if (std::fseek(m_file, 0, SEEK_END) != 0 || !packet.WriteTo(m_file) || std::fflush(m_file) != 0)
+        throw rtl::Exception(SpoolFailure());
+    ++m_written;
+}
+
+std::shared_ptr<RowSet> PacketSpool::Next() {
+    if (!HasUnread())
+        return nullptr;
+    std::shared_ptr<RowSet> packet;
+    if (std::fseek(m_file, m_readOffset, SEEK_SET) == 0)
+        packet = RowSet::ReadFrom(m_file);
+    if (!packet)
+        throw rtl::Exception(
+            QStringLiteral("No se pudo leer el resultado guardado en un archivo temporal"));
+    m_readOffset = std::ftell(m_file);
+    ++m_read;
+    return packet;
 }
 
 } // namespace db

@@ -58,4 +58,28 @@ private:
     bool m_first = true;
 };
 
+// Packets kept in an unnamed temporary file as they are read ahead and handed out in the same
+// order while more are still added: the rest of a scrollable result read while the person looks
+// at its first packet, so that the read that holds the database ends early. One packet is in
+// memory at a time.
+class PacketSpool {
+public:
+    PacketSpool() = default;
+    ~PacketSpool();
+    PacketSpool(const PacketSpool&) = delete;
+    PacketSpool& operator=(const PacketSpool&) = delete;
+
+    // Raises rtl::Exception when the file cannot take it.
+    void Add(const RowSet& packet);
+    bool HasUnread() const { return m_read < m_written; }
+    // The next packet added and not yet handed out; raises when it cannot be read back.
+    std::shared_ptr<RowSet> Next();
+
+private:
+    std::FILE* m_file = nullptr;
+    long m_readOffset = 0;
+    int m_written = 0;
+    int m_read = 0;
+};
+
 } // namespace db

@@ -297,12 +297,15 @@ QString GeneralFormat(double value, int maxDecimals, const TFormatSettings& fs) 
     }
     const int exp10 = point - 1; // value = d.ddd × 10^exp10
     const char16_t dec = fs.DecimalSeparator.unicode();
+    // A rounded amount of one to nine millionths keeps plain digits: the exponent form of the
+    // general format below 1E-5 is one the import refuses.
+    const bool smallExponent = point < -4 && maxDecimals < 0;
     char16_t out[48];
     int n = 0;
     auto put = [&](char16_t c) { out[n++] = c; };
     if (negative)
         put(u'-');
-    if (point > 15 || point < -4) {
+    if (point > 15 || smallExponent) {
         put(char16_t(digits[0]));
         if (nd > 1) {
             put(dec);
@@ -341,8 +344,10 @@ QString FloatToStr(double value, const TFormatSettings& fs) {
     return GeneralFormat(value, -1, fs);
 }
 
-QString AmountToStr(double value, const TFormatSettings& fs) {
-    return GeneralFormat(value, kAmountDecimals, fs);
+QString AmountToStr(double value) {
+    // The point whatever the regional settings: a decimal comma would add a column to the line.
+    static const TFormatSettings point;
+    return GeneralFormat(value, kAmountDecimals, point);
 }
 
 bool TryStrToFloat(const QString& text, double& result, const TFormatSettings& fs) {

@@ -40,8 +40,9 @@ QString FloatToStr(double value, const TFormatSettings& fs = FormatSettings());
 constexpr int kAmountDecimals = 6;
 // An amount of the interface files: FloatToStr of its 15 significant digits rounded half away from
 // zero to at most kAmountDecimals places, so the engine's float noise in a sum (947474.750000001,
-// 5.55111512312578E-17) is not written; a residue below half the last place is 0.
-QString AmountToStr(double value, const TFormatSettings& fs = FormatSettings());
+// 5.55111512312578E-17) is not written; a residue below half the last place is 0. Always with the
+// point as its decimal separator, and one to nine millionths in plain digits (0.000001).
+QString AmountToStr(double value);
 bool TryStrToFloat(const QString& text, double& result,
                    const TFormatSettings& fs = FormatSettings());
 double StrToFloat(const QString& text, const TFormatSettings& fs = FormatSettings());

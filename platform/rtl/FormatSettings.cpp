@@ -1,6 +1,6 @@
 #include "rtl/FormatSettings.h"
 
-#include "rtl/TextFile.h"
+#include "rtl/Windows1252.h"
 
 namespace rtl {
 namespace {

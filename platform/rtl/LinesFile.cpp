@@ -1,15 +1,9 @@
 #include "rtl/LinesFile.h"
 
-#include "rtl/TextFile.h"
+#include "rtl/Windows1252.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace rtl {
 namespace {
@@ -19,33 +13,12 @@ constexpr qsizetype kBlock = 1 << 20; // bytes written at a time
 } // namespace
 
 LinesFile::LinesFile(const QString& targetName) : m_target(targetName) {
-    const QByteArray folder = QFile::encodeName(QFileInfo(targetName).absolutePath());
-    m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (m_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        // A disk without unnamed files: a hidden name of its own, removed however the run ends
-        // but for a kill that gives no chance.
-        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-            m_named = folder + "/.nmirbto-lineas-" +
-                      QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".tmp";
-            m_fd = ::open(m_named.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          0666);
-            if (m_fd < 0 && errno != EEXIST)
-                break;
-        }
-        if (m_fd < 0)
-            m_named.clear();
-    }
-    if (m_fd < 0)
-        m_error = errno ? errno : EIO;
+    m_error = savesys::TempFile::CreateBeside(
+        QFile::encodeName(QFileInfo(targetName).absolutePath()), m_file);
     m_buffer.reserve(kBlock + 4096);
 }
 
-LinesFile::~LinesFile() {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    if (!m_named.isEmpty())
-        ::unlink(m_named.constData());
-}
+LinesFile::~LinesFile() = default;
 
 void LinesFile::Append(const QString& line) {
     ++m_lines;
@@ -63,45 +36,44 @@ void LinesFile::Append(const QStringList& lines) {
 }
 
 void LinesFile::Flush() {
-    const char* p = m_buffer.constData();
-    qsizetype left = m_buffer.size();
-    while (left > 0 && !m_error) {
-        const ssize_t n = ::write(m_fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            m_error = n < 0 ? errno : ENOSPC;
-        else {
-            p += n;
-            left -= n;
-        }
+    if (!m_error)
+        m_error = m_file.Write(m_buffer.constData(), m_buffer.size());
+    if (!m_error) {
+        m_hash.addData(m_buffer);
+        m_size += m_buffer.size();
     }
     m_buffer.clear();
+}
+
+QByteArray LinesFile::Sha256() const {
+    return m_hash.result().toHex();
 }
 
 int LinesFile::Finish() {
     if (!m_error)
         Flush();
     // The bytes reach the disk before the rename: a full disk may show only here.
-    if (!m_error && ::fsync(m_fd) != 0)
-        m_error = errno;
+    if (!m_error)
+        m_error = m_file.Flush();
     return m_error;
 }
 
-int LinesFile::LinkInto(int dirFd, const QByteArray& name) {
+void LinesFile::TakeOwnerAndMode(const savesys::Entry& replaced) {
+    if (m_file.IsOpen())
+        m_file.TakeOwnerAndMode(replaced);
+}
+
+int LinesFile::LinkInto(const savesys::Folder& folder, const QByteArray& name) {
     if (m_error)
         return m_error;
-    if (!m_named.isEmpty()) {
-        if (::renameat(AT_FDCWD, m_named.constData(), dirFd, name.constData()) != 0)
-            return errno;
-        m_named.clear();
-        return 0;
-    }
-    char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
-    if (::linkat(AT_FDCWD, self, dirFd, name.constData(), AT_SYMLINK_FOLLOW) != 0)
-        return errno;
-    return 0;
+    return m_file.NameIn(folder, name);
+}
+
+int LinesFile::LinkInto(int dirFd, const QByteArray& name) {
+    savesys::Folder folder(dirFd);
+    const int err = LinkInto(folder, name);
+    folder.Release(); // the caller's descriptor
+    return err;
 }
 
 } // namespace rtl

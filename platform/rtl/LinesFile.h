@@ -5,7 +5,10 @@
 // signal, a crash) leaves nothing behind. The closing save gives it a name and puts it in place;
 // until then the target is untouched. A write that fails is kept, not raised: the run goes on, and
 // the closing save reports it as its own failure.
+#include "rtl/SaveSystem.h"
+
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QString>
 #include <QStringList>
 
@@ -29,22 +32,27 @@ public:
     // of the file (its creation included), 0 when every byte is on disk.
     int Finish();
     int Error() const { return m_error; }
-    // The open file, for the save to give it the replaced file's owner and mode.
-    int Descriptor() const { return m_fd; }
+    // The bytes written, and their SHA-256 (hex), once Finish has written them all.
+    long long Size() const { return m_size; }
+    QByteArray Sha256() const;
+    // The replaced file's owner and mode, given before the file is put in place.
+    void TakeOwnerAndMode(const savesys::Entry& replaced);
 
     // Gives the finished file the name within the folder open as dirFd (the target's); the system
     // error number when it cannot (another folder or disk than the one it was made in, for one).
     int LinkInto(int dirFd, const QByteArray& name);
+    int LinkInto(const savesys::Folder& folder, const QByteArray& name);
 
 private:
     void Flush();
 
     QString m_target;
-    int m_fd = -1;
+    savesys::TempFile m_file;
     int m_error = 0;
-    QByteArray m_named; // the fallback's name when the folder's disk has no unnamed files
     QByteArray m_buffer;
     long long m_lines = 0;
+    long long m_size = 0;
+    QCryptographicHash m_hash{QCryptographicHash::Sha256};
 };
 
 } // namespace rtl

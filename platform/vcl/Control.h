@@ -78,7 +78,8 @@ public:
 
     // Visible and Enabled are the control's own settings, not those of its parents.
     bool Visible() const { return detail::IsVisible(this); }
-    void SetVisible(bool v) { detail::SetVisible(this, v); }
+    // The toolkit's own name beside Qt's setVisible, which it calls; not an override.
+    void SetVisible(bool v) { detail::SetVisible(this, v); } // NOLINT(bugprone-virtual-near-miss)
     bool Enabled() const { return detail::IsEnabled(this); }
     void SetEnabled(bool v) { this->setEnabled(v); }
 
@@ -89,6 +90,11 @@ public:
 
     QString Hint() const { return this->toolTip(); }
     void SetHint(const QString& hint) { this->setToolTip(hint); }
+
+    // What a screen reader says of the control, where its own text says nothing (an edit, whose
+    // label stands beside it; a button that shows only a glyph).
+    QString AccessibleName() const { return this->accessibleName(); }
+    void SetAccessibleName(const QString& name) { this->setAccessibleName(name); }
 
     TAnchors Anchors() const { return detail::AnchorsOf(this); }
     void SetAnchors(TAnchors anchors) { detail::SetAnchors(this, anchors); }

@@ -20,7 +20,7 @@ void TFrameRepaint::Changed() {
         return;
     }
     if (!m_timer.isActive())
-        m_timer.start(std::max<qint64>(1, kFrameMs - m_last.elapsed()));
+        m_timer.start(int(std::max<qint64>(1, kFrameMs - m_last.elapsed())));
 }
 
 void TFrameRepaint::Flush() {

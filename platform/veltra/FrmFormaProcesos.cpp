@@ -106,6 +106,17 @@ void TFrmFormaProcesos::MostrarResultado(const QStringList& lineas, bool alerta,
     LblResultado->SetCaption(lineas.join(u'\n'));
 }
 
+void TFrmFormaProcesos::AnadirAlResultado(const QString& texto, bool alerta) {
+    QStringList lineas = Resultado();
+    if (lineas.isEmpty())
+        return;
+    lineas.last() += QStringLiteral(" · ") + texto;
+    const QStringList hint = LblResultado->Hint().split(u'\n');
+    // The hint's lines after the shown ones (the folder) stay after them.
+    const QString detalle = hint.mid(lineas.size()).join(u'\n');
+    MostrarResultado(lineas, alerta || m_resultadoConAlerta, detalle);
+}
+
 QStringList TFrmFormaProcesos::Resultado() const {
     const QString text = LblResultado->Caption();
     return text.isEmpty() ? QStringList() : text.split(u'\n');

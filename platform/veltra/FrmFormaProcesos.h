@@ -73,6 +73,8 @@ public:
     void MostrarResultado(const QStringList& lineas, bool alerta, const QString& detalle = {});
     QStringList Resultado() const;
     bool ResultadoConAlerta() const { return m_resultadoConAlerta; }
+    // Adds " · texto" to the last line of the shown result (and its hint); alerta turns it red.
+    void AnadirAlResultado(const QString& texto, bool alerta);
 
     // The statement the company selector is filled from.
     static QString CompanyStatement();

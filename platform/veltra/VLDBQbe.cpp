@@ -1,8 +1,10 @@
 #include "veltra/VLDBQbe.h"
 
 #include "db/DataSet.h"
+#include "db/RequestWatch.h"
 #include "rtl/Errors.h"
 #include "vcl/Form.h"
+#include "vcl/LongRead.h"
 #include "veltra/QbeEditor.h"
 
 namespace veltra {
@@ -108,7 +110,14 @@ void TVLDBQbe::Reopen(const QString& statement) {
     m_applied = statement;
     if (OnSetupParametros)
         OnSetupParametros();
-    m_dataSet->Open();
+    try {
+        const vcl::TLongRead waiting(vcl::ParentForm(this),
+                                     QStringLiteral("Contando los movimientos"));
+        m_dataSet->Open();
+    } catch (const db::ERequestStopped&) {
+        // The person stopped the count: the preview stays closed, and nothing else is said.
+        m_dataSet->Close();
+    }
 }
 
 void TVLDBQbe::Vquery(const QString& condicion) {

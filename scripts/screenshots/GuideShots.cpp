@@ -1,10 +1,13 @@
 // The pictures of the user guide: the module loaded as a host loads it, on a real X display
 // (scripts/screenshots.sh runs this under Xvfb), driven as a person drives it with the scripted
 // dialogs answering, each window grabbed at the moment the guide describes.
-// Usage: nmirbto-guide-shots DEMO.sqlite OUTPUT_FOLDER
+// Usage: nmirbto-guide-shots DEMO.sqlite OUTPUT_FOLDER [MONTH_OF_A_MILLION.sqlite]
 #include "ConnectionDialog.h"
+#include "DesktopReview.h"
 
+#include "rtl/FormatSettings.h"
 #include "support/ModuleHost.h"
+#include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 #include "vcl/ComboBox.h"
 #include "vcl/Edit.h"
@@ -16,7 +19,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QLocale>
+#include <QMainWindow>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -55,7 +61,8 @@ void Expect(bool ok, const char* what) {
 
 // A form the script grabs once it is on screen, then answers.
 void GrabModal(testenv::ModuleHost& host, const QString& name,
-               std::function<void(vcl::TForm&)> before, std::function<void(vcl::TForm&)> after) {
+               const std::function<void(vcl::TForm&)>& before,
+               const std::function<void(vcl::TForm&)>& after) {
     host.Dialogs().QueueModalScript([=](vcl::TForm& form) {
         QApplication::setActiveWindow(&form);
         if (before)
@@ -96,8 +103,8 @@ private:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "Uso: nmirbto-guide-shots DEMO.sqlite CARPETA\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "Uso: nmirbto-guide-shots DEMO.sqlite CARPETA [MILLON.sqlite]\n");
         return 2;
     }
     const QString db = QString::fromLocal8Bit(argv[1]);
@@ -198,5 +205,78 @@ int main(int argc, char** argv) {
         ++g_failures;
     }
     host.Unload();
+
+    // On a Colombian desktop (es_CO: the decimal comma in the windows), as veltra-host shows it
+    // after a run: the verification's count beside the figures. One account of the month is
+    // longer than SAP's 15 characters.
+    {
+        const QString copy = QDir(work->path()).filePath(QStringLiteral("cuenta-larga.sqlite"));
+        QFile::copy(db, copy);
+        testdb::SqliteExec(copy, QStringLiteral("UPDATE NM_NCMOV SET COD_CUEN = '5105060101234567'"
+                                                " WHERE COD_CUEN = '51050601' AND COD_EMPR = 1"));
+        rtl::LoadFormatSettings(QLocale(QStringLiteral("es_CO")));
+        testenv::ModuleHost colombia;
+        QWidget* main = colombia.Load(testenv::SqliteSession(copy, 1));
+        if (!main)
+            return 1;
+        colombia.ShowMainForm();
+        QMainWindow reviewHost;
+        hosts::SessionOptions session;
+        session.protocol = QStringLiteral("sqlite");
+        session.server = copy;
+        hosts::DesktopReview review(reviewHost, *main, hosts::DatabaseOf(session));
+        colombia.ChooseReport(0);
+        colombia.Type(QStringLiteral("EdtFecInic"), QStringLiteral("1/12/2024"));
+        colombia.Type(QStringLiteral("EdtFecFina"), QStringLiteral("31/12/2024"));
+        colombia.Type(QStringLiteral("EdtCodProt"), QStringLiteral("1"));
+        colombia.OpenPreview();
+        colombia.Accept(QDir(work->path()).filePath(QStringLiteral("nomina-es-co.csv")));
+        colombia.Reactivate();
+        auto* panel = qobject_cast<veltra::TFrmFormaProcesos*>(main);
+        Expect(panel && panel->Resultado().value(1).contains(QStringLiteral("errores de "
+                                                                            "verificación")),
+               "el panel con errores de verificación");
+        Expect(panel && panel->Resultado().value(1).contains(u','), "la coma decimal de es_CO");
+        if (review.Verification())
+            review.Verification()->close();
+        Save(main, QStringLiteral("resultado-verificacion.png"), lowerPart);
+        colombia.Unload();
+        testenv::PinFormatSettings();
+    }
+
+    // A month of a million movements: the wait while its summary is read, stopped with Esc.
+    if (argc == 4) {
+        testenv::ModuleHost big;
+        QWidget* main = big.Load(testenv::SqliteSession(QString::fromLocal8Bit(argv[3]), 1));
+        if (!main)
+            return 1;
+        big.ShowMainForm();
+        big.ChooseReport(0);
+        big.Type(QStringLiteral("EdtFecInic"), QStringLiteral("01/12/2024"));
+        big.Type(QStringLiteral("EdtFecFina"), QStringLiteral("31/12/2024"));
+        big.Type(QStringLiteral("EdtCodProt"), QStringLiteral("1"));
+        big.OpenPreview();
+        bool grabbed = false;
+        QTimer timer;
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            QWidget* wait = testenv::ModuleHost::FindTopLevel<QWidget>("FrmLecturaLarga");
+            if (grabbed || !wait || !wait->isVisible())
+                return;
+            auto* label = wait->findChild<QLabel*>(QStringLiteral("LblLecturaLarga"));
+            if (!label || !label->text().endsWith(QStringLiteral("1 s")))
+                return;
+            grabbed = true;
+            Save(wait, QStringLiteral("resumen-espera.png"));
+            QTest::keyClick(wait, Qt::Key_Escape);
+        });
+        timer.start();
+        auto* accept = big.Find<QAbstractButton>(QStringLiteral("BitBtnAcepta"));
+        accept->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(accept, Qt::Key_Space);
+        timer.stop();
+        Expect(grabbed, "la espera del resumen");
+        big.Unload();
+    }
     return g_failures == 0 ? 0 : 1;
 }

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     QTemporaryDir work;
     // A history of its own, so that the pictures show one earlier run and nobody's own.
     qputenv("XDG_DATA_HOME", QDir(work.path()).filePath("data").toUtf8());
+    qputenv("XDG_STATE_HOME", QDir(work.path()).filePath("data").toUtf8());
     QApplication app(argc, argv);
     const QString db = QString::fromLocal8Bit(argv[1]);
     const QString out = QString::fromLocal8Bit(argv[2]);
@@ -66,6 +67,10 @@ int main(int argc, char** argv) {
     run.from = QDate(2024, 12, 1);
     run.to = QDate(2024, 12, 31);
     run.prototype = QStringLiteral("1");
+    hosts::SessionOptions session;
+    session.protocol = QStringLiteral("sqlite");
+    session.server = db;
+    run.database = hosts::DatabaseOf(session);
     const hosts::RunReview review = hosts::ReviewRun(run, lines, true, 2, 0, hosts::RunHistory());
 
     hosts::VerificationWindow verification;

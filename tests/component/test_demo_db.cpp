@@ -303,4 +303,69 @@ TEST(DemoDb, PostgresGetsTheSameRowsAsSqlite) {
         "INSERT INTO NM_NCMCO (COD_EMPR, COD_CONT, COD_CUEN) VALUES (1, 1, '11050501')"));
 }
 
+// The password as the hosts take it, and libpq's own sources, each enough on its own; a wrong
+// VELTRA_PG_PASSWORD is not rescued by a right PGPASSWORD, as the hosts' is not.
+TEST(DemoDb, ThePasswordComesFromTheHostsVariableOrLibpqs) {
+    if (!testdb::PgAvailable())
+        GTEST_SKIP() << "no PostgreSQL test server";
+    testdb::PgDatabase pg = testdb::PostgresEmpty();
+    auto dir = testenv::NewTempDir();
+    const QString passFile = dir->filePath("pgpass");
+    testenv::WriteFile(passFile,
+                       QStringLiteral("*:*:*:%1:%2\n").arg(pg.user, pg.password).toUtf8());
+    QFile::setPermissions(passFile, QFile::ReadOwner | QFile::WriteOwner);
+    const QStringList target = {"--postgresql",
+                                "--pg-host",
+                                pg.host,
+                                "--pg-port",
+                                QString::number(pg.port),
+                                "--pg-db",
+                                pg.dbName,
+                                "--pg-user",
+                                pg.user,
+                                "--employees",
+                                "2",
+                                "--force",
+                                "--quiet"};
+    struct Case {
+        const char* name;
+        QList<QPair<QString, QString>> env;
+        int status;
+    };
+    const Case cases[] = {
+        {"VELTRA_PG_PASSWORD", {{"VELTRA_PG_PASSWORD", pg.password}}, 0},
+        {"PGPASSWORD", {{"PGPASSWORD", pg.password}}, 0},
+        {"the password file", {{"PGPASSFILE", passFile}}, 0},
+        {"a wrong VELTRA_PG_PASSWORD first",
+         {{"VELTRA_PG_PASSWORD", "not-the-Pw-9"}, {"PGPASSWORD", pg.password}},
+         1},
+        {"none", {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"VELTRA_PG_PASSWORD", "PGPASSWORD", "PGPASSFILE"})
+            env.remove(name);
+        env.insert("PGPASSFILE", dir->filePath("none"));
+        for (const auto& [name, value] : c.env)
+            env.insert(name, value);
+        const RunResult r = RunDemo(target, env);
+        EXPECT_EQ(r.exitCode, c.status) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(pg.password));
+    }
+}
+
+TEST(DemoDb, TellsItsVersionAndTheSchemaItUses) {
+    const RunResult version = RunDemo({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, QStringLiteral("nmirbto-demo-db " NMIRBTO_TEST_VERSION "\n"));
+    const RunResult help = RunDemo({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    // In the build, the source tree's schema; installed, the install test checks the other.
+    EXPECT_TRUE(help.out.endsWith(QStringLiteral("Esquema por omisión: %1/db/schema\n")
+                                      .arg(QStringLiteral(NMIRBTO_SOURCE_DIR))))
+        << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains("VELTRA_PG_PASSWORD"));
+}
+
 } // namespace

@@ -55,8 +55,8 @@ protected:
     }
 
     // The form's part: the save answer (empty: cancel), the progress window, the closing box.
-    RunHost Host(const QString& saveAs) {
-        RunHost host;
+    run::RunHost Host(const QString& saveAs) {
+        run::RunHost host;
         host.chooseFile = [this, saveAs](QString& fileName) {
             ++dialogsShown;
             fileName = saveAs;
@@ -64,9 +64,11 @@ protected:
         };
         host.createProgress = [this] {
             window = vcl::Create<TFrmInfoP50>(&owner);
-            return ProgressHandle(window.data());
+            return run::ProgressHandle(window.data());
         };
         host.informEnd = [this](const QString& text) { closingTexts << text; };
+        if (GetParam() == Backend::Sqlite)
+            host.sessionDatabase = gStParSrv;
         return host;
     }
     journal::RunContext Journal(const QString& saveAs) {

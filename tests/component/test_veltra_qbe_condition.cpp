@@ -157,9 +157,14 @@ public:
     }
     ~PgEngine() override {
         PQfinish(m_conn);
-        if (PGconn* admin = Connect("postgres")) {
-            PQclear(PQexec(admin, ("DROP DATABASE IF EXISTS " + m_dbName).toUtf8().constData()));
-            PQfinish(admin);
+        // A server that is gone by now leaves its database behind; the test has its answer.
+        try {
+            if (PGconn* admin = Connect("postgres")) {
+                PQclear(
+                    PQexec(admin, ("DROP DATABASE IF EXISTS " + m_dbName).toUtf8().constData()));
+                PQfinish(admin);
+            }
+        } catch (...) {
         }
     }
     QString Name() const override { return "PostgreSQL"; }
@@ -173,6 +178,7 @@ public:
             throw std::runtime_error(std::string("PostgreSQL: ") + PQerrorMessage(m_conn) + " in " +
                                      sql.toStdString());
         std::vector<QString> ids;
+        ids.reserve(size_t(PQntuples(res)));
         for (int i = 0; i < PQntuples(res); ++i)
             ids.push_back(QString::fromUtf8(PQgetvalue(res, i, 0), PQgetlength(res, i, 0)));
         return ids;
@@ -218,16 +224,16 @@ protected:
 };
 
 QbeCriterion Ent(QbeOperator op, QString v) {
-    return {"NUM_ENTE", "Entero", QbeFieldType::Integer, op, v};
+    return {"NUM_ENTE", "Entero", QbeFieldType::Integer, op, std::move(v)};
 }
 QbeCriterion Real(QbeOperator op, QString v) {
-    return {"NUM_REAL", "Real", QbeFieldType::Float, op, v};
+    return {"NUM_REAL", "Real", QbeFieldType::Float, op, std::move(v)};
 }
 QbeCriterion Fec(QbeOperator op, QString v) {
-    return {"FEC_PROC", "Fecha", QbeFieldType::DateTime, op, v};
+    return {"FEC_PROC", "Fecha", QbeFieldType::DateTime, op, std::move(v)};
 }
 QbeCriterion Txt(QbeOperator op, QString v) {
-    return {"NOM_TEXT", "Nombre", QbeFieldType::Text, op, v};
+    return {"NOM_TEXT", "Nombre", QbeFieldType::Text, op, std::move(v)};
 }
 
 const QString kBaseTag1 = "SELECT ID FROM QBE_T\r\nWHERE (ID <> 13)\r\nORDER BY ID\r\n";

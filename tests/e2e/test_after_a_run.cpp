@@ -4,6 +4,7 @@
 // preview's and the summarized movements' openings and the summary's closing, and nothing else.
 #include "support/FileCompare.h"
 #include "support/ModuleHost.h"
+#include "support/ModuleTest.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 
@@ -18,26 +19,28 @@
 
 namespace {
 
-struct AfterARun : testing::Test {
-    void SetUp() override {
-        const QString db = testdb::SqliteFromSchema(
-            dir->path(), testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
-        ASSERT_NE(host.Load(testenv::SqliteSession(db)), nullptr);
-        host.ShowMainForm();
-    }
-    QString Out(const QString& name) const { return QDir(dir->path()).filePath(name); }
+struct AfterARun : testenv::WorkedExampleWindow {
+    void SetUp() override { LoadWorkedExample(); }
     QString Count() const { return host.Find<vcl::TLabel>("LblNroRegistros")->Caption(); }
     int Rows() const { return host.Find<QTableView>("DBGrid1")->model()->rowCount(); }
-    // Aceptar from the keyboard, as a person who tabbed to it presses it; the save dialog, when
-    // the run gets that far, answers saveAs (empty: cancel).
-    void PressAceptar(bool asksFile, const QString& saveAs) {
+    // Aceptar from the keyboard, as a person who tabbed to it presses it, or by a click that
+    // leaves the focus where it was (the prototype's code), as a window manager's click-through
+    // or a style without focus on click does; the save dialog, when the run gets that far,
+    // answers saveAs (empty: cancel).
+    void PressAceptar(bool asksFile, const QString& saveAs, bool mouse = false) {
         auto* accept = host.Find<QAbstractButton>("BitBtnAcepta");
-        accept->setFocus(Qt::TabFocusReason);
+        if (mouse)
+            host.Find<QWidget>("EdtCodProt")->setFocus(Qt::MouseFocusReason);
+        else
+            accept->setFocus(Qt::TabFocusReason);
         if (asksFile && saveAs.isEmpty())
             host.Dialogs().QueueSaveCancel();
         else if (asksFile)
             host.Dialogs().QueueSaveName(saveAs);
-        QTest::keyClick(accept, Qt::Key_Space);
+        if (mouse)
+            accept->click();
+        else
+            QTest::keyClick(accept, Qt::Key_Space);
         host.Reactivate();
     }
     // Nómina (with prototype 5) finds the worked example's movements; Parafiscales none.
@@ -48,9 +51,6 @@ struct AfterARun : testing::Test {
         if (report == 0)
             host.Type("EdtCodProt", "5");
     }
-
-    std::unique_ptr<QTemporaryDir> dir = testenv::NewTempDir();
-    testenv::ModuleHost host;
 };
 
 TEST_F(AfterARun, TheFocusGoesBackToAceptar) {
@@ -67,18 +67,19 @@ TEST_F(AfterARun, TheFocusGoesBackToAceptar) {
         {"the empty-result error", 2, true, "enero.csv", 1},
         {"a refused validation", 0, false, "enero.csv", 1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto before = host.Dialogs().ErrorTexts().size();
-        January(c.report);
-        if (c.preview)
-            host.OpenPreview();
-        const QString name = QString::fromLatin1(c.saveAs);
-        PressAceptar(c.errors == 0, name.isEmpty() ? QString() : Out(name));
-        EXPECT_EQ(host.Dialogs().ErrorTexts().size(), before + c.errors);
-        EXPECT_TRUE(host.Dialogs().QueuesEmpty());
-        EXPECT_EQ(testenv::FocusedComponent(), "BitBtnAcepta");
-    }
+    for (const bool mouse : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (mouse ? ", clicked" : ", from the keyboard"));
+            const auto before = host.Dialogs().ErrorTexts().size();
+            January(c.report);
+            if (c.preview)
+                host.OpenPreview();
+            const QString name = QString::fromLatin1(c.saveAs);
+            PressAceptar(c.errors == 0, name.isEmpty() ? QString() : Out(name), mouse);
+            EXPECT_EQ(host.Dialogs().ErrorTexts().size(), before + c.errors);
+            EXPECT_TRUE(host.Dialogs().QueuesEmpty());
+            EXPECT_EQ(testenv::FocusedComponent(), "BitBtnAcepta");
+        }
 }
 
 // Each step of the table: what the label says beside what the grid holds. Where the events leave

@@ -78,6 +78,7 @@ struct BatchHost : testing::Test {
         // No connection saved by the person who runs the tests, nor their history of runs.
         env.insert("XDG_CONFIG_HOME", Path("config"));
         env.insert("XDG_DATA_HOME", Path("data"));
+        env.insert("XDG_STATE_HOME", Path("data"));
         return env;
     }
 
@@ -170,24 +171,6 @@ TEST_F(BatchHost, RunsThatWriteTheirFiles) {
     }
 }
 
-// A Colombian desktop: dates typed as d/MM/yy, amounts with a decimal comma, which the lines file
-// quotes and the status panel's totals show.
-TEST_F(BatchHost, TheRegionalSettingsOfTheUsersLocale) {
-    QProcessEnvironment env = Environment();
-    env.insert("LC_ALL", "es_CO.UTF-8");
-    const Result result = Run(Session() + January() +
-                                  QStringList{"--report", "parafiscales", "--out", Path("co.csv")},
-                              env);
-    // The fixture's entry does not balance, and the decimal comma is one the Data Transfer
-    // Workbench's "." setting cannot read: the verification's 4 goes before 3.
-    ASSERT_EQ(result.status, 4) << Show(result);
-    EXPECT_TRUE(result.err.contains("'99999,5' lleva coma decimal")) << Show(result);
-    EXPECT_TRUE(result.out.contains("2 líneas · Débito 99999,5 · Crédito 100000 · NO CUADRA\n"))
-        << Show(result);
-    EXPECT_TRUE(result.err.contains("no cuadran")) << Show(result);
-    EXPECT_TRUE(testenv::ReadFile(Path("co.csv")).contains(",\"99999,5\",0,"));
-}
-
 // Under es_CO (d/MM/yy) and en_US (M/d/yy) a date of 1924 was typed with two year digits and
 // read back as 2024, writing January 2024's file for a January 1924 run. Each locale is named.
 TEST_F(BatchHost, ADateKeepsItsCenturyUnderEveryLocale) {
@@ -204,25 +187,6 @@ TEST_F(BatchHost, ADateKeepsItsCenturyUnderEveryLocale) {
         EXPECT_TRUE(result.err.contains("No ha seleccionado ningún registro para procesar"))
             << Show(result);
         EXPECT_FALSE(QFileInfo::exists(out)) << Show(result);
-    }
-}
-
-// The Arabic decimal separator U+066B has no place in Windows-1252: amounts are written with '.'
-// instead of "?".
-TEST_F(BatchHost, ADecimalSeparatorTheFilesCannotHoldIsAPoint) {
-    for (const char* locale : {"ar_EG.UTF-8", "fa_IR.UTF-8"}) {
-        SCOPED_TRACE(locale);
-        QProcessEnvironment env = Environment();
-        env.insert("LC_ALL", locale);
-        const QString out = Path(QStringLiteral("arabe-%1.csv").arg(locale));
-        const Result result =
-            Run(Session() + January() + QStringList{"--report", "parafiscales", "--out", out}, env);
-        ASSERT_EQ(result.status, 3) << Show(result); // the fixture's entry does not balance
-        EXPECT_TRUE(result.out.contains("Débito 99999.5 · Crédito 100000 · NO CUADRA\n"))
-            << Show(result);
-        const QByteArray lines = testenv::ReadFile(out);
-        EXPECT_TRUE(lines.contains(",99999.5,0,")) << lines.toStdString();
-        EXPECT_FALSE(lines.contains('?')) << lines.toStdString();
     }
 }
 

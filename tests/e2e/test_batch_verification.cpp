@@ -77,6 +77,7 @@ struct BatchVerification : testing::Test {
         env.insert("LC_ALL", "C.UTF-8");
         env.insert("XDG_CONFIG_HOME", Path("config"));
         env.insert("XDG_DATA_HOME", Path("data"));
+        env.insert("XDG_STATE_HOME", Path("data"));
         env.remove("VELTRA_PG_PASSWORD");
         QProcess p;
         p.setProcessEnvironment(env);
@@ -108,8 +109,20 @@ TEST_F(BatchVerification, EachRuleBrokenByAWrittenFile) {
          "f.csv, fila 3, columna ShortName: 16 caracteres; SAP admite 15"},
         {"a line without AccountCode", Movements("''", "'23809501'"), true, 4,
          "f.csv, fila 3, columna AccountCode: la línea no tiene cuenta (error)"},
-        {"an amount in exponent notation", Movements("'51050601'", "'23809501'", "0.000001"), true,
-         4, "f.csv, fila 3, columna Debit: '1E-6' está en notación exponencial (error)"},
+        // From 1E15 up the general format keeps its exponent; a millionth is written in digits.
+        {"an amount in exponent notation",
+         Movements("'51050601'", "'23809501'", "2500000000000000"), true, 4,
+         "f.csv, fila 3, columna Debit: '2.5E15' está en notación exponencial (error)"},
+        {"a millionth in plain digits", Movements("'51050601'", "'23809501'", "0.0000005"), true, 0,
+         "f.csv, columna ShortName: 1 tercero va de las líneas de clave 99 como ShortName"},
+        // A value holding a line break: quoted as written, and reported.
+        {"a line break inside a value",
+         Movements("'51050601'", "'23809501'", "2500000", "'900123456'",
+                   "'CC-' || char(10) || "
+                   "'101'"),
+         true, 4,
+         "f.csv, fila 4, columna ProjectCode: el valor tiene un salto de línea; el Data Transfer "
+         "Workbench lee una línea por registro (error)"},
         {"ProjectCode over 8 characters is a warning",
          Movements("'51050601'", "'23809501'", "2500000", "'900123456'", "'CC-101-XYZ'"), true, 0,
          "f.csv, fila 4, columna ProjectCode: 10 caracteres; SAP admite 8"},
@@ -142,7 +155,27 @@ TEST_F(BatchVerification, EachRuleBrokenByAWrittenFile) {
             result.err.contains(QStringLiteral("nmirbto-export: ") + QString::fromUtf8(r.finding)))
             << Show(result);
         EXPECT_TRUE(QFileInfo::exists(out)) << Show(result);
+        // A file SAP would reject ends with the count the window's headline says; no other has it.
+        EXPECT_EQ(result.err.contains(QStringLiteral("SAP Business One rechazaría la importación")),
+                  r.status == 4)
+            << Show(result);
     }
+}
+
+// The headline counts faulty values, not rows of its table: an account over 15 characters on
+// every debit line is AccountCode and ContraAccount of each, past the twenty listed rows.
+TEST_F(BatchVerification, TheCountOfFaultyValuesOnStandardError) {
+    QString sql;
+    for (int i = 10; i < 25; ++i) // a third party of its own: a line of its own
+        sql += Movements("'5105060101234567'", "'23809501'", "1000",
+                         QStringLiteral("'9001234%1'").arg(i));
+    const QString db = Database("c", sql);
+    const Result result = Run(Journal(db, Path("c/f.csv")));
+    EXPECT_EQ(result.status, 4) << Show(result);
+    EXPECT_TRUE(result.err.contains(QStringLiteral(
+        "nmirbto-export: SAP Business One rechazaría la importación: 30 errores de verificación "
+        "en 2 reglas\n")))
+        << Show(result);
 }
 
 // A value with a comma is quoted by the writer: one column, no finding of its own.
@@ -228,6 +261,75 @@ TEST_F(BatchVerification, TheSameMonthTwiceIsNamedAndNoDuplicateRefusesIt) {
         << Show(list);
     EXPECT_TRUE(list.out.contains(
         QString::fromLatin1(QCryptographicHash::hash(before, QCryptographicHash::Sha256).toHex())));
+}
+
+// --history lists the last 200 runs, the latest last, and --history=all every one.
+TEST_F(BatchVerification, TheHistoryListsTheLastRunsUnlessAll) {
+    const QString db = Database("d", Movements("'51050601'", "'23809501'"));
+    ASSERT_EQ(Run(Journal(db, Path("d/enero.csv"))).status, 0);
+    // 249 more runs like the first, each with its two files.
+    testdb::SqliteExec(HistoryFile(), R"SQL(
+WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 250)
+INSERT INTO corridas (id, momento, programa, empresa, reporte, desde, hasta, prototipo, filtros,
+                      lineas, totales_conocidos, debito, credito)
+  SELECT i, momento, programa, empresa, reporte, desde, hasta, prototipo, filtros, lineas,
+         totales_conocidos, debito, credito FROM corridas, n WHERE id = 1;
+INSERT INTO archivos (corrida, orden, ruta, bytes, sha256, lineas)
+  SELECT c.id, a.orden, a.ruta, a.bytes, a.sha256, a.lineas FROM archivos a, corridas c
+  WHERE a.corrida = 1 AND c.id > 1;
+)SQL");
+    const QRegularExpression run(QStringLiteral("^(\\d+)  "), QRegularExpression::MultilineOption);
+    const auto ids = [&](const QString& out) {
+        QList<int> found;
+        for (auto it = run.globalMatch(out); it.hasNext();)
+            found << it.next().captured(1).toInt();
+        return found;
+    };
+    struct Case {
+        QStringList args;
+        int first, last, count;
+    };
+    for (const Case& c :
+         {Case{{"--history"}, 51, 250, 200}, Case{{"--history=all"}, 1, 250, 250}}) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Result list = Run(c.args);
+        ASSERT_EQ(list.status, 0) << Show(list);
+        const QList<int> listed = ids(list.out);
+        ASSERT_EQ(listed.size(), c.count);
+        EXPECT_EQ(listed.first(), c.first);
+        EXPECT_EQ(listed.last(), c.last);
+        EXPECT_EQ(list.out.count(QStringLiteral("sha256 ")), 2 * c.count);
+    }
+    const Result wrong = Run({"--history=todas"});
+    EXPECT_EQ(wrong.status, 2) << Show(wrong);
+    EXPECT_TRUE(wrong.err.contains(QStringLiteral("--history lleva all o nada, no 'todas'")))
+        << Show(wrong);
+}
+
+// The same month on a test copy of the payroll is another database: no warning that the real
+// run was "generated with other totals", and --no-duplicate lets the real run through. The
+// history names each run's database.
+TEST_F(BatchVerification, RunsOfAnotherDatabaseAreNoRepetition) {
+    const QString real = Database("real", Movements("'51050601'", "'23809501'"));
+    const QString copy = Path("prueba/payroll.sqlite");
+    ASSERT_TRUE(QDir().mkpath(Path("prueba")));
+    ASSERT_TRUE(QFile::copy(real, copy));
+    testdb::SqliteExec(copy, "UPDATE NM_NCMOV SET VAL_TRAN = 10");
+    Result test = Run(Journal(copy, Path("prueba/enero.csv")));
+    ASSERT_EQ(test.status, 0) << Show(test);
+    Result run = Run(QStringList(Journal(real, Path("real/enero.csv"))) << "--no-duplicate");
+    EXPECT_EQ(run.status, 0) << Show(run);
+    EXPECT_FALSE(run.err.contains(QStringLiteral("Atención"))) << Show(run);
+    // Now the real database has its run: the next one is refused.
+    Result again = Run(QStringList(Journal(real, Path("real/enero-2.csv"))) << "--no-duplicate");
+    EXPECT_EQ(again.status, 5) << Show(again);
+    Result list = Run({"--history"});
+    ASSERT_EQ(list.status, 0) << Show(list);
+    for (const QString& file : {copy, real})
+        EXPECT_TRUE(list.out.contains(QStringLiteral("(nmirbto-export)  SQLite ") +
+                                      QFileInfo(file).canonicalFilePath() +
+                                      QStringLiteral(" (dispositivo ")))
+            << Show(list);
 }
 
 // The history never stops a run: a damaged file is reported, in Spanish with its cause, and left

@@ -28,9 +28,7 @@ using testenv::Show;
 
 struct Connection : testing::Test {
     std::unique_ptr<QTemporaryDir> dir = testenv::NewTempDir();
-    QString db = testdb::SqliteFromSchema(
-        dir->path(),
-        QString::fromUtf8(testenv::ReadFile(testenv::ReferencePath("worked_examples.sql"))));
+    QString db = testdb::SqliteFromSchema(dir->path(), testenv::WorkedExampleSql());
     QString config = Path("config");
     QString settings = QDir(config).filePath("veltra/conexion.ini");
     std::shared_ptr<vcl::ScriptedDialogs> dialogs = std::make_shared<vcl::ScriptedDialogs>();
@@ -38,7 +36,7 @@ struct Connection : testing::Test {
 
     QString Path(const QString& name) const { return QDir(dir->path()).filePath(name); }
 
-    void QueuePerson(std::function<void(hosts::TFrmConexion&)> person) {
+    void QueuePerson(const std::function<void(hosts::TFrmConexion&)>& person) {
         dialogs->QueueModalScript([person](vcl::TForm& form) {
             auto* dialog = qobject_cast<hosts::TFrmConexion*>(&form);
             ASSERT_NE(dialog, nullptr);
@@ -49,8 +47,9 @@ struct Connection : testing::Test {
     }
 
     // The dialog with a script for the person, for a connection that opens.
-    std::optional<hosts::ConnectionAnswer> Ask(std::function<void(hosts::TFrmConexion&)> person,
-                                               const hosts::SessionOptions& initial = {}) {
+    std::optional<hosts::ConnectionAnswer>
+    Ask(const std::function<void(hosts::TFrmConexion&)>& person,
+        const hosts::SessionOptions& initial = {}) {
         QueuePerson(person);
         return hosts::ConnectWithDialog(settings, initial, QStringLiteral("nota"),
                                         [](const hosts::ConnectionAnswer&) {});
@@ -62,6 +61,7 @@ struct Connection : testing::Test {
         env.insert("XDG_CONFIG_HOME", config);
         // The runs' history goes with the test, not to the person's data folder.
         env.insert("XDG_DATA_HOME", Path("data"));
+        env.insert("XDG_STATE_HOME", Path("data"));
         env.insert("LC_ALL", "C.UTF-8");
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.remove("VELTRA_PG_PASSWORD");

@@ -6,14 +6,20 @@
 #include "ModuleSession.h"
 
 #include "rtl/Errors.h"
+#include "support/FileCompare.h"
 #include "support/HostProcess.h"
+#include "support/ItemHook.h"
+#include "support/ModuleHost.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
+#include "vcl/Dialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeySequence>
@@ -23,9 +29,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +57,7 @@ struct DesktopHost : testing::Test {
         // No connection saved by the person who runs the tests.
         env.insert("XDG_CONFIG_HOME", Path("config"));
         env.insert("XDG_DATA_HOME", Path("data"));
+        env.insert("XDG_STATE_HOME", Path("data"));
         return env;
     }
 
@@ -75,18 +85,149 @@ TEST_F(DesktopHost, TheCheckNeedsNoDisplay) {
     struct Row {
         const char* name;
         QStringList args;
+        const char* inherited; // QT_QPA_PLATFORM, when set
     };
     const Row rows[] = {
-        {"no platform named", {"--db", db, "--check"}},
-        {"Qt's own option", {"-platform", "offscreen", "--db", db, "--company", "2", "--check"}},
+        {"no platform named", {"--db", db, "--check"}, nullptr},
+        {"Qt's own option",
+         {"-platform", "offscreen", "--db", db, "--company", "2", "--check"},
+         nullptr},
+        {"xcb inherited without a display", {"--db", db, "--check"}, "xcb"},
+        {"wayland then xcb inherited", {"--db", db, "--check"}, "wayland;xcb"},
+        {"a platform that does not exist", {"--db", db, "--check"}, "ninguna"},
+        {"Qt's own option naming xcb", {"-platform", "xcb", "--db", db, "--check"}, nullptr},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        const Result result = Run(r.args);
+        QProcessEnvironment env = Environment();
+        if (r.inherited)
+            env.insert("QT_QPA_PLATFORM", r.inherited);
+        const Result result = Run(r.args, env);
         EXPECT_EQ(result.status, 0) << Show(result);
         EXPECT_TRUE(expected.match(result.out).hasMatch()) << Show(result);
         EXPECT_EQ(result.err, QString()) << Show(result);
     }
+}
+
+// The window needs a graphical session: without a usable one the person reads so, in Spanish, and
+// the program exits 1 (never Qt's abort and its English advice to reinstall).
+TEST_F(DesktopHost, WithoutADisplayTheWindowSaysWhatItNeeds) {
+    struct Row {
+        const char* name;
+        const char* platform;
+        const char* display; // nullptr: none
+        const char* cause;
+    };
+    const Row rows[] = {
+        {"xcb without a display", "xcb", nullptr, "no hay pantalla"},
+        {"xcb with a display nobody serves", "xcb", ":9997", "la pantalla :9997 no responde"},
+        {"wayland then xcb without either", "wayland;xcb", nullptr, "no hay pantalla"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QProcessEnvironment env = Environment();
+        env.insert("QT_QPA_PLATFORM", r.platform);
+        if (r.display)
+            env.insert("DISPLAY", r.display);
+        const Result result = Run({"--db", db}, env);
+        EXPECT_EQ(result.status, 1) << Show(result);
+        EXPECT_TRUE(result.err.startsWith(
+            QStringLiteral("veltra-host: no hay una sesión gráfica que se pueda usar (")))
+            << Show(result);
+        EXPECT_TRUE(result.err.contains(QString::fromUtf8(r.cause))) << Show(result);
+        EXPECT_TRUE(result.err.contains(
+            QStringLiteral("veltra-host --check y nmirbto-export no la necesitan")))
+            << Show(result);
+        EXPECT_FALSE(result.err.contains(QStringLiteral("Reinstalling"))) << Show(result);
+    }
+}
+
+// A preview opened in veltra-host on a display and left on the screen, its grid never scrolled:
+// a payroll writer (sqlite3) that starts a second after the query is accepted gets its commit
+// within its busy timeout, since the preview's read ends once its rows are spooled.
+TEST_F(DesktopHost, AnOpenPreviewDoesNotHoldThePayrollOff) {
+    for (const char* tool : {"Xvfb", "xdotool", "sqlite3"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    // A month of 100,000 movements in the current month, the dates the window opens with.
+    const QString payroll = Path("nomina.sqlite");
+    QProcess demo;
+    demo.start(QDir(testenv::BinDir()).filePath("nmirbto-demo-db"),
+               {"--sqlite", payroll, "--employees", "4000", "--months", "1", "--to-month",
+                QDate::currentDate().toString("yyyy-MM")});
+    ASSERT_TRUE(demo.waitForFinished(120000) && demo.exitCode() == 0)
+        << demo.readAllStandardError().toStdString();
+    int display = 100 + int(getpid() % 400);
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) ||
+           QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
+        ++display;
+    const QString name = QStringLiteral(":%1").arg(display);
+    QProcess xvfb;
+    xvfb.start("Xvfb", {name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    struct Stop {
+        QProcess& p;
+        ~Stop() {
+            p.kill();
+            p.waitForFinished();
+        }
+    } stopX{xvfb};
+    for (int i = 0;
+         i < 100 && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); ++i)
+        QThread::msleep(50);
+    QProcessEnvironment env = Environment();
+    env.insert("DISPLAY", name);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    const auto xdotool = [&](const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start("xdotool", args);
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n').value(0).trimmed();
+    };
+    const auto waitForWindow = [&](const QString& title, int tries = 200) {
+        QString id;
+        for (int i = 0; i < tries && id.isEmpty(); ++i) {
+            id = xdotool({"search", "--name", title});
+            if (id.isEmpty())
+                QThread::msleep(50);
+        }
+        return id;
+    };
+    QProcess host;
+    host.setProcessEnvironment(env);
+    host.start(QDir(testenv::BinDir()).filePath("veltra-host"), {"--db", payroll});
+    ASSERT_TRUE(host.waitForStarted());
+    Stop stopHost{host};
+    const QString window = waitForWindow("Interfaz Contable");
+    ASSERT_FALSE(window.isEmpty()) << host.readAllStandardError().toStdString();
+    // No window manager on the display: the focus is given to the window directly, again until
+    // the window has taken its keys.
+    QString editor;
+    for (int attempt = 0; attempt < 10 && editor.isEmpty(); ++attempt) {
+        QThread::msleep(500);
+        xdotool({"windowfocus", "--sync", window});
+        xdotool({"key", "--window", window, "alt+c"}); // «Consultar»
+        editor = waitForWindow("Consulta por Ejemplo", 40);
+    }
+    ASSERT_FALSE(editor.isEmpty()) << "the query-by-example never opened";
+    xdotool({"windowfocus", "--sync", editor});
+    xdotool({"key", "--window", editor, "alt+a"}); // its «Aceptar» opens the preview
+    for (int i = 0; i < 100 && !xdotool({"search", "--name", "Consulta por Ejemplo"}).isEmpty();
+         ++i)
+        QThread::msleep(20);
+    QThread::msleep(1000);
+    QElapsedTimer clock;
+    clock.start();
+    QProcess writer;
+    writer.start("sqlite3", {payroll, ".timeout 20000",
+                             "BEGIN IMMEDIATE; UPDATE GN_EMPRE SET NOM_EMPR = NOM_EMPR; COMMIT;"});
+    ASSERT_TRUE(writer.waitForFinished(60000));
+    const double waited = double(clock.elapsed()) / 1000;
+    EXPECT_EQ(writer.exitCode(), 0)
+        << "the writer waited " << waited << " s: " << writer.readAllStandardError().toStdString();
+    // The window is still there, its preview open.
+    EXPECT_EQ(host.state(), QProcess::Running) << host.readAllStandardError().toStdString();
+    RecordProperty("writer_wait_seconds", QString::number(waited, 'f', 2).toStdString());
 }
 
 TEST_F(DesktopHost, WhatTheCheckRefuses) {
@@ -320,6 +461,68 @@ TEST_F(HeldModule, TheHostWindowNamesTheProgramAndTheCompanyNow) {
     QApplication::sendEvent(&window, &none);
     EXPECT_TRUE(shown().endsWith("Empresa " + companies->itemText(1))) << shown().toStdString();
     EXPECT_EQ(module.Close(), QString());
+}
+
+// Closing the window during a run (its close button, Alt+F4 and Archivo > Salir all ask the window
+// to close) asks first. No lets the run go on to its files; Sí stops it as its "Detener Proceso"
+// does, keeping the old pair, and the window closes once the run has ended.
+TEST(ClosingDuringARun, AsksThenStopsOrGoesOn) {
+    auto dir = testenv::NewTempDir();
+    const QString db = testdb::SqliteFromSchema(
+        dir->path(), testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
+    auto out = [&dir](const char* name) { return QDir(dir->path()).filePath(name); };
+    struct Row {
+        const char* name;
+        int answer;
+        bool written; // the run's pair replaced the old one
+        bool closed;
+    };
+    const Row rows[] = {
+        {"No: the run goes on", vcl::IDNO, true, false},
+        {"Sí: stopped, then closed", vcl::IDYES, false, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        testenv::ModuleHost host;
+        ASSERT_NE(host.Load(testenv::SqliteSession(db)), nullptr);
+        hosts::SessionOptions session;
+        session.protocol = QStringLiteral("sqlite");
+        session.server = db;
+        hosts::HostWindow window(host.Module(), session);
+        window.Embed(host.MainForm());
+        window.show();
+        QApplication::processEvents();
+        const QByteArray old = "contenido anterior\r\n";
+        testenv::WriteFile(out("enero.csv"), old);
+        testenv::WriteFile(out("ENCABEZADO_enero.csv"), old);
+        host.ChooseReport(0);
+        host.Type("EdtFecInic", "01/01/2024");
+        host.Type("EdtFecFina", "31/01/2024");
+        host.Type("EdtCodProt", "5");
+        host.OpenPreview();
+        // The window's close, as the window manager asks it, while the first line is built.
+        host.Dialogs().QueueMessageAnswer(r.answer);
+        bool stillRunning = false;
+        testenv::AtItem atFirst(1, [&](QWidget&) {
+            window.close();
+            stillRunning = window.isVisible();
+        });
+        host.Accept(out("enero.csv"));
+        QApplication::processEvents();
+        ASSERT_TRUE(atFirst.Done());
+        EXPECT_TRUE(stillRunning) << "the window closed under the run";
+        EXPECT_TRUE(host.Messages().contains(hosts::CloseDuringRunQuestion()))
+            << host.Messages().join('|').toStdString();
+        EXPECT_EQ(testenv::ReadFile(out("enero.csv")) != old, r.written);
+        EXPECT_EQ(testenv::ReadFile(out("ENCABEZADO_enero.csv")) != old, r.written);
+        EXPECT_EQ(window.isVisible(), !r.closed);
+        // Once no run goes, the window closes without a question.
+        const auto asked = host.Messages().size();
+        window.close();
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(host.Messages().size(), asked);
+        host.Unload();
+    }
 }
 
 } // namespace

@@ -2,11 +2,17 @@
 // accept, the files read back, the "Verificación" window, the history on a temporary data folder
 // and the warning when the same month goes again.
 #include "DesktopReview.h"
+#include "support/FileCompare.h"
 #include "support/ModuleHost.h"
+#include "support/TestDatabase.h"
 #include "support/TestEnv.h"
+
+#include "rtl/FormatSettings.h"
+#include "veltra/FrmFormaProcesos.h"
 
 #include <QAction>
 #include <QDir>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -16,9 +22,9 @@
 
 namespace {
 
-const char* const kFixture = R"SQL(
-INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (1, 'BRIVANTA S.A.S.');
-INSERT INTO NM_NCIPR (COD_EMPR, COD_IPRO, NOM_IPRO) VALUES (1, 1, 'LIQUIDACION MENSUAL');
+// After the worked examples, whose movements are all 'N': January's "Parafiscales" is this pair
+// alone, a balanced one whose debit account is longer than SAP Business One takes.
+const char* const kParafiscales = R"SQL(
 INSERT INTO NM_NCMOV (COD_EMPR, COD_CONT, FEC_PROC, COD_IPRO, COD_CONC, COD_CUEN, TIP_CONT,
                       VAL_TRAN, NAT_TRAN, COD_TERC, COD_TREL, CCO_RELA, CAM_RELA) VALUES
   (1, 4, '2024-01-31 00:00:00', 1, 300, '5105700101234567', 'A', 100000, 'D', 860007336,
@@ -29,32 +35,41 @@ INSERT INTO NM_NCMOV (COD_EMPR, COD_CONT, FEC_PROC, COD_IPRO, COD_CONC, COD_CUEN
 
 struct DesktopReviewTest : testing::Test {
     std::unique_ptr<QTemporaryDir> dir = testenv::NewTempDir();
-    const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
-    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    const bool hadStateHome = qEnvironmentVariableIsSet("XDG_STATE_HOME");
+    const QByteArray savedStateHome = qgetenv("XDG_STATE_HOME");
     testenv::ModuleHost host;
     QMainWindow window;
 
     QString Path(const QString& name) const { return QDir(dir->path()).filePath(name); }
 
+    QString database; // as the history names it
+    QString file;     // the payroll database
+
     void SetUp() override {
-        qputenv("XDG_DATA_HOME", Path("data").toUtf8());
-        host.Load(testenv::SqliteSession(
-            testdb::SqliteFromSchema(dir->path(), QString::fromUtf8(kFixture))));
+        qputenv("XDG_STATE_HOME", Path("data").toUtf8());
+        file = testdb::SqliteFromSchema(dir->path(), testenv::WorkedExampleSql() +
+                                                         QString::fromUtf8(kParafiscales));
+        hosts::SessionOptions session;
+        session.protocol = QStringLiteral("sqlite");
+        session.server = file;
+        database = hosts::DatabaseOf(session);
+        host.Load(testenv::SqliteSession(file));
         ASSERT_NE(host.MainForm(), nullptr);
         host.ShowMainForm();
         // The menu Archivo of veltra-host's window, with its Salir.
         window.menuBar()->addMenu(QStringLiteral("&Archivo"))->addAction(QStringLiteral("&Salir"));
     }
     void TearDown() override {
-        if (hadDataHome)
-            qputenv("XDG_DATA_HOME", savedDataHome);
+        if (hadStateHome)
+            qputenv("XDG_STATE_HOME", savedStateHome);
         else
-            qunsetenv("XDG_DATA_HOME");
+            qunsetenv("XDG_STATE_HOME");
     }
 
-    void RunJanuary(const QString& name, const QString& to = QStringLiteral("31/01/2024")) {
+    void RunJanuary(const QString& name, const QString& to = QStringLiteral("31/01/2024"),
+                    const QString& from = QStringLiteral("01/01/2024")) {
         host.ChooseReport(2); // Parafiscales
-        host.Type("EdtFecInic", "01/01/2024");
+        host.Type("EdtFecInic", from);
         host.Type("EdtFecFina", to);
         host.LeaveFocus();
         host.OpenPreview();
@@ -71,7 +86,7 @@ struct DesktopReviewTest : testing::Test {
 };
 
 TEST_F(DesktopReviewTest, ARunIsVerifiedRecordedAndItsRepetitionNamed) {
-    hosts::DesktopReview review(window, *host.MainForm());
+    hosts::DesktopReview review(window, *host.MainForm(), database);
     const QStringList items = [&] {
         QStringList texts;
         for (QAction* a : window.menuBar()->findChild<QMenu*>()->actions())
@@ -127,6 +142,66 @@ TEST_F(DesktopReviewTest, ARunIsVerifiedRecordedAndItsRepetitionNamed) {
     EXPECT_EQ(box->text(), review.Last()->overlap);
     EXPECT_TRUE(box->isVisible());
     box->close();
+}
+
+// On a Colombian desktop: the status panel says, beside the run's own figures with the decimal
+// comma, what the verification of the files found, and the "Verificación" window opens by itself
+// only when there is something in it.
+TEST_F(DesktopReviewTest, ThePanelSaysWhatTheVerificationFound) {
+    testdb::SqliteExec(
+        file,
+        QStringLiteral(
+            "INSERT INTO NM_NCMOV (COD_EMPR, COD_CONT, FEC_PROC, COD_IPRO, COD_CONC, COD_CUEN,"
+            " TIP_CONT, VAL_TRAN, NAT_TRAN, COD_TERC, COD_TREL, CCO_RELA, CAM_RELA) VALUES"
+            " (1, 4, '2024-02-29 00:00:00', 1, 300, '51057001', 'A', 100000.5, 'D', 860007336,"
+            " '860007336', 'CC-101', 'CAJA'),"
+            " (1, 4, '2024-02-29 00:00:00', 1, 300, '23700501', 'A', 100000.5, 'C', 860007336,"
+            " '860007336', NULL, 'CAJA'),"
+            " (1, 4, '2024-03-29 00:00:00', 1, 300, '51057001', 'A', 7, 'D', 860007336,"
+            " '860007336', 'CC-101', 'CAJA'),"
+            " (1, 4, '2024-03-29 00:00:00', 1, 300, '23700501', 'A', NULL, 'C', 860007336,"
+            " '860007336', NULL, 'CAJA');"));
+    rtl::LoadFormatSettings(QLocale(QStringLiteral("es_CO")));
+    hosts::DesktopReview review(window, *host.MainForm(), database);
+    auto* base = qobject_cast<veltra::TFrmFormaProcesos*>(host.MainForm());
+    ASSERT_NE(base, nullptr);
+    struct Row {
+        const char* name;
+        const char* from;
+        const char* to;
+        const char* figures; // the panel's second line
+        bool alert;
+        bool windowOpens;
+    };
+    const Row rows[] = {
+        // The 16-character account is both AccountCode and ContraAccount of its line.
+        {"a file SAP would reject", "1/01/2024", "31/01/2024",
+         "2 líneas · Débito 100000 · Crédito 100000 · cuadra · 2 errores de verificación", true,
+         true},
+        {"a clean file", "1/02/2024", "29/02/2024",
+         "2 líneas · Débito 100000,5 · Crédito 100000,5 · cuadra · Verificación: sin hallazgos",
+         false, false},
+        // A null sum: the panel and the verification both say the totals are not there.
+        {"an empty amount", "1/03/2024", "31/03/2024",
+         "2 líneas · Débito y Crédito: totales no disponibles (una línea no tiene importe) · 1 "
+         "error de verificación",
+         true, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        review.Verification()->close();
+        RunJanuary(QStringLiteral("%1.csv").arg(QLatin1String(r.from).mid(2, 2)),
+                   QString::fromLatin1(r.to), QString::fromLatin1(r.from));
+        ASSERT_TRUE(host.Dialogs().ErrorTexts().isEmpty())
+            << host.Dialogs().ErrorTexts().join('\n').toStdString();
+        ASSERT_TRUE(review.Last().has_value());
+        EXPECT_EQ(base->Resultado().value(1), QString::fromUtf8(r.figures));
+        EXPECT_EQ(base->ResultadoConAlerta(), r.alert);
+        EXPECT_EQ(review.Verification()->isVisible(), r.windowOpens);
+        EXPECT_EQ(review.Last()->verification.totalsKnown,
+                  QLatin1String(r.name) != "an empty amount");
+    }
+    testenv::PinFormatSettings();
 }
 
 } // namespace

@@ -234,8 +234,7 @@ QString LoadError(testenv::ModuleHost& host, const testenv::Session& session) {
 
 TEST(DatabaseAtLoad, MissingUnreadableCorruptOrLockedFile) {
     const auto dir = testenv::NewTempDir();
-    const QString good = testdb::SqliteFromSchema(
-        dir->path(), testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
+    const QString good = testdb::SqliteFromSchema(dir->path(), testenv::WorkedExampleSql());
     const QByteArray goodBytes = testenv::ReadFile(good);
     struct Case {
         const char* name;
@@ -332,8 +331,7 @@ TEST(DatabaseAtLoad, MissingUnreadableCorruptOrLockedFile) {
 
 TEST(DatabaseAtLoad, LockedByAWriter) {
     const auto dir = testenv::NewTempDir();
-    const QString path = testdb::SqliteFromSchema(
-        dir->path(), testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
+    const QString path = testdb::SqliteFromSchema(dir->path(), testenv::WorkedExampleSql());
     const QByteArray before = testenv::ReadFile(path);
     testenv::ModuleHost host;
     {
@@ -351,8 +349,7 @@ TEST(DatabaseAtLoad, LockedByAWriter) {
 TEST(ServerAtLoad, WrongPasswordMissingDatabaseOrNoServer) {
     if (!testdb::PgAvailable())
         GTEST_SKIP() << "no PostgreSQL server in this run";
-    testdb::PgDatabase db = testdb::PostgresFromSchema(
-        testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
+    testdb::PgDatabase db = testdb::PostgresFromSchema(testenv::WorkedExampleSql());
     const testenv::Session right = testenv::PgSession(db);
     const testdb::PgDatabase empty = testdb::PostgresEmpty();
     const auto dir = testenv::NewTempDir(); // a socket folder where no server listens

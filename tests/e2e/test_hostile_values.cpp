@@ -402,9 +402,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, HostileTest, testing::ValuesIn(Backends()), B
 
 TEST(LongExtraParameters, HundredThousandCharactersLoad) {
     const auto dir = testenv::NewTempDir();
-    const QString database = testdb::SqliteFromSchema(
-        dir->path(),
-        QString::fromUtf8(testenv::ReadFile(testenv::ReferencePath("worked_examples.sql"))));
+    const QString database = testdb::SqliteFromSchema(dir->path(), testenv::WorkedExampleSql());
     // Words and quoted entries up to 100,000 characters, the condition last.
     QString params;
     QStringList words;

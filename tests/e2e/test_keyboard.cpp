@@ -4,6 +4,7 @@
 // window.
 #include "support/FileCompare.h"
 #include "support/ModuleHost.h"
+#include "support/ModuleTest.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 
@@ -23,14 +24,8 @@
 
 namespace {
 
-struct Keyboard : testing::Test {
-    void SetUp() override {
-        dir = testenv::NewTempDir();
-        const QString db = testdb::SqliteFromSchema(
-            dir->path(), testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
-        ASSERT_NE(host.Load(testenv::SqliteSession(db)), nullptr);
-        host.ShowMainForm();
-    }
+struct Keyboard : testenv::WorkedExampleWindow {
+    void SetUp() override { LoadWorkedExample(); }
     void TearDown() override { rtl::ResetClock(); }
     vcl::TEdit* Edit(const char* name) { return host.Find<vcl::TEdit>(QString::fromLatin1(name)); }
 
@@ -45,9 +40,6 @@ struct Keyboard : testing::Test {
         } while (visited.last() != "RdgTipRepo" && visited.size() < 20);
         return visited;
     }
-
-    std::unique_ptr<QTemporaryDir> dir;
-    testenv::ModuleHost host;
 };
 
 TEST_F(Keyboard, TabWalksTheMainWindowInItsTabOrder) {

@@ -77,7 +77,7 @@ QString Fixture() {
             employees += QString(s).replace(QLatin1String("2024-02"), QLatin1String("2028-02")) +
                          QStringLiteral(";\n");
     }
-    return testenv::ReadText(testenv::ReferencePath("worked_examples.sql")) + employees;
+    return testenv::WorkedExampleSql() + employees;
 }
 
 class LoadTest : public testenv::ModuleTest {};
@@ -253,8 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, LoadTest, testing::ValuesIn(Backends()), Back
 // live on in process-wide state, and each new load runs as the first did.
 TEST(Reload, FreedAndLoadedAgainInOneProcess) {
     const auto dir = testenv::NewTempDir();
-    const QString database = testdb::SqliteFromSchema(
-        dir->path(), testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
+    const QString database = testdb::SqliteFromSchema(dir->path(), testenv::WorkedExampleSql());
     const QByteArray path = QFile::encodeName(QDir(testenv::BinDir()).filePath("CNmIRbto.odvl"));
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);

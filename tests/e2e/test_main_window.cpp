@@ -27,19 +27,10 @@
 
 namespace {
 
-class MainWindowTest : public testenv::ModuleFixture<testing::Test> {
+class MainWindowTest : public testenv::WorkedExampleWindow {
 protected:
     void TearDown() override { rtl::ResetClock(); }
 
-    void Load(const QString& extraSql = {}) {
-        dir = testenv::NewTempDir();
-        database = testdb::SqliteFromSchema(
-            dir->path(),
-            testenv::ReadText(testenv::ReferencePath("worked_examples.sql")) + extraSql);
-        ASSERT_NE(host.Load(testenv::SqliteSession(database)), nullptr);
-        host.ShowMainForm();
-    }
-    QString Out(const QString& name) const { return QDir(dir->path()).filePath(name); }
     vcl::TEdit* Edit(const char* name) { return host.Find<vcl::TEdit>(QString::fromLatin1(name)); }
     QString Text(const char* name) { return Edit(name)->Text(); }
     QString Label(const char* name) {
@@ -62,9 +53,6 @@ protected:
         const rtl::TDateTime today = rtl::EncodeDate(y, m, d) + rtl::EncodeTime(10, 30, 0, 0);
         rtl::SetClock([today] { return today; });
     }
-
-    std::unique_ptr<QTemporaryDir> dir;
-    QString database;
 };
 
 TEST_F(MainWindowTest, DefaultDatesAreTheMonthOfToday) {
@@ -77,7 +65,7 @@ TEST_F(MainWindowTest, DefaultDatesAreTheMonthOfToday) {
                           Case{2024, 12, 31, "01/12/2024", "31/12/2024"},
                           Case{2023, 2, 28, "01/02/2023", "28/02/2023"}}) {
         PinToday(c.y, c.m, c.d);
-        Load();
+        LoadWorkedExample();
         EXPECT_EQ(Text("EdtFecInic"), c.first);
         EXPECT_EQ(Text("EdtFecFina"), c.last);
         host.Unload();
@@ -85,7 +73,7 @@ TEST_F(MainWindowTest, DefaultDatesAreTheMonthOfToday) {
 }
 
 TEST_F(MainWindowTest, KeyFiltersAndExitChecks) {
-    Load();
+    LoadWorkedExample();
     host.Type("EdtFecInic", "1a5/0b1/2024");
     EXPECT_EQ(Text("EdtFecInic"), "15/01/2024"); // letters dropped silently
     host.Type("EdtFecFina", "3x/01/2024");
@@ -102,7 +90,7 @@ TEST_F(MainWindowTest, KeyFiltersAndExitChecks) {
 
 TEST_F(MainWindowTest, DatePickersFallBackToToday) {
     PinToday(2024, 6, 15);
-    Load();
+    LoadWorkedExample();
     host.Type("EdtFecInic", "99/99");
     host.Dialogs().QueueDateCancel();
     QTest::mouseClick(host.Find<QWidget>("VlFecInic"), Qt::LeftButton);
@@ -116,7 +104,7 @@ TEST_F(MainWindowTest, DatePickersFallBackToToday) {
 }
 
 TEST_F(MainWindowTest, ReportTypeStates) {
-    Load();
+    LoadWorkedExample();
     host.Type("EdtFecInic", "01/01/2024");
     host.Type("EdtFecFina", "31/01/2024");
     constexpr vcl::TColor grey = 15329769;
@@ -157,7 +145,7 @@ TEST_F(MainWindowTest, ReportTypeStates) {
 }
 
 TEST_F(MainWindowTest, PrototypeNameFollowsTheCode) {
-    Load();
+    LoadWorkedExample();
     host.ChooseReport(0);
     struct Case {
         const char* typed;
@@ -190,7 +178,7 @@ TEST_F(MainWindowTest, PrototypeNameFollowsTheCode) {
 }
 
 TEST_F(MainWindowTest, CompanyChangeReloadsProcessNamesOnly) {
-    Load();
+    LoadWorkedExample();
     January(0);
     host.OpenPreview();
     auto* companies = host.Find<vcl::TComboBox>("cmbEmpresa");
@@ -205,7 +193,7 @@ TEST_F(MainWindowTest, CompanyChangeReloadsProcessNamesOnly) {
 }
 
 TEST_F(MainWindowTest, ValidationMessagesInOrder) {
-    Load();
+    LoadWorkedExample();
     struct Case {
         const char* name;
         int report;
@@ -249,7 +237,7 @@ TEST_F(MainWindowTest, ValidationMessagesInOrder) {
 }
 
 TEST_F(MainWindowTest, EmptyResultAndCancelledSave) {
-    Load();
+    LoadWorkedExample();
     January(2); // no "Parafiscales" movements in January
     host.OpenPreview();
     host.Find<QAbstractButton>("BitBtnAcepta")->click();
@@ -269,7 +257,7 @@ TEST_F(MainWindowTest, EmptyResultAndCancelledSave) {
 }
 
 TEST_F(MainWindowTest, StopDuringAnItem) {
-    Load();
+    LoadWorkedExample();
     const QByteArray old = "contenido anterior\r\n";
     testenv::WriteFile(Out("enero.csv"), old);
     for (int k : {1, 2}) { // the first and the last of two items
@@ -299,7 +287,7 @@ TEST_F(MainWindowTest, NothingThePersonTouchesChangesARun) {
                            "CCO_RELA, CAM_RELA) VALUES (1, 4, '2024-01-31 00:00:00', 1, 300, "
                            "'2370050%1', 'A', 1000, 'C', 860007336, '860007336', '', 'APORTE');\n")
                 .arg(i);
-    Load(parafiscales);
+    LoadWorkedExample(parafiscales);
     January(2);
     host.OpenPreview();
     const char* controls[] = {"cmbEmpresa", "RdgTipRepo",  "EdtFecInic", "EdtFecFina",
@@ -336,7 +324,7 @@ TEST_F(MainWindowTest, NothingThePersonTouchesChangesARun) {
 }
 
 TEST_F(MainWindowTest, ServerErrorMidRunSavesNothing) {
-    Load();
+    LoadWorkedExample();
     const QByteArray old = "contenido anterior\r\n";
     testenv::WriteFile(Out("enero.csv"), old);
     January(0);
@@ -353,7 +341,7 @@ TEST_F(MainWindowTest, ServerErrorMidRunSavesNothing) {
 }
 
 TEST_F(MainWindowTest, FailedSaveKeepsTheOldFile) {
-    Load();
+    LoadWorkedExample();
     const QByteArray old = "contenido anterior\r\n";
     testenv::WriteFile(Out("enero.csv"), old);
     testenv::WriteFile(Out("ENCABEZADO_enero.csv"), old);
@@ -374,6 +362,13 @@ TEST_F(MainWindowTest, FailedSaveKeepsTheOldFile) {
     ASSERT_NE(progress, nullptr);
     EXPECT_TRUE(progress->isVisible());
     EXPECT_TRUE(progress->findChild<QWidget*>("BSalir")->isEnabled());
+    // It says that the run did not end well: the cause, counted, and no "PROCESO TERMINADO".
+    auto caption = [progress](const char* name) {
+        return progress->findChild<vcl::TLabel*>(QString::fromLatin1(name))->Caption();
+    };
+    EXPECT_EQ(caption("LMensajeDelProceso"), QStringLiteral("NO SE GUARDÓ EL ARCHIVO"));
+    EXPECT_EQ(caption("LUltimoError"), Errors()[0]);
+    EXPECT_EQ(caption("LNumeroDeErroresProducidos"), QStringLiteral("1"));
 
     // A parent that is a regular file is refused before the run: nothing is written.
     testenv::WriteFile(Out("plano"), "x");

@@ -27,7 +27,7 @@ QString Program(const char* name) {
 
 // A month (2024-12) of the demo payroll: employees x 25 movements of company 1.
 QString Month(const QString& folder, int employees) {
-    const QString file = QDir(folder).filePath(QStringLiteral("mes-%1.sqlite").arg(employees));
+    QString file = QDir(folder).filePath(QStringLiteral("mes-%1.sqlite").arg(employees));
     QProcess p;
     p.start(Program("nmirbto-demo-db"), {"--sqlite", file, "--employees",
                                          QString::number(employees), "--months", "1", "--quiet"});
@@ -45,6 +45,7 @@ long PeakResidentKiB(const QString& program, const QStringList& args) {
     for (const QString& a : args)
         storage.push_back(a.toLocal8Bit());
     std::vector<char*> argv;
+    argv.reserve(storage.size() + 1);
     for (QByteArray& s : storage)
         argv.push_back(s.data());
     argv.push_back(nullptr);

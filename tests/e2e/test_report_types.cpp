@@ -6,19 +6,22 @@
 
 #include "support/FileCompare.h"
 #include "support/ModuleHost.h"
+#include "support/ModuleTest.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 #include "vcl/RadioGroup.h"
 
 #include <gtest/gtest.h>
 
-TEST(ReportTypes, TheHostsTableIsTheMainWindowsItems) {
-    auto dir = testenv::NewTempDir();
-    testenv::ModuleHost host;
-    const QString database = testdb::SqliteFromSchema(
-        dir->path(), testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
-    ASSERT_NE(host.Load(testenv::SqliteSession(database)), nullptr);
-    host.ShowMainForm();
+namespace {
+
+struct ReportTypes : testenv::WorkedExampleWindow {
+    void SetUp() override { LoadWorkedExample(); }
+};
+
+} // namespace
+
+TEST_F(ReportTypes, TheHostsTableIsTheMainWindowsItems) {
     auto* group = host.Find<vcl::TRadioGroup>(QStringLiteral("RdgTipRepo"));
     ASSERT_NE(group, nullptr);
 

@@ -4,6 +4,7 @@
 #include "support/FileCompare.h"
 #include "support/FileSizeLimit.h"
 #include "support/ModuleHost.h"
+#include "support/ModuleTest.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 
@@ -15,20 +16,12 @@
 
 namespace {
 
-struct RunSummary : testing::Test {
+struct RunSummary : testenv::WorkedExampleWindow {
     void SetUp() override {
-        dir = testenv::NewTempDir();
-        const QString db = testdb::SqliteFromSchema(
-            dir->path(), testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
-        ASSERT_NE(host.Load(testenv::SqliteSession(db)), nullptr);
-        host.ShowMainForm();
+        LoadWorkedExample();
         form = qobject_cast<veltra::TFrmFormaProcesos*>(host.MainForm());
         ASSERT_NE(form, nullptr);
     }
-    QString Out(const QString& name) const { return QDir(dir->path()).filePath(name); }
-
-    std::unique_ptr<QTemporaryDir> dir;
-    testenv::ModuleHost host;
     veltra::TFrmFormaProcesos* form = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "support/HostProcess.h"
 #include "support/ItemHook.h"
 #include "support/ModuleHost.h"
+#include "support/ModuleTest.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 
@@ -23,37 +24,12 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// Company 1, January 2024: the two lines of the worked example and one employee hired.
-const char* const kFixture = R"SQL(
-INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (1, 'BRIVANTA S.A.S.');
-INSERT INTO NM_NCIPR (COD_EMPR, COD_IPRO, NOM_IPRO) VALUES (1, 1, 'LIQUIDACION MENSUAL');
-INSERT INTO NM_TPROT (COD_EMPR, COD_PROT, NOM_PROT) VALUES (1, 5, 'EMBARGOS Y LIBRANZAS');
-INSERT INTO NM_PROTO (COD_EMPR, COD_PROT, COD_CONC) VALUES (1, 5, 900);
-INSERT INTO NM_NCMOV (COD_EMPR, COD_CONT, FEC_PROC, COD_IPRO, COD_CONC, COD_CUEN, TIP_CONT,
-                      VAL_TRAN, NAT_TRAN, COD_TERC, COD_TREL, CCO_RELA, CAM_RELA) VALUES
-  (1, 3, '2024-01-31 00:00:00', 1, 100, '51050601', 'N', 2500000, 'D', 900123456, '900123456',
-   'CC-101', 'SUELDO'),
-  (1, 3, '2024-01-31 00:00:00', 1, 100, '23809501', 'N', 2500000, 'C', 900123456, '900123456',
-   NULL, 'SUELDO');
-INSERT INTO NM_NCMCO (COD_EMPR, COD_CONT, COD_CUEN, COD_CLAV) VALUES
-  (1, 3, '51050601', '10'), (1, 3, '23809501', '99');
-INSERT INTO GN_PAISE (COD_PAIS, NOM_PAIS) VALUES (169, 'COLOMBIA');
-INSERT INTO GN_DIVIP (COD_PAIS, COD_DPTO, COD_MPIO, COD_LOCA, NOM_MPIO) VALUES
-  (169, 11, 0, 0, 'BOGOTA D.C.'), (169, 11, 1, 0, 'BOGOTA');
-INSERT INTO GN_RELDP (COD_PAIS, COD_DPTO, COD_MPIO, PAI_RELA, DTO_RELA, MPI_RELA) VALUES
-  (169, 11, 1, '169', '11', '11001');
-INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL, DIR_RESI, PAI_RESI, DTO_RESI,
-                      MPI_RESI, EEE_MAIL, TEL_FAXI, TEL_RESI, TEL_TRAB) VALUES
-  (1, 1020304050, 'ANA MARIA', 'RUIZ GOMEZ', 'CALLE 10 5-20', 169, 11, 1, '', '', '', '');
-INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, FEC_INGR) VALUES (1, 1020304050, '2024-01-15 00:00:00');
-INSERT INTO GN_TERCE (COD_EMPR, COD_TERC, DIG_VERI) VALUES (1, 1020304050, 7);
-)SQL";
 
 const QByteArray kOld = "contenido anterior\r\n";
 constexpr uid_t kOther = 12345; // another user, who plants links
@@ -105,7 +81,9 @@ struct SaveTargets : testing::Test {
     // The runs' history, outside the folder whose files are compared, and never the history of
     // the person who runs the tests.
     std::unique_ptr<QTemporaryDir> dataHome = testenv::NewTempDir();
-    QString db = testdb::SqliteFromSchema(dir->path(), QString::fromUtf8(kFixture));
+    // The worked examples: January's journal run and its one hire; what matters here is where the
+    // files go, not what they hold.
+    QString db = testdb::SqliteFromSchema(dir->path(), testenv::WorkedExampleSql());
 
     QString Path(const QString& name) const { return QDir(dir->path()).filePath(name); }
     QString Settings() const { return Path("config/veltra/conexion.ini"); }
@@ -119,6 +97,7 @@ struct SaveTargets : testing::Test {
         env.remove("VELTRA_PG_PASSWORD");
         env.insert("XDG_CONFIG_HOME", Path("config"));
         env.insert("XDG_DATA_HOME", dataHome->path());
+        env.insert("XDG_STATE_HOME", dataHome->path());
         return env;
     }
 
@@ -318,6 +297,14 @@ TEST_F(SaveTargets, NoPermissionToWrite) {
     if (!IsRoot() || QStandardPaths::findExecutable("setpriv").isEmpty())
         GTEST_SKIP() << "running as another user needs root and setpriv";
     ASSERT_EQ(chmod(QFile::encodeName(dir->path()).constData(), 0755), 0);
+    std::unique_ptr<QTemporaryDir> copy;
+    QString why;
+    const QString bin = testenv::BinDirFor(kOther, copy, why);
+    if (bin.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    if (!testenv::ReachableBy(kOther, {db}))
+        GTEST_SKIP() << "user " << kOther << " cannot read " << db.toStdString()
+                     << ": the temporary folder is closed to others";
     const QString mine = Path("suya");
     const QString closed = Path("ajena");
     QDir().mkpath(mine);
@@ -345,7 +332,7 @@ TEST_F(SaveTargets, NoPermissionToWrite) {
         env.insert("XDG_RUNTIME_DIR", mine);
         p.setProcessEnvironment(env);
         p.start("setpriv", QStringList{"--reuid=12345", "--regid=12345", "--clear-groups",
-                                       QDir(testenv::BinDir()).filePath("nmirbto-export")} +
+                                       QDir(bin).filePath("nmirbto-export")} +
                                Journal(db, c.target));
         const Result r = testenv::Finish(p);
         EXPECT_EQ(r.status, 1) << Show(r);
@@ -355,6 +342,322 @@ TEST_F(SaveTargets, NoPermissionToWrite) {
         EXPECT_FALSE(r.err.contains("not writable")) << Show(r);
         EXPECT_EQ(Snapshot(dir->path()), before);
     }
+}
+
+// The ways around the guards, through the batch host as root and as another user: the history's
+// own work files as a target, a planted link anywhere in the path, another user's file in a shared
+// folder, and a history that leads into another SQLite file. A refused target exits 1 with the
+// cause and changes nothing; a refused history is said and the run goes on without it.
+TEST_F(SaveTargets, NoWayAroundTheGuards) {
+    if (!IsRoot() || QStandardPaths::findExecutable("setpriv").isEmpty())
+        GTEST_SKIP() << "planting other users' files and running as one needs root and setpriv";
+    ASSERT_EQ(chmod(QFile::encodeName(dir->path()).constData(), 0755), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(dataHome->path()).constData(), 0755), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(db).constData(), 0644), 0);
+    std::unique_ptr<QTemporaryDir> copy;
+    QString why;
+    const QString bin = testenv::BinDirFor(kOther, copy, why);
+    if (bin.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    if (!testenv::ReachableBy(kOther, {db}))
+        GTEST_SKIP() << "user " << kOther << " cannot read " << db.toStdString();
+    const QString veltra = QFileInfo(History()).path();
+    const auto userName = [](uid_t uid) {
+        const passwd* pw = getpwuid(uid);
+        return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(uid);
+    };
+    // A folder of root that everyone may write, sticky, as /tmp: what others plant there.
+    const auto shared = [&](const QString& name) {
+        const QString f = Path(name);
+        QDir().mkpath(f);
+        chmod(QFile::encodeName(f).constData(), 01777);
+        return f;
+    };
+    // A folder of root with a pair in it that nobody else may touch.
+    const auto victim = [&](const QString& name) {
+        const QString f = Path(name);
+        QDir().mkpath(f);
+        testenv::WriteFile(f + "/y.csv", kOld);
+        testenv::WriteFile(f + "/ENCABEZADO_y.csv", kOld);
+        return f;
+    };
+    const auto plantLink = [](const QString& target, const QString& link, uid_t owner) {
+        EXPECT_TRUE(QFile::link(target, link));
+        EXPECT_EQ(lchown(QFile::encodeName(link).constData(), owner, owner), 0);
+    };
+    struct Case {
+        const char* name;
+        uid_t runAs;
+        // Plants what the case needs; gives the run's arguments and the text standard error holds.
+        std::function<QStringList(QString& said)> plant;
+        int status;
+        QStringList untouched; // files whose bytes the run must leave (refused: the whole folder)
+    };
+    const QString refused = QStringLiteral("No se puede crear el archivo \"%1\". %2");
+    const QString badHistory =
+        QStringLiteral("el historial de corridas %1 no se pudo usar: %2").arg(History());
+    const Case cases[] = {
+        {"the history's rollback journal",
+         0,
+         [&](QString& said) {
+             said = refused.arg(History() + "-journal",
+                                "Es un archivo de trabajo del historial de corridas.");
+             return Journal(db, History() + "-journal");
+         },
+         1,
+         {}},
+        {"the history's write-ahead log, a partner run",
+         0,
+         [&](QString& said) {
+             said = refused.arg(History() + "-wal",
+                                "Es un archivo de trabajo del historial de corridas.");
+             return Partners(db, History() + "-wal");
+         },
+         1,
+         {}},
+        {"an intermediate folder that is another user's link in a sticky folder",
+         0,
+         [&](QString& said) {
+             const QString pub = shared("pub1");
+             plantLink(victim("raiz1"), pub + "/d", kOther);
+             said = refused.arg(pub + "/d/y.csv", "Es un enlace simbólico de otro usuario en una "
+                                                  "carpeta compartida; no se sigue.");
+             return Journal(db, pub + "/d/y.csv");
+         },
+         1,
+         {}},
+        {"the link two folders up, as another user",
+         kOther,
+         [&](QString& said) {
+             const QString pub = shared("pub2");
+             const QString target = victim("raiz2");
+             QDir().mkpath(target + "/sub");
+             testenv::WriteFile(target + "/sub/y.csv", kOld);
+             Chown(target + "/sub", kOther);
+             Chown(target + "/sub/y.csv", kOther);
+             plantLink(target, pub + "/d", kOwner);
+             said = refused.arg(pub + "/d/sub/y.csv", "Es un enlace simbólico de otro usuario en "
+                                                      "una carpeta compartida; no se sigue.");
+             return Journal(db, pub + "/d/sub/y.csv");
+         },
+         1,
+         {}},
+        {"another user's file in a sticky folder, replaced by root",
+         0,
+         [&](QString& said) {
+             const QString pub = shared("pub3");
+             testenv::WriteFile(pub + "/nomina.csv", kOld);
+             chmod(QFile::encodeName(pub + "/nomina.csv").constData(), 0666);
+             Chown(pub + "/nomina.csv", kOther);
+             said = refused.arg(pub + "/nomina.csv",
+                                "Es un archivo del usuario " + userName(kOther) +
+                                    " en una carpeta compartida; no se reemplaza.");
+             return Journal(db, pub + "/nomina.csv");
+         },
+         1,
+         {}},
+        {"root's header in a sticky folder, replaced by another user",
+         kOther,
+         [&](QString& said) {
+             const QString pub = shared("pub4");
+             testenv::WriteFile(pub + "/ENCABEZADO_nomina.csv", kOld);
+             chmod(QFile::encodeName(pub + "/ENCABEZADO_nomina.csv").constData(), 0666);
+             Chown(pub + "/ENCABEZADO_nomina.csv", kOwner);
+             said = refused.arg(pub + "/ENCABEZADO_nomina.csv",
+                                "Es un archivo del usuario " + userName(kOwner) +
+                                    " en una carpeta compartida; no se reemplaza.");
+             return Journal(db, pub + "/nomina.csv");
+         },
+         1,
+         {}},
+        {"the history a link to the session's database",
+         0,
+         [&](QString& said) {
+             QFile::remove(History());
+             QFile::link(db, History());
+             said = badHistory.arg("es la base de datos de la sesión");
+             return Journal(db, Path("h1.csv"));
+         },
+         0,
+         {db}},
+        {"another user's history link in a shared history folder",
+         0,
+         [&](QString& said) {
+             QFile::remove(History());
+             chmod(QFile::encodeName(veltra).constData(), 01777);
+             const QString other = Path("otra.sqlite");
+             QFile::copy(db, other);
+             plantLink(other, History(), kOther);
+             said = badHistory.arg("es un enlace simbólico de otro usuario");
+             return Journal(db, Path("h2.csv"));
+         },
+         0,
+         {Path("otra.sqlite")}},
+        {"a history link planted for another user",
+         kOther,
+         [&](QString& said) {
+             QFile::remove(History());
+             chmod(QFile::encodeName(veltra).constData(), 01777);
+             const QString other = Path("otra3.sqlite");
+             QFile::copy(db, other);
+             Chown(other, kOther);
+             plantLink(other, History(), kOwner);
+             said = badHistory.arg("es un enlace simbólico de otro usuario");
+             QDir().mkpath(Path("suya3"));
+             Chown(Path("suya3"), kOther);
+             return Journal(db, Path("suya3/h3.csv"));
+         },
+         0,
+         {Path("otra3.sqlite")}},
+    };
+    const QString runtime = Path("run-otro");
+    QDir().mkpath(runtime);
+    Chown(runtime, kOther);
+    chmod(QFile::encodeName(runtime).constData(), 0700);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir().mkpath(veltra);
+        chmod(QFile::encodeName(veltra).constData(), 0755);
+        QString said;
+        const QStringList args = c.plant(said);
+        QMap<QByteArray, QByteArray> kept;
+        for (const QString& f : c.untouched)
+            kept[QFile::encodeName(f)] = testenv::ReadFile(f);
+        Environment();
+        const QMap<QString, QString> before = Snapshot(dir->path());
+        QProcess p;
+        QProcessEnvironment env = Environment();
+        if (c.runAs != 0) {
+            env.insert("XDG_RUNTIME_DIR", runtime);
+            p.setProcessEnvironment(env);
+            p.start("setpriv", QStringList{"--reuid=" + QString::number(c.runAs),
+                                           "--regid=" + QString::number(c.runAs), "--clear-groups",
+                                           QDir(bin).filePath("nmirbto-export")} +
+                                   args);
+        } else {
+            p.setProcessEnvironment(env);
+            p.start(QDir(testenv::BinDir()).filePath("nmirbto-export"), args);
+        }
+        const Result r = testenv::Finish(p);
+        EXPECT_EQ(r.status, c.status) << Show(r);
+        EXPECT_TRUE(r.err.contains(said)) << said.toStdString() << "\n" << Show(r);
+        if (c.status != 0) {
+            EXPECT_EQ(Snapshot(dir->path()), before) << Differences(before, Snapshot(dir->path()));
+        }
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+            EXPECT_EQ(testenv::ReadFile(QFile::decodeName(it.key())), it.value())
+                << it.key().toStdString();
+        QFile::remove(History());
+    }
+}
+
+// Names whose bytes are not UTF-8 (the encoding file names are read in): refused as the command
+// line's error, never decoded with a replacement character into the name of another file.
+TEST_F(SaveTargets, NamesThatAreNotUtf8AreRefused) {
+    // The file a lossy decoding of "\xfe.csv" would land on, and its header.
+    const QString lossy = Path(QString(QChar(0xFFFD)) + ".csv");
+    testenv::WriteFile(lossy, kOld);
+    testenv::WriteFile(Path("ENCABEZADO_" + QString(QChar(0xFFFD)) + ".csv"), kOld);
+    struct Case {
+        const char* name;
+        const char* script; // run by sh with $0 the batch host, $1 the database, $2 the folder
+        const char* said;
+    };
+    const Case cases[] = {
+        {"--out",
+         R"sh(exec "$0" --db "$1" --company 1 --report nomina --prototype 5 )sh"
+         R"sh(--from 2024-01-01 --to 2024-01-31 --out "$2/$(printf '\376').csv")sh",
+         "el argumento '%1/\\xfe.csv' no es texto válido"},
+        {"--db",
+         R"sh(exec "$0" --db "$2/$(printf '\376').sqlite" --company 1 --report nomina )sh"
+         R"sh(--prototype 5 --from 2024-01-01 --to 2024-01-31 --out "$2/a.csv")sh",
+         "el argumento '%1/\\xfe.sqlite' no es texto válido"},
+        {"the settings' folder",
+         R"sh(XDG_CONFIG_HOME="$2/$(printf '\376')" exec "$0" --company 1 --report nomina )sh"
+         R"sh(--prototype 5 --from 2024-01-01 --to 2024-01-31 --out "$2/a.csv")sh",
+         "la variable XDG_CONFIG_HOME ('%1/\\xfe') no es texto válido"},
+    };
+    Environment();
+    const QMap<QString, QString> before = Snapshot(dir->path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess p;
+        p.setProcessEnvironment(Environment());
+        p.start("sh", {"-c", c.script, QDir(testenv::BinDir()).filePath("nmirbto-export"), db,
+                       dir->path()});
+        const Result r = testenv::Finish(p);
+        EXPECT_EQ(r.status, 2) << Show(r);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.said).arg(dir->path()))) << Show(r);
+        EXPECT_EQ(Snapshot(dir->path()), before) << Differences(before, Snapshot(dir->path()));
+    }
+}
+
+// The batch host killed (SIGKILL) at each step of its commit, before and after each flush, rename
+// and removal: the next run into the folder puts the pair back together, old or new and whole,
+// says so, and leaves nothing stale behind.
+TEST_F(SaveTargets, AKillInTheCommitIsRecoveredByTheNextRun) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the fault injection is preloaded, which AddressSanitizer's runtime refuses";
+#else
+    const QString reference = Path("referencia");
+    QDir().mkpath(reference);
+    const Result first = Run(Journal(db, reference + "/x.csv"));
+    ASSERT_EQ(first.status, 0) << Show(first);
+    const QByteArray newLines = testenv::ReadFile(reference + "/x.csv");
+    const QByteArray newHeader = testenv::ReadFile(reference + "/ENCABEZADO_x.csv");
+    const QByteArray oldHeader = "encabezado anterior\r\n";
+    int killed = 0, forward = 0, back = 0;
+    for (const char* when : {"before", "after"}) {
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(QStringLiteral("killed %1 call %2").arg(when).arg(n).toStdString());
+            ASSERT_LT(n, 100) << "the run never got past its calls";
+            const QString folder = Path(QStringLiteral("k-%1-%2").arg(when).arg(n));
+            QDir().mkpath(folder);
+            testenv::WriteFile(folder + "/x.csv", kOld);
+            testenv::WriteFile(folder + "/ENCABEZADO_x.csv", oldHeader);
+            QProcess p;
+            QProcessEnvironment env = Environment();
+            env.insert("LD_PRELOAD", NMIRBTO_KILL_AT_LIBRARY);
+            env.insert("NMIRBTO_KILL_AT", QString::number(n));
+            env.insert("NMIRBTO_KILL_WHEN", when);
+            p.setProcessEnvironment(env);
+            p.start(QDir(testenv::BinDir()).filePath("nmirbto-export"),
+                    Journal(db, folder + "/x.csv"));
+            const Result r = testenv::Finish(p);
+            if (r.status != -1) {
+                // Past the last counted call: the run ends as ever.
+                EXPECT_EQ(r.status, 0) << Show(r);
+                EXPECT_EQ(testenv::ReadFile(folder + "/x.csv"), newLines);
+                break;
+            }
+            ++killed;
+            const bool recorded = QFileInfo::exists(folder + "/.nmirbto-registro");
+            const Result next = Run(Journal(db, folder + "/otro.csv"));
+            EXPECT_EQ(next.status, 0) << Show(next);
+            const QByteArray lines = testenv::ReadFile(folder + "/x.csv");
+            const QByteArray header = testenv::ReadFile(folder + "/ENCABEZADO_x.csv");
+            const bool isNew = lines == newLines && header == newHeader;
+            EXPECT_TRUE(isNew || (lines == kOld && header == oldHeader))
+                << "lines " << lines.left(40).toStdString() << "\nheader "
+                << header.left(40).toStdString();
+            if (recorded) {
+                EXPECT_TRUE(next.err.contains(QStringLiteral("Un guardado interrumpido en %1 se %2")
+                                                  .arg(folder, isNew ? QStringLiteral("terminó")
+                                                                     : QStringLiteral("deshizo"))))
+                    << Show(next);
+                (isNew ? forward : back) += 1;
+            }
+            EXPECT_EQ(
+                QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                           QDir::NoDotAndDotDot,
+                                       QDir::Name),
+                QStringList({"ENCABEZADO_otro.csv", "ENCABEZADO_x.csv", "otro.csv", "x.csv"}));
+        }
+    }
+    // The kills reached the commit's record, between its renames.
+    EXPECT_GE(killed, 10);
+    EXPECT_GE(forward, 2);
+#endif
 }
 
 // A small file system mounted for the test: full, or read-only. The save says so in Spanish and
@@ -518,22 +821,19 @@ TEST_F(LongRun, TwoRunsIntoOneNameLeaveOneRunsPair) {
     }
 }
 
+// The main window on the worked examples, in this process.
+class SaveTargetsInProcess : public testenv::WorkedExampleWindow {};
+
 // Another run saves the same name while a run builds its lines (a batch job into the folder the
 // person writes to): the run's own commit at its end replaces that pair whole, header and lines.
-TEST(SaveTargetsInProcess, AnotherRunCommitsWhileARunBuildsItsLines) {
-    auto dir = testenv::NewTempDir();
-    const QString database = testdb::SqliteFromSchema(
-        dir->path(), testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
-    // The other job's database: the same two movements, a day earlier, so its header differs.
+TEST_F(SaveTargetsInProcess, AnotherRunCommitsWhileARunBuildsItsLines) {
+    LoadWorkedExample();
+    // The other job's database: the same movements, a day earlier, so its header differs.
     auto otherDir = testenv::NewTempDir();
-    QString other = QString::fromUtf8(kFixture);
+    QString other = testenv::WorkedExampleSql();
     other.replace("2024-01-31 00:00:00", "2024-01-30 00:00:00");
     const QString otherDb = testdb::SqliteFromSchema(otherDir->path(), other);
-    const QString target = QDir(dir->path()).filePath("enero.csv");
-
-    testenv::ModuleHost host;
-    ASSERT_NE(host.Load(testenv::SqliteSession(database)), nullptr);
-    host.ShowMainForm();
+    const QString target = Out("enero.csv");
     host.ChooseReport(0);
     host.Type("EdtFecInic", "01/01/2024");
     host.Type("EdtFecFina", "31/01/2024");
@@ -547,6 +847,7 @@ TEST(SaveTargetsInProcess, AnotherRunCommitsWhileARunBuildsItsLines) {
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_CONFIG_HOME", QDir(otherDir->path()).filePath("config"));
         env.insert("XDG_DATA_HOME", QDir(otherDir->path()).filePath("data"));
+        env.insert("XDG_STATE_HOME", QDir(otherDir->path()).filePath("data"));
         job.setProcessEnvironment(env);
         job.start(QDir(testenv::BinDir()).filePath("nmirbto-export"),
                   SaveTargets::Journal(otherDb, target));
@@ -568,16 +869,11 @@ TEST(SaveTargetsInProcess, AnotherRunCommitsWhileARunBuildsItsLines) {
 
 // The desktop refuses the same names right after its save dialog, before any window: one error box
 // with the cause, the database byte for byte, and the window ready for the next run.
-TEST(SaveTargetsInProcess, TheDesktopRefusesTheSessionsFiles) {
-    auto dir = testenv::NewTempDir();
-    const QString database = testdb::SqliteFromSchema(
-        dir->path(), testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
-    const QString link = QDir(dir->path()).filePath("base.csv");
+TEST_F(SaveTargetsInProcess, TheDesktopRefusesTheSessionsFiles) {
+    LoadWorkedExample();
+    const QString link = Out("base.csv");
     ASSERT_TRUE(QFile::link(database, link));
     const QMap<QString, QString> before = Snapshot(dir->path());
-    testenv::ModuleHost host;
-    ASSERT_NE(host.Load(testenv::SqliteSession(database)), nullptr);
-    host.ShowMainForm();
     struct Case {
         const char* name;
         bool partners;

@@ -28,16 +28,28 @@
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QThread>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <libpq-fe.h>
+#include <netinet/in.h>
 #include <optional>
+#include <poll.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -106,7 +118,7 @@ protected:
 };
 
 TEST_P(SecurityTest, ThePasswordGoesNowhere) {
-    LoadWith(testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
+    LoadWith(testenv::WorkedExampleSql());
     QString secret = QStringLiteral("Clave-Única-Sqlite-4Hb8");
     if (IsPg()) {
         login.emplace();
@@ -351,6 +363,7 @@ protected:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("config")));
         // The runs' history, never that of the person who runs the tests.
         env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome->path());
+        env.insert(QStringLiteral("XDG_STATE_HOME"), dataHome->path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         for (const QString& name : env.keys())
@@ -388,8 +401,7 @@ protected:
     // The payroll database of the worked examples, and the report run on it.
     QString Database() {
         if (m_database.isEmpty())
-            m_database = testdb::SqliteFromSchema(
-                dir->path(), testenv::ReadText(testenv::ReferencePath("worked_examples.sql")));
+            m_database = testdb::SqliteFromSchema(dir->path(), testenv::WorkedExampleSql());
         return m_database;
     }
     static QStringList Report(const QString& out) {
@@ -434,7 +446,7 @@ TEST_F(BatchInputs, SpecialFilesAsTheDatabaseOrTheSettings) {
     const Case cases[] = {
         {"a named pipe as --db",
          [&] {
-             const QString p = Path(QStringLiteral("tuberia.sqlite"));
+             QString p = Path(QStringLiteral("tuberia.sqlite"));
              mkfifo(QFile::encodeName(p).constData(), 0600);
              return p;
          },
@@ -443,7 +455,7 @@ TEST_F(BatchInputs, SpecialFilesAsTheDatabaseOrTheSettings) {
          "no es un archivo normal (un dispositivo de caracteres)"},
         {"an empty file as --db",
          [&] {
-             const QString p = Path(QStringLiteral("vacia.sqlite"));
+             QString p = Path(QStringLiteral("vacia.sqlite"));
              testenv::WriteFile(p, QByteArray());
              return p;
          },
@@ -489,6 +501,51 @@ TEST_F(BatchInputs, SpecialFilesAsTheDatabaseOrTheSettings) {
         EXPECT_FALSE(r.out.contains(QStringLiteral("exitosamente"))) << Show(r);
         ExpectOldPair();
     }
+}
+
+// Someone who may rename the folder's entries swaps the database for a named pipe and back, over
+// and over, while runs start: each run ends within its bound, with the pair written or the pipe
+// refused as the check refuses it, never waiting on the pipe.
+TEST_F(BatchInputs, ADatabaseSwappedForAPipeNeverHangsTheRun) {
+    const QString db = Database();
+    const QString pipe = Path(QStringLiteral("tuberia"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        const QByteArray a = QFile::encodeName(db), b = QFile::encodeName(pipe);
+        while (!stop) {
+            renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    struct Join {
+        std::atomic<bool>& stop;
+        std::thread& t;
+        ~Join() {
+            stop = true;
+            t.join();
+        }
+    } join{stop, swapper};
+    int written = 0, refused = 0;
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        const BatchRun r =
+            Run(QStringList{"--db", db} + Report(Path(QStringLiteral("p%1.csv").arg(i))),
+                Environment(), 10);
+        ASSERT_TRUE(r.finished) << "run " << i << " waited on the pipe\n" << Show(r);
+        if (r.status == 0) {
+            ++written;
+            continue;
+        }
+        ++refused;
+        EXPECT_EQ(r.status, 1) << Show(r);
+        EXPECT_TRUE(r.err.contains(
+            QStringLiteral("No se pudo abrir la base de datos '%1': no es un archivo normal (una "
+                           "tubería con nombre)")
+                .arg(db)))
+            << Show(r);
+    }
+    EXPECT_EQ(written + refused, 40);
 }
 
 // The settings file says which server gets the password: as ssh with its configuration, it is
@@ -643,8 +700,7 @@ protected:
     void SetUp() override {
         if (!testdb::PgAvailable())
             GTEST_SKIP() << "no PostgreSQL server in this run";
-        pg.emplace(testdb::PostgresFromSchema(
-            testenv::ReadText(testenv::ReferencePath("worked_examples.sql"))));
+        pg.emplace(testdb::PostgresFromSchema(testenv::WorkedExampleSql()));
         login.emplace();
         login->GrantReading(*pg);
     }
@@ -746,26 +802,170 @@ TEST_F(BatchInputsPostgres, AFrozenServerEndsTheRunAtItsDeadline) {
     ExpectOldPair();
 }
 
-// The password that the job's environment hands over is gone from the process's environment
-// block (/proc/<pid>/environ, which the user's other processes may read) while the run goes on.
-TEST_F(BatchInputsPostgres, ThePasswordLeavesTheEnvironmentBlockForTheRun) {
-    SavePgConnection();
+// The server's address as the host sees it: bytes passed both ways to the real server's socket
+// until Freeze, then nothing answered, to the open sessions and to new connections alike, as a
+// server frozen whole (postmaster too) answers nothing.
+class FreezableProxy {
+public:
+    explicit FreezableProxy(const QByteArray& upstream) : m_upstream(upstream) {
+        m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            listen(m_listen, 16) != 0 ||
+            getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return;
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { Loop(); });
+    }
+    ~FreezableProxy() {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        for (int fd : m_open)
+            close(fd);
+        close(m_listen);
+    }
+    int Port() const { return m_port; }
+    void Freeze() { m_frozen = true; }
+
+private:
+    void Loop() {
+        std::vector<std::pair<int, int>> pairs; // client, server
+        while (!m_stop) {
+            std::vector<pollfd> fds{{m_listen, POLLIN, 0}};
+            if (!m_frozen)
+                for (const auto& [c, sv] : pairs)
+                    fds.push_back({c, POLLIN, 0}), fds.push_back({sv, POLLIN, 0});
+            if (poll(fds.data(), nfds_t(fds.size()), 100) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                const int c = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+                if (c >= 0)
+                    m_open.push_back(c);
+                if (c >= 0 && !m_frozen) {
+                    const int sv = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                    sockaddr_un u{};
+                    u.sun_family = AF_UNIX;
+                    std::strncpy(u.sun_path, m_upstream.constData(), sizeof u.sun_path - 1);
+                    if (connect(sv, reinterpret_cast<sockaddr*>(&u), sizeof u) == 0) {
+                        pairs.emplace_back(c, sv);
+                        m_open.push_back(sv);
+                    }
+                }
+            }
+            if (m_frozen)
+                continue; // what was asked is never passed on, nor answered
+            for (size_t i = 1; i < fds.size(); ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP)))
+                    continue;
+                const auto& pair = pairs[(i - 1) / 2];
+                const int to = fds[i].fd == pair.first ? pair.second : pair.first;
+                char buffer[65536];
+                const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+                if (n > 0 && write(to, buffer, size_t(n)) != n) {
+                    // A peer gone: libpq sees the connection end.
+                }
+            }
+        }
+    }
+
+    QByteArray m_upstream;
+    int m_listen = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_frozen{false};
+    std::vector<int> m_open;
+    std::thread m_thread;
+};
+
+// The whole server frozen while the host waits for it, its cancel request included: the run ends
+// at its deadline with the deadline's message, and does not sit in the cancel.
+TEST_F(BatchInputsPostgres, AServerFrozenWholeEndsTheRunAtItsDeadline) {
+    if (!pg->host.startsWith(u'/'))
+        GTEST_SKIP() << "the test server listens on TCP, not on a socket folder";
+    FreezableProxy proxy(
+        QFile::encodeName(QStringLiteral("%1/.s.PGSQL.%2").arg(pg->host).arg(pg->port)));
+    ASSERT_GT(proxy.Port(), 0);
+    WriteSettings(QStringLiteral("[Conexion]\nMotor=postgresql\nServidor=127.0.0.1:%1\n"
+                                 "BaseDeDatos=%2\nUsuario=%3\nTiempoDeEspera=2\n")
+                      .arg(proxy.Port())
+                      .arg(pg->dbName, login->Name()));
     const QString out = OldPair();
     MovementsLock lock(*pg);
     ASSERT_TRUE(lock.Held());
-    QByteArray environ, cmdline;
-    const BatchRun r = Run(Report(out), PgEnvironment(), 120, [&](qint64 pid) {
+    QElapsedTimer sinceFrozen;
+    const BatchRun r = Run(Report(out), PgEnvironment(), 60, [&](qint64) {
         ASSERT_GT(WaitingBackend(), 0) << "the host never waited for the movements";
-        environ = testenv::ReadFile(QStringLiteral("/proc/%1/environ").arg(pid));
-        cmdline = testenv::ReadFile(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        proxy.Freeze();
+        sinceFrozen.start();
         lock.Release();
     });
+    const double afterFreeze = double(sinceFrozen.elapsed()) / 1000;
     ASSERT_TRUE(r.finished) << Show(r);
-    EXPECT_EQ(r.status, 0) << Show(r);
-    ExpectNewPair(r);
-    ASSERT_TRUE(environ.contains("XDG_CONFIG_HOME=")); // it was the host's environment
-    EXPECT_FALSE(Holds(environ, login->password));
-    EXPECT_FALSE(Holds(cmdline, login->password));
+    EXPECT_EQ(r.status, 1) << Show(r);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("El servidor PostgreSQL no respondió en 2 s")))
+        << Show(r);
+    EXPECT_LT(afterFreeze, 15.0) << Show(r);
+    ExpectOldPair();
+}
+
+// The password that the job's environment hands over, in either variable, is gone from the
+// process's environment block (/proc/<pid>/environ, which the user's other processes may read)
+// while the run goes on; the run still has it.
+TEST_F(BatchInputsPostgres, ThePasswordLeavesTheEnvironmentBlockForTheRun) {
+    SavePgConnection();
+    for (const char* variable : {"VELTRA_PG_PASSWORD", "PGPASSWORD"}) {
+        SCOPED_TRACE(variable);
+        const QString out = OldPair();
+        MovementsLock lock(*pg);
+        ASSERT_TRUE(lock.Held());
+        QProcessEnvironment env = Environment();
+        env.insert(QLatin1String(variable), login->password);
+        QByteArray environ, cmdline;
+        const BatchRun r = Run(Report(out), env, 120, [&](qint64 pid) {
+            ASSERT_GT(WaitingBackend(), 0) << "the host never waited for the movements";
+            environ = testenv::ReadFile(QStringLiteral("/proc/%1/environ").arg(pid));
+            cmdline = testenv::ReadFile(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            lock.Release();
+        });
+        ASSERT_TRUE(r.finished) << Show(r);
+        EXPECT_EQ(r.status, 0) << Show(r);
+        ExpectNewPair(r);
+        ASSERT_TRUE(environ.contains("XDG_CONFIG_HOME=")); // it was the host's environment
+        EXPECT_FALSE(Holds(environ, login->password));
+        EXPECT_FALSE(Holds(cmdline, login->password));
+    }
+}
+
+// A scheduled job's password in libpq's password file, as a systemd credential hands it over: the
+// run opens with it and asks nothing; without any password the refusal names every source.
+TEST_F(BatchInputsPostgres, ThePasswordFileServesAJobAndTheRefusalNamesEverySource) {
+    SavePgConnection();
+    const QString passFile = dir->filePath(QStringLiteral("pgpass"));
+    {
+        QFile f(passFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("*:*:*:%1:%2\n").arg(login->Name(), login->password).toUtf8());
+    }
+    ASSERT_TRUE(QFile::setPermissions(passFile, QFile::ReadOwner | QFile::WriteOwner));
+    QProcessEnvironment env = Environment();
+    env.remove(QStringLiteral("PGPASSWORD"));
+    env.insert(QStringLiteral("PGPASSFILE"), passFile);
+    const BatchRun ok = Run(Report(OldPair()), env, 120, {});
+    ASSERT_TRUE(ok.finished) << Show(ok);
+    EXPECT_EQ(ok.status, 0) << Show(ok);
+    ExpectNewPair(ok);
+
+    env.insert(QStringLiteral("PGPASSFILE"), dir->filePath(QStringLiteral("none")));
+    const BatchRun refused = Run(Report(OldPair()), env, 120, {});
+    ASSERT_TRUE(refused.finished) << Show(refused);
+    EXPECT_EQ(refused.status, 1) << Show(refused);
+    for (const char* source : {"VELTRA_PG_PASSWORD", "PGPASSWORD", "PGPASSFILE", "~/.pgpass"})
+        EXPECT_TRUE(refused.err.contains(QLatin1String(source))) << source << Show(refused);
+    ExpectOldPair();
 }
 
 } // namespace

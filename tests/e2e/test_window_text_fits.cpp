@@ -4,6 +4,7 @@
 // message box, calendar and edit menu. A caption or value that its control cuts, a text over a
 // neighbour or an English text fails. Registered twice: at scale 1 and with QT_SCALE_FACTOR=2.
 #include "ConnectionDialog.h"
+#include "DesktopReview.h"
 
 #include "rtl/Convert.h"
 #include "rtl/DateTime.h"
@@ -29,6 +30,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
@@ -564,6 +566,9 @@ TEST_F(WindowTextFits, TheStatusPanelShowsEveryResultWhole) {
         {5, "registro-terceros-1990-01.csv", "01/01/1990", "31/01/1990"},
     };
     auto* base = qobject_cast<veltra::TFrmFormaProcesos*>(form);
+    // As veltra-host shows it: the verification's count beside the figures.
+    QMainWindow reviewHost;
+    hosts::DesktopReview review(reviewHost, *form, QStringLiteral("SQLite demo"));
     for (const Run& r : runs) {
         SCOPED_TRACE(r.file);
         December(r.report, r.from, r.to);
@@ -572,7 +577,13 @@ TEST_F(WindowTextFits, TheStatusPanelShowsEveryResultWhole) {
         host.Accept(Out(r.file));
         host.Reactivate();
         EXPECT_FALSE(base->Resultado().isEmpty());
+        // A run that wrote its files has the count in the text the check measures.
+        EXPECT_EQ(base->Resultado().value(1).contains(QStringLiteral("erificación")),
+                  base->Resultado().value(0).startsWith(QStringLiteral("Archivo")))
+            << base->Resultado().join(u'|').toStdString();
         EXPECT_TRUE(Check(form).isEmpty()) << Report(Check(form));
+        if (review.Verification())
+            review.Verification()->close();
     }
     EXPECT_TRUE(Scripting().isEmpty()) << Report(Scripting());
 }

@@ -14,8 +14,12 @@
 # scheduler, and is left out. An example with no session options gets the connection that
 # veltra-host would have saved only when it says it uses one: a README line in its comment
 # ("# saved connection"), a manual page in the sentence before the example and a --help in the
-# remark in parentheses after it ("conexión guardada"). In PostgreSQL examples the password "..."
-# and the socket folder /run/postgresql stand for the test server's.
+# remark in parentheses after it ("conexión guardada"). The same words say the exit status the
+# example ends with when it is not 0 ("el estado 3", "exit status 3"): its last command must end
+# with that one, the others with 0. A command with --json must leave on standard output one
+# document that docs/nmirbto-export.schema.json accepts, with that exit status in it. In
+# PostgreSQL examples the password "..." and the socket folder /run/postgresql stand for the test
+# server's.
 # Usage: test_examples.sh BUILD_DIR [DOCUMENT...]   (a DOCUMENT is a file or "PROGRAM --help";
 # default: README.md, db/README.md, docs/*.1 and the --help of the three programs)
 set -euo pipefail
@@ -35,7 +39,7 @@ cleanup() {
 trap cleanup EXIT
 mkdir -m 700 "$work/run"
 
-# Prints LINE<TAB>SAVED<TAB>COMMAND for every command of every example of a document, a command
+# Prints LINE<TAB>SAVED<TAB>STATUS<TAB>COMMAND for every command of every example of a document, a command
 # continued with a backslash joined into one line. KIND is md, roff or help.
 extract() {
   awk -v roff="$([[ $1 == roff ]] && echo 1 || echo 0)" \
@@ -55,13 +59,22 @@ extract() {
       return t ~ (p "(nmirbto-export|nmirbto-demo-db)([ ]|$)") ||
              (t ~ (p "veltra-host([ ]|$)") && t ~ /[ ]--check([ ]|$)/)
     }
-    function flush(   i, example, saved) {
+    # The exit status that words name ("el estado 3", "estado de salida es 4", "exit status 3").
+    function status(t) {
+      if (match(t, /(estado|exit status)( de salida)?( es| ser(á|a)| is)? [0-9]/))
+        return substr(t, RSTART + RLENGTH - 1, 1)
+      return 0
+    }
+    function flush(   i, example, saved, words, expected) {
       example = n > 0 && cmd[1] !~ /^#!/
       if (example) { example = 0; for (i = 1; i <= n; i++) if (runs(cmd[i])) example = 1 }
+      words = help ? "" : roff ? leadin : para
       for (i = 1; example && i <= n; i++) {
         if (help) saved = remark[i] ~ /conexi(ó|o)n guardada/
         else saved = roff ? (leadin ~ /conexi(ó|o)n guardada/) : (cmd[i] ~ /#[ ]*saved connection/)
-        printf "%d\t%d\t%s\n", at[i], saved, cmd[i]
+        expected = 0
+        if (i == n) expected = status(help ? remark[i] : words)
+        printf "%d\t%d\t%d\t%s\n", at[i], saved, expected, cmd[i]
       }
       n = 0; pending = ""; leadin = ""; split("", remark)
     }
@@ -86,7 +99,7 @@ extract() {
     fenced { code($0); next }
     /^(    |\t)/ && (inblock || blank) { inblock = 1; sub(/^(    |\t)/, ""); code($0); blank = 0; next }
     /^[ \t]*$/ { blank = 1; next }
-    { if (inblock) flush(); inblock = 0; blank = 0 }
+    { if (inblock) flush(); inblock = 0; para = blank ? $0 : para " " $0; blank = 0 }
     END { flush() }
   ' "$2"
 }
@@ -103,7 +116,7 @@ run() {
   local dir=$1
   shift
   (cd "$dir" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_CONFIG_HOME \
-     -u XDG_DATA_HOME \
+     -u XDG_DATA_HOME -u XDG_STATE_HOME -u PGPASSFILE \
      -u LD_LIBRARY_PATH -u VELTRA_PG_PASSWORD -u PGPASSWORD -u PGHOST -u PGPORT -u PGUSER \
      -u PGDATABASE HOME="$dir/home" XDG_RUNTIME_DIR="$work/run" PATH="$build/bin:$PATH" "$@" \
      </dev/null)
@@ -132,7 +145,8 @@ pg_database() {
 
 desktop='(^|[;&|(][[:space:]]*)([A-Za-z_][A-Za-z0-9_]*=[^[:space:]]*[[:space:]]+)*veltra-host([[:space:]]|$)'
 check='[[:space:]]--check([[:space:]]|$)'
-ran=0 skipped=0 failures=0 number=0
+schema="$root/docs/nmirbto-export.schema.json"
+ran=0 skipped=0 failures=0 number=0 json=0
 for doc in "$@"; do
   number=$((number + 1))
   name=${doc#"$root"/}
@@ -157,7 +171,7 @@ for doc in "$@"; do
   esac
   if $pg_ready && [ "$pg" != none ]; then pg_database "$pg"; fi
   examples=0
-  while IFS=$'\t' read -r line saved command; do
+  while IFS=$'\t' read -r line saved expected command; do
     case "$command" in sudo\ * | *" [options]"* | *" [--"*) continue ;; esac
     if [[ $command =~ $desktop && ! $command =~ $check ]]; then continue; fi
     examples=$((examples + 1))
@@ -180,17 +194,25 @@ for doc in "$@"; do
       printf 'Motor=sqlite\nArchivo=%s\nEmpresa=1\n' "$database" >"$config/conexion.ini"
     fi
     status=0
-    run "$dir" env "${extra[@]}" bash -c "$command" >"$work/output" 2>&1 || status=$?
+    run "$dir" env "${extra[@]}" bash -c "$command" >"$work/stdout" 2>"$work/stderr" || status=$?
+    cat "$work/stdout" "$work/stderr" >"$work/output"
     ran=$((ran + 1))
-    if [ "$status" -ne 0 ]; then
+    if [ "$status" -ne "$expected" ]; then
       failures=$((failures + 1))
       {
-        echo "test_examples: $name:$line terminó con $status: $written"
+        echo "test_examples: $name:$line terminó con $status, y el documento dice $expected: $written"
         sed -n '1,20s/^/    /p' "$work/output"
       } >&2
+    elif [[ $command == *" --json"* ]]; then
+      json=$((json + 1))
+      if ! /usr/bin/python3 "$root/tests/install/check_json.py" "$schema" "$work/stdout" "$status" \
+        >"$work/check" 2>&1; then
+        failures=$((failures + 1))
+        echo "test_examples: $name:$line, su JSON: $(cat "$work/check")" >&2
+      fi
     fi
   done < <(extract "$kind" "$source")
   ((examples > 0)) || { echo "test_examples: $name no trae ningún ejemplo" >&2; failures=$((failures + 1)); }
 done
-echo "test_examples: $ran ejemplos ejecutados, $skipped omitidos, $failures fallaron"
+echo "test_examples: $ran ejemplos ejecutados ($json con --json), $skipped omitidos, $failures fallaron"
 ((failures == 0))

@@ -10,6 +10,7 @@
 # Usage: test_install.sh BUILD_DIR [CMAKE [CPACK]]
 set -euo pipefail
 build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 cmake=${2:-cmake}
 cpack=${3:-cpack}
 work=$(mktemp -d /tmp/nmirbto-install.XXXXXX)
@@ -31,7 +32,14 @@ for f in "$bin/veltra-host" "$bin/nmirbto-export" "$bin/nmirbto-demo-db" "$libdi
          "$prefix/share/man/man1/veltra-host.1.gz" "$prefix/share/man/man1/nmirbto-export.1.gz" \
          "$prefix/share/man/man1/nmirbto-demo-db.1.gz" "$prefix/share/doc/cnmirbto/copyright" \
          "$prefix/share/doc/cnmirbto/changelog.gz" "$prefix/share/doc/cnmirbto/README.md" \
-         "$prefix/share/doc/cnmirbto/docs/guia-usuario.md"; do
+         "$prefix/share/doc/cnmirbto/docs/guia-usuario.md" \
+         "$prefix/share/doc/cnmirbto/docs/nmirbto-export.schema.json" \
+         "$prefix/share/doc/cnmirbto/examples/nmirbto-export-mensual.service" \
+         "$prefix/share/doc/cnmirbto/examples/nmirbto-export-mensual.timer" \
+         "$prefix/share/metainfo/veltra-host.metainfo.xml" \
+         "$prefix/share/bash-completion/completions/nmirbto-export" \
+         "$prefix/share/bash-completion/completions/veltra-host" \
+         "$prefix/share/bash-completion/completions/nmirbto-demo-db"; do
   [ -e "$f" ] || fail "falta ${f#"$prefix"/}"
 done
 case "$libdir" in "$prefix"/lib*/nmirbto) ;; *) fail "el módulo quedó en ${libdir#"$prefix"/}";; esac
@@ -57,7 +65,7 @@ done
 cd "$work"
 run() {
   env -u LD_LIBRARY_PATH -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u VELTRA_PG_PASSWORD \
-    XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" \
+    XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state" XDG_RUNTIME_DIR="$work/run" \
     LC_ALL=C.UTF-8 "$@"
 }
 mkdir -m 700 "$work/run"
@@ -110,6 +118,30 @@ entry="$prefix/share/applications/veltra-host.desktop"
 grep -qx 'Exec=veltra-host' "$entry" && grep -qx 'Icon=veltra-host' "$entry" ||
   fail "la entrada de escritorio no llama a veltra-host con su icono"
 if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$entry"; fi
+
+# The software centres' entry: valid for AppStream, launching the installed desktop entry, its
+# screenshots the pictures of docs/images and its releases the changelog's, newest first.
+metainfo="$prefix/share/metainfo/veltra-host.metainfo.xml"
+validation=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate:
+$validation"
+grep -q '^[EW]:' <<<"$validation" && fail "appstreamcli validate informa:
+$validation"
+grep -q '<launchable type="desktop-id">veltra-host.desktop</launchable>' "$metainfo" ||
+  fail "la entrada de AppStream no lanza veltra-host.desktop"
+for picture in $(sed -n 's|.*<image>.*/\([^/<]*\)</image>.*|\1|p' "$metainfo"); do
+  [ -e "$prefix/share/doc/cnmirbto/docs/images/$picture" ] ||
+    fail "la captura $picture de AppStream no es de docs/images"
+done
+released=$(sed -n 's|.*<release version="\([^"]*\)" date="\([^"]*\)".*|\1 \2|p' "$metainfo")
+changed=$(gzip -dc "$prefix/share/doc/cnmirbto/changelog.gz" | while IFS= read -r line; do
+  if [[ $line =~ ^cnmirbto\ \(([^\)]*)\) ]]; then v=${BASH_REMATCH[1]}; fi
+  if [[ $line =~ ^\ --\ .*\ \ (.*)$ ]]; then echo "$v $(date -u -d "${BASH_REMATCH[1]}" +%F)"; fi
+done)
+[ -n "$released" ] && [ "$released" = "$changed" ] ||
+  fail "las versiones de AppStream («$released») no son las del changelog («$changed»)"
+# The installed completion, through its links, as bash asks it.
+bash "$here/test_completion.sh" "$build" "$prefix/share/bash-completion/completions/veltra-host" ||
+  fail "la completación instalada no responde"
 echo "test_install: instalado y probado en $prefix"
 
 # The Debian package, written away from the build folder's own.

@@ -22,6 +22,10 @@ QString ReferencePath(const QString& name) {
     return QDir(SourceDir()).filePath(QStringLiteral("tests/e2e/data/") + name);
 }
 
+QString WorkedExampleSql() {
+    return ReadText(ReferencePath(QStringLiteral("worked_examples.sql")));
+}
+
 testing::AssertionResult SameBytes(const QString& actualFile, const QString& referenceName) {
     QByteArray actual, expected;
     if (!Read(ReferencePath(referenceName), expected))

@@ -41,6 +41,8 @@ public:
 
     const nmirbto::Entries& Entries() const { return m_module.Entries(); }
     vcl::ScriptedDialogs& Dialogs() const { return *m_dialogs; }
+    // The hosts' hold of the library, for a host window of a test's own.
+    hosts::ModuleSession& Module() { return m_module; }
     // The texts of every message box (not error box) of the test so far.
     QStringList Messages() const;
 

@@ -2,10 +2,16 @@
 // What the end-to-end fixtures that hold the module share: the module host, and the texts of the
 // boxes it showed. Base is testing::Test, or testenv::BackendTest for a test on both engines.
 #include "support/BackendTest.h"
+#include "support/FileCompare.h"
 #include "support/ModuleHost.h"
+#include "support/TestDatabase.h"
+#include "support/TestEnv.h"
 
+#include <QDir>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace testenv {
 
@@ -30,6 +36,22 @@ protected:
     }
 
     Session session;
+};
+
+// The main window shown on a SQLite database of the worked examples, with extraSql after them:
+// where the tests of the window itself start. The folder holds the database and what a run writes.
+class WorkedExampleWindow : public ModuleFixture<testing::Test> {
+protected:
+    void LoadWorkedExample(const QString& extraSql = {}) {
+        dir = NewTempDir();
+        database = testdb::SqliteFromSchema(dir->path(), WorkedExampleSql() + extraSql);
+        ASSERT_NE(host.Load(SqliteSession(database)), nullptr);
+        host.ShowMainForm();
+    }
+    QString Out(const QString& name) const { return QDir(dir->path()).filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QString database;
 };
 
 } // namespace testenv

@@ -11,7 +11,8 @@ namespace {
 
 journal::MovementLine Movement(QString cuenta, QString nat, std::optional<double> val, QString trel,
                                QString cco, QString tip, QString proc) {
-    return {cuenta, nat, val, trel, cco, tip, proc};
+    return {std::move(cuenta), std::move(nat), val, std::move(trel), std::move(cco),
+            std::move(tip),    std::move(proc)};
 }
 
 } // namespace
@@ -49,12 +50,13 @@ TEST(JournalLine, Table) {
             << c.name;
 }
 
-TEST(JournalLine, DecimalCommaValueIsQuoted) {
+// A regional decimal comma would add a column to the line: the amount carries the point.
+TEST(JournalLine, TheAmountCarriesThePointUnderADecimalComma) {
     rtl::FormatSettings().DecimalSeparator = u',';
     const QString line =
         journal::FormatLine(1, Movement("1105", "C", 1234.5, "T", "", "N", "X"), "");
     testenv::PinFormatSettings();
-    EXPECT_EQ(line, "1,1,1105,1105,\"1234,5\",0,,,T,INTERFAZ X");
+    EXPECT_EQ(line, "1,1,1105,1105,1234.5,0,,,T,INTERFAZ X");
 }
 
 TEST(JournalLine, SummedAmountsWithoutFloatNoise) {

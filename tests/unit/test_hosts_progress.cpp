@@ -6,9 +6,12 @@
 #include "ProgressText.h"
 
 #include "progress/UINFOP50.h"
+#include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
 #include <atomic>
 #include <cstdio>
 #include <fcntl.h>
@@ -84,7 +87,7 @@ QByteArray DrawRun(bool enabled, int items) {
     }
     window->Finalizar();
     reporter.Stop();
-    const QByteArray drawn = Contents(out);
+    QByteArray drawn = Contents(out);
     std::fclose(out);
     return drawn;
 }
@@ -121,6 +124,44 @@ TEST(HostsPassword, TheEnvironmentComesFirstEvenWhenEmpty) {
     qputenv(hosts::kPasswordVariable, "");
     EXPECT_EQ(hosts::SessionPassword("unused: "), "");
     EXPECT_FALSE(qEnvironmentVariableIsSet(hosts::kPasswordVariable));
+}
+
+// Ours first, then libpq's; whichever is read, neither stays for a child to inherit. With libpq's
+// password file there and no variable, none is given: libpq reads the file.
+TEST(HostsPassword, TheSourcesInTheirOrderAndNoneLeftBehind) {
+    auto dir = testenv::NewTempDir();
+    const QString passFile = dir->filePath(QStringLiteral("pgpass"));
+    testenv::WriteFile(passFile, "*:*:*:contab:s3cr3t\n");
+    struct Case {
+        const char* name;
+        const char* ours;  // nullptr: unset
+        const char* libpq; // nullptr: unset
+        bool passFile;
+        const char* password;
+    };
+    const Case cases[] = {
+        {"ours alone", "uno", nullptr, false, "uno"},
+        {"libpq's alone", nullptr, "dos", false, "dos"},
+        {"both: ours", "uno", "dos", false, "uno"},
+        {"ours empty still wins", "", "dos", false, ""},
+        {"the password file", nullptr, nullptr, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qunsetenv(hosts::kPasswordVariable);
+        qunsetenv(hosts::kLibpqPasswordVariable);
+        if (c.ours)
+            qputenv(hosts::kPasswordVariable, c.ours);
+        if (c.libpq)
+            qputenv(hosts::kLibpqPasswordVariable, c.libpq);
+        qputenv("PGPASSFILE", QFile::encodeName(c.passFile ? passFile : dir->filePath("none")));
+        EXPECT_EQ(hosts::PasswordFile().isEmpty(), !c.passFile);
+        EXPECT_EQ(hosts::SessionPassword(QStringLiteral("unused: ")),
+                  QString::fromUtf8(c.password));
+        EXPECT_FALSE(qEnvironmentVariableIsSet(hosts::kPasswordVariable));
+        EXPECT_FALSE(qEnvironmentVariableIsSet(hosts::kLibpqPasswordVariable));
+    }
+    qunsetenv("PGPASSFILE");
 }
 
 TEST(HostsPassword, ThePromptDoesNotEchoAndPutsTheTerminalBack) {

@@ -1,6 +1,7 @@
 // The desktop host's "Verificación" and "Historial" windows on real files and a real history:
 // what they list, the totals' sorting and what the clipboard receives.
 #include "ReviewWindows.h"
+#include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 
 #include "rtl/TextFile.h"
@@ -99,7 +100,20 @@ TEST_F(ReviewWindows, TheHistoryListsTheRunsOrSaysWhyNot) {
     ASSERT_EQ(runs->rowCount(), 2);
     EXPECT_EQ(runs->item(0, 3)->text(), QStringLiteral("Nómina"));
     EXPECT_EQ(runs->item(0, 8)->text(), QStringLiteral("1000.00"));
-    EXPECT_TRUE(runs->item(0, 10)->text().contains(Path("n.csv")));
+    // A run recorded without its database says so.
+    EXPECT_EQ(runs->item(0, 10)->text(), QStringLiteral("base desconocida"));
+    EXPECT_TRUE(runs->item(0, 11)->text().contains(Path("n.csv")));
+
+    // A long history: the last 200 runs, said so.
+    testdb::SqliteExec(Path("data/historial.sqlite"), R"SQL(
+WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 250)
+INSERT INTO corridas (id, momento, programa, empresa, reporte, desde, hasta, lineas)
+  SELECT i, momento, programa, empresa, reporte, desde, hasta, lineas FROM corridas, n WHERE id = 1;
+)SQL");
+    window.Reload(hosts::RunHistory(Path("data/historial.sqlite")));
+    EXPECT_EQ(runs->rowCount(), 200);
+    EXPECT_TRUE(window.findChild<QLabel*>()->text().startsWith(
+        QStringLiteral("Las últimas 200 corridas registradas en ")));
 
     testenv::WriteFile(Path("roto.sqlite"), QByteArray(4096, 'x'));
     window.Reload(hosts::RunHistory(Path("roto.sqlite")));

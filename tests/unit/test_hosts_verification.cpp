@@ -289,6 +289,27 @@ TEST_F(Verifying, EachRuleOnAFileThatBreaksIt) {
          "BlockDunning",
          "'N' no es tYES ni tNO",
          Severity::Rejects},
+        {"a line feed inside a quoted memo",
+         "header",
+         {"1,,20241231,20241231,20241231,\"INTERFAZ\nNOMINA\",INTERFAZ NOMINA,INTERFAZ NOMINA"},
+         3,
+         "Memo",
+         "salto de línea; el Data Transfer Workbench lee una línea por registro",
+         Severity::Rejects},
+        {"a CR LF inside a quoted process name",
+         "lines",
+         {debit, "1,2,,23809501,2500000,0,900123456,,900123456,\"INTERFAZ CALLE 1\r\nPISO 2\""},
+         4,
+         "Reference1",
+         "el valor tiene un salto de línea",
+         Severity::Rejects},
+        {"a lone CR inside a quoted partner address",
+         "partners",
+         {Partner("EMP507").replace(",CALLE 1,tNO,", ",\"CALLE 1\rPISO 2\",tNO,")},
+         3,
+         "Address",
+         "el valor tiene un salto de línea",
+         Severity::Rejects},
         {"partner row with an address holding a comma",
          "partners",
          {Partner("EMP507").replace(",CALLE 1,tNO,", ",CALLE 1, PISO 2,tNO,")},
@@ -363,6 +384,50 @@ TEST_F(Verifying, ARuleEveryRowBreaksIsCountedNotListedRowByRow) {
     EXPECT_EQ(v.findings.size(), 21) << Show(v);
     EXPECT_TRUE(v.findings.last().rule.startsWith(QStringLiteral("180 filas más")));
     EXPECT_TRUE(v.Balanced());
+}
+
+// The headline counts faulty values, listed or not, and the rules they break; the window and the
+// batch host both say it in these words.
+TEST_F(Verifying, TheHeadlineCountsFaultyValuesAndRules) {
+    struct Row {
+        const char* name;
+        int pairs;        // rows of each kind
+        bool comma;       // amounts with a decimal comma, Debit and Credit
+        bool longAccount; // an AccountCode over 15 on every credit row
+        long long errors; // faulty values
+        int rules;
+        const char* verdict;
+    };
+    const Row rows[] = {
+        {"clean", 3, false, false, 0, 0, "Nada que SAP Business One rechace"},
+        {"one value", 1, true, false, 1, 1,
+         "SAP Business One rechazaría la importación: 1 error de verificación en 1 regla"},
+        // Past the twenty listed rows of a rule the rest are counted, and still counted here.
+        {"a decimal comma on 448 lines", 224, true, false, 448, 2,
+         "SAP Business One rechazaría la importación: 448 errores de verificación en 2 reglas"},
+        {"two rules of 30 lines", 15, true, true, 45, 3,
+         "SAP Business One rechazaría la importación: 45 errores de verificación en 3 reglas"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QStringList lines;
+        for (int i = 0; i < r.pairs; ++i) {
+            lines << QStringLiteral("1,1,51050601,51050601,0,%1,,CC-101,900123456,INTERFAZ NOMINA")
+                         .arg(r.comma ? QStringLiteral("\"2,5\"") : QStringLiteral("2.5"));
+            if (r.comma && r.pairs == 1)
+                lines << QStringLiteral("1,2,,23809501,2.5,0,9,,9,INTERFAZ NOMINA");
+            else
+                lines << QStringLiteral("1,2,,%1,%2,0,9,,9,INTERFAZ NOMINA")
+                             .arg(r.longAccount ? QStringLiteral("2380950101234567")
+                                                : QStringLiteral("23809501"),
+                                  r.comma ? QStringLiteral("\"2,5\"") : QStringLiteral("2.5"));
+        }
+        const hosts::Verification v = Journal(lines);
+        EXPECT_EQ(v.Count(Severity::Rejects), r.errors) << Show(v);
+        EXPECT_EQ(v.Rules(Severity::Rejects), r.rules) << Show(v);
+        EXPECT_EQ(hosts::VerdictText(v), QString::fromUtf8(r.verdict));
+        EXPECT_TRUE(v.Balanced()) << Show(v);
+    }
 }
 
 TEST_F(Verifying, AMissingFileIsAFindingNotAFailure) {
@@ -492,6 +557,7 @@ hosts::RunRecord Record(const char* from, const char* to, const char* debit) {
     hosts::RunRecord r;
     r.time = QDateTime(QDate(2026, 12, 1), QTime(10, 32));
     r.host = QStringLiteral("nmirbto-export");
+    r.database = QStringLiteral("SQLite /srv/nomina.sqlite (dispositivo 2049, nodo 12)");
     r.company = 1;
     r.report = QStringLiteral("Nómina");
     r.from = QDate::fromString(QLatin1String(from), Qt::ISODate);
@@ -516,6 +582,13 @@ TEST(History, OverlapsOfTheSameReportAndCompany) {
     otherCompany.company = 2;
     hosts::RunRecord otherReport = Record("2024-12-01", "2024-12-31", "10.00");
     otherReport.report = QStringLiteral("Terceros");
+    // A test copy of the payroll is another database, even under the same path.
+    hosts::RunRecord testCopy = Record("2024-12-01", "2024-12-31", "10.00");
+    testCopy.database = QStringLiteral("SQLite /tmp/prueba.sqlite (dispositivo 2049, nodo 99)");
+    hosts::RunRecord replacedFile = Record("2024-12-01", "2024-12-31", "10.00");
+    replacedFile.database = QStringLiteral("SQLite /srv/nomina.sqlite (dispositivo 2049, nodo 13)");
+    hosts::RunRecord server = Record("2024-12-01", "2024-12-31", "10.00");
+    server.database = QStringLiteral("PostgreSQL db1:5432/nomina");
     const QList<Row> rows = {
         {"the same month", Record("2024-12-01", "2024-12-31", "10.00"), true},
         {"its last day", Record("2024-12-31", "2025-01-31", "10.00"), true},
@@ -524,6 +597,9 @@ TEST(History, OverlapsOfTheSameReportAndCompany) {
         {"the month after", Record("2025-01-01", "2025-01-31", "10.00"), false},
         {"another company", otherCompany, false},
         {"another report type", otherReport, false},
+        {"another database file", testCopy, false},
+        {"another file in the same place", replacedFile, false},
+        {"a server's database", server, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -547,6 +623,88 @@ TEST(History, OverlapsOfTheSameReportAndCompany) {
                              "31/12/2024 ya se generó el 01/12/2026 10:32, con otros totales "
                              "(entonces 2 líneas, Débito 10.00, Crédito 10.00; ahora 2 líneas, "
                              "Débito 11.00, Crédito 11.00)"));
+}
+
+// A history written before runs knew their database: the column is added, its runs read
+// "base desconocida" and never make a run of a known database a repetition.
+TEST(History, RunsRecordedWithoutTheirDatabaseNeverBlock) {
+    auto dir = testenv::NewTempDir();
+    const QString path = QDir(dir->path()).filePath("historial.sqlite");
+    sqlite3* old = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &old), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(old,
+                           "CREATE TABLE corridas (id INTEGER PRIMARY KEY, momento TEXT NOT NULL,"
+                           " programa TEXT NOT NULL, empresa INTEGER NOT NULL, reporte TEXT NOT "
+                           "NULL, desde TEXT, hasta TEXT, prototipo TEXT, filtros TEXT, lineas "
+                           "INTEGER, totales_conocidos INTEGER, debito TEXT, credito TEXT);"
+                           "INSERT INTO corridas VALUES (1, '2026-12-01T10:32:00', "
+                           "'nmirbto-export', 1, 'Nómina', '2024-12-01', '2024-12-31', '', '', 1,"
+                           " 1, '10.00', '10.00');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(old);
+    const hosts::RunHistory history(path);
+    QString error;
+    const hosts::RunRecord now = Record("2024-12-01", "2024-12-31", "10.00");
+    EXPECT_FALSE(history.Overlapping(now, error));
+    EXPECT_EQ(error, QString());
+    ASSERT_EQ(history.Add(now), QString());
+    const QList<hosts::RunRecord> all = history.All(error);
+    ASSERT_EQ(all.size(), 2) << error.toStdString();
+    EXPECT_TRUE(hosts::HistoryText(all[0]).contains(QStringLiteral("(nmirbto-export)  base "
+                                                                   "desconocida")))
+        << hosts::HistoryText(all[0]).toStdString();
+    EXPECT_TRUE(hosts::HistoryText(all[1]).contains(now.database));
+    // The singular of a run of one line.
+    EXPECT_TRUE(hosts::HistoryText(all[0]).contains(QStringLiteral("  1 línea  ")));
+    EXPECT_TRUE(hosts::OverlapWarning(all[0], &now).contains(QStringLiteral("entonces 1 línea,")));
+    // The next run of the known database is a repetition of the one just recorded.
+    const auto earlier = history.Overlapping(now, error);
+    ASSERT_TRUE(earlier);
+    EXPECT_EQ(earlier->id, 2);
+}
+
+// The database a session names: a file by its full path and identity, a server by host, port and
+// database, never its user.
+TEST(History, TheDatabaseOfASession) {
+    auto dir = testenv::NewTempDir();
+    const QString file = QDir(dir->path()).filePath("nomina.sqlite");
+    testenv::WriteFile(file, "x");
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir->path());
+    hosts::SessionOptions sqlite;
+    sqlite.protocol = QStringLiteral("sqlite");
+    sqlite.server = QStringLiteral("./nomina.sqlite");
+    const QString text = hosts::DatabaseOf(sqlite);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("SQLite ") + QFileInfo(file).canonicalFilePath() +
+                                QStringLiteral(" (dispositivo ")))
+        << text.toStdString();
+    // Another file put in its place (the first one kept aside, so its inode is not reused) is
+    // another database.
+    ASSERT_TRUE(QFile::rename(file, file + ".antes"));
+    testenv::WriteFile(file, "x");
+    EXPECT_NE(hosts::DatabaseOf(sqlite), text);
+    QDir::setCurrent(cwd);
+
+    qunsetenv("PGPORT");
+    struct Row {
+        const char* server;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"db1", "PostgreSQL db1:5432/nomina"},
+        {"db1:5433", "PostgreSQL db1:5433/nomina"},
+        {"[::1]:5434", "PostgreSQL [::1]:5434/nomina"},
+        {"/run/postgresql", "PostgreSQL /run/postgresql:5432/nomina"},
+    };
+    for (const Row& r : rows) {
+        hosts::SessionOptions pg;
+        pg.protocol = QStringLiteral("postgresql");
+        pg.server = QString::fromLatin1(r.server);
+        pg.alias = QStringLiteral("nomina");
+        pg.user = QStringLiteral("contab");
+        EXPECT_EQ(hosts::DatabaseOf(pg), QString::fromLatin1(r.expected)) << r.server;
+    }
 }
 
 TEST(History, ADamagedOrLockedFileIsReportedNotThrown) {

@@ -15,17 +15,14 @@ struct Amount {
     bool debit;
 };
 
-journal::RunResult Saved(const std::vector<Amount>& amounts, int decimals = 2,
-                         QChar separator = u'.') {
-    rtl::TFormatSettings fs;
-    fs.DecimalSeparator = separator;
+journal::RunResult Saved(const std::vector<Amount>& amounts, int decimals = 2) {
     journal::RunResult r;
     r.chosenFile = QStringLiteral("/srv/enero.csv");
     r.headerFile = QStringLiteral("/srv/ENCABEZADO_enero.csv");
     r.linesSaved = true;
     r.decimals = decimals;
     for (const Amount& a : amounts) {
-        r.AddAmount(rtl::AmountToStr(a.value, fs), separator, a.debit);
+        r.AddAmount(rtl::AmountToStr(a.value), a.debit);
         ++r.lines;
     }
     return r;
@@ -113,12 +110,30 @@ TEST(JournalSummary, TotalsOfTheAmountsAsWritten) {
     }
 }
 
-TEST(JournalSummary, DecimalCommaOfTheFile) {
+// The file's amounts carry the point; the panel shows the totals with the regional separator.
+TEST(JournalSummary, TheRegionalSeparatorOfThePanel) {
     rtl::FormatSettings().DecimalSeparator = u',';
-    const journal::RunResult r =
-        Saved({{1234.565, true}, {1234.56, false}, {0.005, false}}, 2, u',');
+    const journal::RunResult r = Saved({{1234.565, true}, {1234.56, false}, {0.005, false}}, 2);
     const QStringList lines = journal::SummaryLines(r);
     testenv::PinFormatSettings();
     EXPECT_EQ(lines.value(1), "3 líneas · Débito 1234,57 · Crédito 1234,57 · cuadra");
     EXPECT_TRUE(r.Good());
+}
+
+// A null sum writes an empty amount, which no total can hold: the panel says so, as the
+// verification of the same file does, instead of totals that leave it out.
+TEST(JournalSummary, AnEmptyAmountLeavesTheTotalsUnavailable) {
+    for (const bool debit : {true, false}) {
+        SCOPED_TRACE(debit ? "under Debit" : "under Credit");
+        journal::RunResult r = Saved({{1000, true}, {1000, false}});
+        r.AddMissingAmount();
+        ++r.lines;
+        const QStringList lines = journal::SummaryLines(r);
+        EXPECT_EQ(lines.value(1), "3 líneas · Débito y Crédito: totales no disponibles (una línea "
+                                  "no tiene importe)");
+        EXPECT_FALSE(r.Good());
+        // A later amount does not bring them back.
+        r.AddAmount(QStringLiteral("5"), debit);
+        EXPECT_FALSE(r.totalsAvailable);
+    }
 }

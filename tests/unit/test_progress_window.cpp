@@ -112,7 +112,7 @@ TEST_F(ProgressWindow, LivesAsATopLevelWindowUntilFreedOrItsOwnerGoes) {
     EXPECT_FALSE(win->IsModal());
 
     QPointer<TFrmInfoP50> freed(win);
-    static_cast<IProgreso*>(win)->Liberar();
+    static_cast<run::IProgreso*>(win)->Liberar();
     EXPECT_TRUE(freed.isNull());
 
     auto ownerOfSecond = std::make_unique<vcl::TForm>();

@@ -85,37 +85,48 @@ TEST_F(Convert, AmountToStrRoundsItsDecimalTextToSixPlaces) {
     struct Case {
         const char* name;
         double value;
-        const rtl::TFormatSettings& fs;
         const char* expected;
     };
     const Case cases[] = {
-        {"engine noise of a sum", 947474.750000001, kDayFirst, "947474.75"},
-        {"noise of a zero sum", 0.1 + 0.2 - 0.3, kDayFirst, "0"},
-        {"negative noise of a zero sum", 100.1 + 200.2 - 300.3, kDayFirst, "0"},
-        {"six places as they are", 0.123456, kDayFirst, "0.123456"},
-        {"seventh place rounds up", 0.1234567, kDayFirst, "0.123457"},
+        {"engine noise of a sum", 947474.750000001, "947474.75"},
+        {"noise of a zero sum", 0.1 + 0.2 - 0.3, "0"},
+        {"negative noise of a zero sum", 100.1 + 200.2 - 300.3, "0"},
+        {"six places as they are", 0.123456, "0.123456"},
+        {"seventh place rounds up", 0.1234567, "0.123457"},
         // The double is a little below 0.1234565; its decimal text is not.
-        {"half rounds away from zero", 0.1234565, kDayFirst, "0.123457"},
-        {"half rounds away from zero below zero", -0.1234565, kDayFirst, "-0.123457"},
-        {"below half stays down", 0.1234564999, kDayFirst, "0.123456"},
-        {"residue below half the last place", 4.99e-7, kDayFirst, "0"},
-        {"negative residue is no -0", -4e-7, kDayFirst, "0"},
-        {"half the last place", 5e-7, kDayFirst, "1E-6"},
-        {"the last place in the general format", 1e-6, kDayFirst, "1E-6"},
-        {"exponent form rounded", 1.5e-6, kDayFirst, "2E-6"},
-        {"small with five places", 0.0000125, kDayFirst, "0.000013"},
-        {"carry into the units", 0.9999995, kDayFirst, "1"},
-        {"carry through the nines", -99.9999996, kDayFirst, "-100"},
-        {"fifteen digits with six places", 123456789.123457, kDayFirst, "123456789.123457"},
-        {"large values have no places to lose", 1e308, kDayFirst, "1E308"},
-        {"largest double", DBL_MAX, kDayFirst, "1.79769313486232E308"},
-        {"whole amount", 2500000, kDayFirst, "2500000"},
-        {"negative zero", -0.0, kDayFirst, "0"},
-        {"decimal comma", 0.1234567, kDecimalComma, "0,123457"},
-        {"decimal comma noise", 947474.750000001, kDecimalComma, "947474,75"},
+        {"half rounds away from zero", 0.1234565, "0.123457"},
+        {"half rounds away from zero below zero", -0.1234565, "-0.123457"},
+        {"below half stays down", 0.1234564999, "0.123456"},
+        {"residue below half the last place", 4.99e-7, "0"},
+        {"negative residue is no -0", -4e-7, "0"},
+        // The rounding's own results below 1E-5 in plain digits, not the exponent form.
+        {"half the last place", 5e-7, "0.000001"},
+        {"negative half the last place", -5e-7, "-0.000001"},
+        {"the last place", 1e-6, "0.000001"},
+        {"rounded to two millionths", 1.5e-6, "0.000002"},
+        {"nine millionths", -9.4e-6, "-0.000009"},
+        {"rounded up to 1E-5", 9.6e-6, "0.00001"},
+        {"small with five places", 0.0000125, "0.000013"},
+        {"carry into the units", 0.9999995, "1"},
+        {"carry through the nines", -99.9999996, "-100"},
+        {"fifteen digits with six places", 123456789.123457, "123456789.123457"},
+        {"large values have no places to lose", 1e308, "1E308"},
+        {"from 1E15 up the exponent stays", 2.5e15, "2.5E15"},
+        {"largest double", DBL_MAX, "1.79769313486232E308"},
+        {"whole amount", 2500000, "2500000"},
+        {"negative zero", -0.0, "0"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(rtl::AmountToStr(c.value, c.fs), QString::fromLatin1(c.expected)) << c.name;
+    // The regional separator is the process's; the files' amounts carry the point whatever it is.
+    for (const QChar separator : {QChar(u'.'), QChar(u','), QChar(0x066B)}) {
+        rtl::FormatSettings().DecimalSeparator = separator;
+        for (const Case& c : cases)
+            EXPECT_EQ(rtl::AmountToStr(c.value), QString::fromLatin1(c.expected))
+                << c.name << " under separator U+" << std::hex << int(separator.unicode());
+    }
+    // The general format itself keeps the regional separator and its exponent below 1E-5.
+    rtl::FormatSettings().DecimalSeparator = u',';
+    EXPECT_EQ(rtl::FloatToStr(1.5e-6), "1,5E-6");
+    EXPECT_EQ(rtl::FloatToStr(947474.75), "947474,75");
 }
 
 TEST_F(Convert, StrToFloat) {

@@ -4,6 +4,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/TestEnv.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -155,4 +157,84 @@ TEST(SaveLinesToFile, ErrorNamesTheFile) {
     } catch (const rtl::Exception& e) {
         EXPECT_TRUE(e.Message().contains(dir->path())) << e.Message().toStdString();
     }
+}
+
+// A commit's record found by a later save: forward when every new file is whole, where it stands
+// or under its temporary name; back to the old pair when one is not (here the header's new file
+// is lost), the old lines coming back from where the exchange left them.
+TEST(SaveRecord, AnInterruptedCommitIsFinishedOrUndone) {
+    const QByteArray newLines = "nuevas\r\n", newHeader = "encabezado nuevo\r\n";
+    const QByteArray oldLines = "anteriores\r\n", oldHeader = "encabezado anterior\r\n";
+    const auto sha = [](const QByteArray& b) {
+        return QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex();
+    };
+    struct Case {
+        const char* name;
+        bool headerTempWhole; // the header's new file under its temporary name, else lost
+        QByteArray lines, header;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"the lines renamed, the header not yet", true, newLines, newHeader, "se terminó"},
+        {"the header's new file lost", false, oldLines, oldHeader, "se deshizo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dir = testenv::NewTempDir();
+        const QString folder = dir->path();
+        // The lines were exchanged: the new file in place, the old one under the temporary name.
+        testenv::WriteFile(folder + "/x.csv", newLines);
+        testenv::WriteFile(folder + "/.nmirbto-a-1-t.tmp", oldLines);
+        testenv::WriteFile(folder + "/ENCABEZADO_x.csv", oldHeader);
+        if (c.headerTempWhole)
+            testenv::WriteFile(folder + "/.nmirbto-b-1-t.tmp", newHeader);
+        rtl::savesys::Folder f;
+        ASSERT_EQ(rtl::savesys::OpenFolder(nullptr, QFile::encodeName(folder), f), 0);
+        ASSERT_EQ(rtl::WriteCommitRecord(
+                      f, {{"x.csv", ".nmirbto-a-1-t.tmp", {}, true, newLines.size(), sha(newLines)},
+                          {"ENCABEZADO_x.csv",
+                           ".nmirbto-b-1-t.tmp",
+                           {},
+                           true,
+                           newHeader.size(),
+                           sha(newHeader)}}),
+                  0);
+        rtl::TakeSaveNotes();
+        rtl::RecoverSaves({folder + "/x.csv"});
+        EXPECT_EQ(testenv::ReadFile(folder + "/x.csv"), c.lines);
+        EXPECT_EQ(testenv::ReadFile(folder + "/ENCABEZADO_x.csv"), c.header);
+        EXPECT_EQ(FolderEntries(folder), QStringList({"ENCABEZADO_x.csv", "x.csv"}));
+        const QStringList notes = rtl::TakeSaveNotes();
+        ASSERT_EQ(notes.size(), 1) << notes.join('\n').toStdString();
+        EXPECT_TRUE(notes[0].contains(QString::fromUtf8(c.said))) << notes[0].toStdString();
+    }
+}
+
+// A record planted by another user in a folder others may write moves nothing: it could name any
+// file of the folder as the place for one of its own.
+TEST(SaveRecord, AnotherUsersRecordIsNotObeyed) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving the record to another user needs root";
+    auto dir = testenv::NewTempDir();
+    const QString folder = dir->path();
+    ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 01777), 0);
+    const QByteArray mine = "del usuario\r\n", planted = "del otro\r\n";
+    testenv::WriteFile(folder + "/x.csv", mine);
+    testenv::WriteFile(folder + "/.nmirbto-a-1-t.tmp", planted);
+    rtl::savesys::Folder f;
+    ASSERT_EQ(rtl::savesys::OpenFolder(nullptr, QFile::encodeName(folder), f), 0);
+    ASSERT_EQ(rtl::WriteCommitRecord(
+                  f, {{"x.csv",
+                       ".nmirbto-a-1-t.tmp",
+                       {},
+                       true,
+                       planted.size(),
+                       QCryptographicHash::hash(planted, QCryptographicHash::Sha256).toHex()}}),
+              0);
+    for (const char* name : {"/.nmirbto-registro", "/.nmirbto-a-1-t.tmp"})
+        ASSERT_EQ(chown(QFile::encodeName(folder + name).constData(), 12345, 12345), 0);
+    rtl::TakeSaveNotes();
+    rtl::RecoverSaves({folder + "/x.csv"});
+    EXPECT_EQ(testenv::ReadFile(folder + "/x.csv"), mine);
+    EXPECT_TRUE(rtl::TakeSaveNotes().isEmpty());
 }

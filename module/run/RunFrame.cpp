@@ -1,24 +1,34 @@
-#include "run/RunSave.h"
+#include "run/RunFrame.h"
 
-#include "veltra/SessionGlobals.h"
+#include "rtl/Errors.h"
 
 #include <exception>
 
+namespace run {
+
 namespace {
 
-// The session's database file is known only here, through the session; the hosts add the files
-// they own (the connection settings).
-void ProtectSessionDatabase() {
-    if (gStProtocolo.isEmpty() ||
-        gStProtocolo.compare(QStringLiteral("sqlite"), Qt::CaseInsensitive) == 0)
-        rtl::ProtectFromSaves(gStParSrv, true);
+// The text of the error being handled.
+QString CurrentCause() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return rtl::ExceptionMessage(e);
+    } catch (...) {
+        return QStringLiteral("error desconocido");
+    }
 }
 
 } // namespace
 
-void CheckRunTargets(const QStringList& fileNames) {
-    ProtectSessionDatabase();
+// The hosts protect the files they own (the connection settings); the session's database comes
+// with the run.
+void CheckRunTargets(const QStringList& fileNames, const QString& sessionDatabase) {
+    if (!sessionDatabase.isEmpty())
+        rtl::ProtectFromSaves(sessionDatabase, true);
     rtl::CheckSaveTargets(fileNames);
+    // A pair that a killed run left half-way in these folders is put right before this run.
+    rtl::RecoverSaves(fileNames);
 }
 
 RunFrame::RunFrame(RunHost host) : m_host(std::move(host)) {}
@@ -28,7 +38,7 @@ void RunFrame::RunInFrame() {
     if (!m_host.chooseFile(fileName))
         return;
     // A name that may not be written is refused before the run begins.
-    CheckRunTargets(Targets(fileName));
+    CheckRunTargets(Targets(fileName), m_host.sessionDatabase);
 
     ProgressHandle progress = m_host.createProgress();
     std::exception_ptr error;
@@ -48,6 +58,7 @@ void RunFrame::RunInFrame() {
             rtl::SaveFilesTogether(Files());
         } catch (...) {
             Ended(stopped, false);
+            progress->FalloAlGuardar(CurrentCause());
             progress.release()->LiberarAlCerrar();
             ShowResult();
             throw;
@@ -65,3 +76,5 @@ void RunFrame::RunInFrame() {
     m_host.informEnd(ClosingMessage(stopped));
     CloseAtEnd();
 }
+
+} // namespace run

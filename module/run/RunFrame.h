@@ -11,25 +11,31 @@
 #include <memory>
 #include <vector>
 
+namespace run {
+
 // The window's release: a handle frees the window through it, however the run ends.
 struct ProgressRelease {
     void operator()(IProgreso* progress) const { progress->Liberar(); }
 };
 using ProgressHandle = std::unique_ptr<IProgreso, ProgressRelease>;
 
-// What the form hands a run: its save dialog, the factory of its progress window and its closing
-// message box.
+// What the form hands a run: its save dialog, the factory of its progress window, its closing
+// message box, and the session's database file, which no run may replace.
 struct RunHost {
     // The chosen file name, or false when the user cancels.
     std::function<bool(QString& fileName)> chooseFile;
     std::function<ProgressHandle()> createProgress;
     std::function<void(const QString& text)> informEnd;
+    QString sessionDatabase; // empty when the session has no database file (PostgreSQL)
+    // Held over a long read before the save dialog (what: "Resumiendo los movimientos"): what
+    // the person sees meanwhile, and how a stop reaches the read. Empty: nothing.
+    std::function<std::shared_ptr<void>(const QString& what)> longRead;
 };
 
 // Refuses, before anything is written, a name that would replace the session's database (or its
 // -journal, -wal and -shm files), a protected file, or one file under two names. Raises
 // rtl::Exception naming the file and the cause.
-void CheckRunTargets(const QStringList& fileNames);
+void CheckRunTargets(const QStringList& fileNames, const QString& sessionDatabase);
 
 class RunFrame {
 public:
@@ -64,7 +70,13 @@ protected:
     virtual QString ClosingMessage(bool stopped) const = 0;
     // The last closing step: after the closing message, or before the error passes on.
     virtual void CloseAtEnd() {}
+    // The host's hold over a long read, for as long as the returned object lives.
+    std::shared_ptr<void> LongRead(const QString& what) const {
+        return m_host.longRead ? m_host.longRead(what) : nullptr;
+    }
 
 private:
     RunHost m_host;
 };
+
+} // namespace run
