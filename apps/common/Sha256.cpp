@@ -50,7 +50,7 @@ __attribute__((target("sha,ssse3,sse4.1"))) void Blocks(uint32_t state[8],
     for (; blocks > 0; --blocks, data += 64) {
         const __m128i abefBefore = abef, cdghBefore = cdgh;
         __m128i w[4];
-        for (int g = 0; g < 16; ++g) {
+        for (size_t g = 0; g < 16; ++g) {
             __m128i words;
             if (g < 4) {
                 words = _mm_shuffle_epi8(
