@@ -9,7 +9,8 @@
 // The rows come in packets: the open gives the count and the first packet, and the rest are fetched
 // by walking to the last row, as a grid scrolled to its end fetches them. It prints both times.
 // With --grid it shows the module's grid over the preview (offscreen) and prints the time from the
-// open to the first painted rows, then scrolls to the last row and prints what that row shows.
+// open to the first painted rows, then goes to the last row (Ctrl+End) and prints what that row
+// shows.
 //
 //   bench_preview --db FILE [--company 1] [--from 2024-12-01] [--to 2024-12-31] [--rows FILE]
 //                 [--grid]
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScrollBar>
 
 #include <chrono>
@@ -190,7 +192,9 @@ int main(int argc, char** argv) {
             const double firstPaint = clock.nsecsElapsed() / 1e9;
             const int count = preview.RecordCount();
             const QModelIndex top = view.indexAt(QPoint(2, 2));
-            view.scrollToBottom();
+            // Ctrl+End, as the person goes to the last row.
+            QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+            QApplication::sendEvent(&view, &end);
             watch.painted = false;
             while (!watch.painted)
                 QApplication::processEvents(QEventLoop::AllEvents, 10);

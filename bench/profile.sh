@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Where the time of a run goes. By default one run under valgrind's callgrind (instruction
-# counts), then the functions with the most instructions of their own, the heaviest call paths
-# and the parts of a run (progress window, datasets, files). Callgrind runs some 50 times slower,
+# counts), then the functions with the most instructions of their own, the heaviest call paths,
+# the parts of a run (progress window, datasets, files) and the steps of a whole batch run
+# (start-up, preview, summary read, lines, commit, verification, hashing, history). Callgrind runs some 50 times slower,
 # so whatever the run paces by the clock (repaints at most once per display frame) shows there
 # far more often than in a real run; --perf samples a run at full speed instead (perf's software
 # clock with DWARF call graphs; works without hardware counters), and also sees system calls.
@@ -116,5 +117,39 @@ callgrind_annotate --inclusive=yes "$out" 2>/dev/null |
   sed -E 's#\[[^]]*/([^]/]+)\]#[\1]#; s#'"$root"'/##' |
   awk '{ k = $0; sub(/^[ 0-9,]+\([ 0-9.%]+\) +/, "", k); sub(/^[^:]*:/, "", k); sub(/ \[.*$/, "", k)
          if (!(k in seen)) { seen[k] = 1; print } }'
+echo ""
+echo "== the steps of a run (inclusive instructions; the hash runs on a thread of its own)"
+# Valgrind's processor has no SHA extensions, so under callgrind the files' hash is Qt's portable
+# code: at full speed on a processor that has them it costs some seven times less.
+callgrind_annotate --inclusive=yes "$out" 2>/dev/null | awk -v total="$(sed -n 's/.*refs: *//p' "$work/valgrind.log" | tr -d ',')" '
+  function take(name, re) { if (!(name in v) && $0 ~ re) { n = $1; gsub(",", "", n); v[name] = n } }
+  /^ *[0-9,]+ \( *[0-9.]+%\)  / {
+    take("preview", ":hosts::FormDriver::OpenPreview\\(")
+    take("accept", ":hosts::FormDriver::Accept\\(")
+    take("summary", ":journal::OpenSummary\\(")
+    take("lines", ":(journal::JournalRun::WriteMovements|partners::PartnerRun::WriteEmployees)\\(")
+    take("commit", ":rtl::SaveFilesTogether\\(")
+    take("verification", ":hosts::Verify(Journal|Partners)\\(")
+    take("hash", "FileHash::FileHash\\(QString const&\\)::\\{lambda\\(\\)#1\\}> > >::_M_run\\(\\) \\[")
+    take("overlap", ":hosts::RunHistory::Overlapping\\(")
+    take("add", ":hosts::RunHistory::Add\\(")
+  }
+  END {
+    run = v["accept"] - v["summary"] - v["lines"] - v["commit"]
+    history = v["overlap"] + v["add"]
+    rest = total - v["preview"] - v["accept"] - v["verification"] - v["hash"] - history
+    printf "%-44s %15s %7s\n", "step", "instructions", "share"
+    row("start-up and the end of the process", rest)
+    row("fill the window, open the preview", v["preview"])
+    row("summary read (the statement, the spool)", v["summary"])
+    row("lines (window messages, lookups, format, write)", v["lines"])
+    row("commit (fsync, link, rename)", v["commit"])
+    row("the run frame (progress window, closing)", run)
+    row("verification of the written files", v["verification"])
+    row("hashing (SHA-256, its own thread)", v["hash"])
+    row("history (overlap, the record)", history)
+    row("in all", total)
+  }
+  function row(what, n) { printf "%-44s %15.0f %6.2f %%\n", what, n, 100 * n / total }'
 echo ""
 echo "profile kept in $out (callgrind_annotate --tree=caller $out for callers)"

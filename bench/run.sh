@@ -2,16 +2,19 @@
 # The benchmark suite: whole runs of the module's programs side by side with the database engine's
 # own command-line tool doing the same work, alternated, with medians, ratios and peak memory.
 # Benchmarks are not tests: nothing here runs under CTest. Method and figures: docs/performance.md.
+# Every side is a whole run of a program: the module's runs include the start-up, the progress
+# window's messages, the partner run's contract request per employee, and the batch host's
+# verification of the written files and its run history, which is what a person waits for.
 #
 #   bash bench/run.sh [--quick] [--repeat N] [--budget S] [--only CASE,...] [--data DIR]
 #                     [--no-build] [--time-anyway] [--cpu N|any]
 #
-#   --quick        a tenth of the sizes and 3 rounds, without the year (about a minute)
+#   --quick        a tenth of the sizes and 3 rounds, without the years (a few minutes)
 #   --repeat N     rounds per case (default 5; each round runs both sides, in alternating order)
 #   --budget S     seconds a case may take: after its first round the rounds are cut to fit
 #                  (never below one); default 150, with --quick 60
-#   --only LIST    some of: preview journal partners growth postgresql prototype year
-#                  (default: all; with --quick all but year)
+#   --only LIST    some of: preview journal partners growth postgresql prototype save-wait
+#                  year year-postgresql (default: all; with --quick all but the two years)
 #   --data DIR     where the generated databases are kept between runs
 #                  (default $NMIRBTO_BENCH_DATA or /tmp/nmirbto-bench)
 #   --no-build     use build/bin as it is
@@ -52,16 +55,18 @@ done
 # Sizes. The generator writes employees x 25 movements per month for company 1, and a fifth of
 # that again for company 2, which the company scoping must leave out.
 if ((quick)); then
-  : "${only:=preview journal partners growth postgresql prototype}"
+  : "${only:=preview journal partners growth postgresql prototype save-wait}"
   month_employees=4000                 # 100,000 movements of company 1 in 2024-12
-  hires=2000
+  partner_hires=(2000 20000)
+  wait_employees=20000                 # 500,000 movements
   growth_employees=(1000 4000 8000)    # 25,000 / 100,000 / 200,000
   : "${repeat:=3}"
   : "${budget:=60}"
 else
-  : "${only:=preview journal partners growth postgresql prototype year}"
+  : "${only:=preview journal partners growth postgresql prototype save-wait year year-postgresql}"
   month_employees=40000                # 1,000,000 movements of company 1 in 2024-12
-  hires=20000
+  partner_hires=(20000 200000)
+  wait_employees=200000                # 5,000,000 movements
   growth_employees=(10000 40000 80000) # 250,000 / 1,000,000 / 2,000,000
   : "${repeat:=5}"
   : "${budget:=150}"
@@ -84,7 +89,7 @@ fi
 for tool in sqlite3 iconv; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (bash scripts/setup.sh)" >&2; exit 2; }
 done
-for prog in nmirbto-demo-db bench_run bench_preview; do
+for prog in nmirbto-demo-db bench_run bench_preview bench_save_wait; do
   [ -x "$bin/$prog" ] || { echo "run.sh: $bin/$prog is missing (bash scripts/build.sh)" >&2; exit 2; }
 done
 export_bin=$bin/nmirbto-export
@@ -100,7 +105,7 @@ work=$(mktemp -d "$data/work.XXXXXX")
 export XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/data
 pgdir=""
 cleanup() {
-  [ -n "$pgdir" ] && bash "$root/scripts/pg.sh" stop "$pgdir"
+  [ -z "$pgdir" ] || bash "$root/scripts/pg.sh" stop "$pgdir"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -185,9 +190,14 @@ maximum() { sort -g -k"$2","$2" "$1" | tail -1 | awk -v c="$2" '{ print $c }'; }
 # sets checked_rows. The remaining rounds (up to REPEAT, as many as the budget allows after
 # round 1) alternate which side goes first. Prints the medians, the ratio against TARGET and
 # the peak resident memory; the samples stay in $work/samples-NAME.{module,tool}.
+# A second floor, when second_fn is set (with second_label, second_target and second_check, which
+# compares its output with the module's), is a third side of every round, timed into
+# samples-NAME.second and reported on a line of its own: the rounds then go module, tool, second
+# and second, tool, module in turn.
+second_fn=""
 compare() {
   local name=$1 label=$2 target=$3 module_fn=$4 tool_fn=$5 check_fn=$6
-  rm -f "$work/module.samples" "$work/tool.samples"
+  rm -f "$work/module.samples" "$work/tool.samples" "$work/second.samples"
   "$module_fn" || return 1
   "$tool_fn" || return 1
   check_failed=0
@@ -196,15 +206,25 @@ compare() {
     say "  timed all the same (--time-anyway); the figures are marked CHECK FAILED"
     check_failed=1
   fi
+  if [ -n "$second_fn" ]; then
+    "$second_fn" || return 1
+    if ! "$second_check"; then
+      ((time_anyway)) || return 1
+      check_failed=1
+    fi
+  fi
   local first rounds i
-  first=$(cat "$work/module.samples" "$work/tool.samples" | awk '{ s += $1 } END { print s }')
+  first=$(cat "$work/module.samples" "$work/tool.samples" "$work"/second.samples 2>/dev/null |
+    awk '{ s += $1 } END { print s }')
   rounds=$(awk -v f="$first" -v b="$budget" -v r="$repeat" 'BEGIN {
     n = int(b / f); if (n > r) n = r; if (n < 1) n = 1; print n }')
   for ((i = 2; i <= rounds; i++)); do
     if ((i % 2)); then
       "$module_fn" || return 1
       "$tool_fn" || return 1
+      [ -z "$second_fn" ] || "$second_fn" || return 1
     else
+      [ -z "$second_fn" ] || "$second_fn" || return 1
       "$tool_fn" || return 1
       "$module_fn" || return 1
     fi
@@ -215,6 +235,15 @@ compare() {
   echo "$checked_rows" >"$work/rows-$key"
   echo "$check_failed" >"$work/failed-$key"
   report "$name" "$label" "$target" "$work/samples-$key.module" "$work/samples-$key.tool" "$checked_rows"
+  if [ -n "$second_fn" ]; then
+    cp "$work/second.samples" "$work/samples-$key.second"
+    local saved_module=$last_module saved_tool=$last_tool
+    report "$name" "$second_label" "$second_target" "$work/samples-$key.module" \
+      "$work/samples-$key.second" "$checked_rows"
+    last_second=$last_tool
+    last_module=$saved_module
+    last_tool=$saved_tool
+  fi
   ((!check_failed)) || return 1
 }
 
@@ -227,14 +256,20 @@ report() {
   tr=$(maximum "$5" 2)
   n=$(wc -l <"$4")
   ratio=$(awk -v a="$m" -v b="$t" 'BEGIN { printf "%.2f", a / b }')
-  verdict=$(awk -v r="$ratio" -v g="$target" 'BEGIN { print (r <= g) ? "met" : "NOT met" }')
+  if [ "$target" = - ]; then
+    verdict="no target of its own"
+  else
+    verdict=$(awk -v r="$ratio" -v g="$target" 'BEGIN { print (r <= g) ? "met" : "NOT met" }')
+  fi
   local mlo mhi tlo thi
   mlo=$(sort -g -k1,1 "$4" | head -1 | awk '{ print $1 }')
   mhi=$(maximum "$4" 1)
   tlo=$(sort -g -k1,1 "$5" | head -1 | awk '{ print $1 }')
   thi=$(maximum "$5" 1)
-  line=$(printf '%-16s %9s rows  module %8.3f s (%.3f-%.3f)  %-7s %7.3f s (%.3f-%.3f)  ratio %6s (target <= %s: %s)  %d rounds  peak RSS module %6.1f MiB, %s %5.1f MiB' \
-    "$name" "$rows" "$m" "$mlo" "$mhi" "$label" "$t" "$tlo" "$thi" "$ratio" "$target" "$verdict" "$n" \
+  local goal="target <= $target: $verdict"
+  [ "$target" != - ] || goal=$verdict
+  line=$(printf '%-18s %9s rows  module %8.3f s (%.3f-%.3f)  %-9s %7.3f s (%.3f-%.3f)  ratio %6s (%s)  %d rounds  peak RSS module %6.1f MiB, %s %5.1f MiB' \
+    "$name" "$rows" "$m" "$mlo" "$mhi" "$label" "$t" "$tlo" "$thi" "$ratio" "$goal" "$n" \
     "$(awk -v k="$mr" 'BEGIN { print k / 1024 }')" "$label" "$(awk -v k="$tr" 'BEGIN { print k / 1024 }')")
   ((!check_failed)) || line="$line  CHECK FAILED"
   say "$line"
@@ -333,9 +368,39 @@ ORDER BY $order
 SQL
 }
 
+# The journal's second floor: the same data lines in one statement as the engine plans it best.
+# The concept set is an uncorrelated IN (read once), the account key (the lowest of the code and
+# account) and the process name are LEFT JOINs instead of a lookup per line, the lines come in the
+# grouping's own order, numbered as they come, and the sums are written by printf('%.15g') without
+# the six-place rounding of the file: what is left of the module's work beyond the engine's is
+# then its own. Its lines are the module's but for amounts that the rounding changes, so its check
+# compares their count and every column but the line number and the amounts.
+journal_best_sql() { # COMPANY FROM TO PROTOTYPE
+  cat <<SQL
+WITH S AS (SELECT COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN, TIP_CONT, COD_TERC, COD_TREL, CCO_RELA,
+    NAT_TRAN, SUM(VAL_TRAN) AS VAL_TRAN
+  FROM main.NM_NCMOV
+  WHERE COD_EMPR = $1 AND FEC_PROC >= '$2 00:00:00' AND FEC_PROC <= '$3 23:59:59' AND TIP_CONT = 'N'
+    AND COD_CONC NOT IN (SELECT COD_CONC FROM NM_PROTO WHERE COD_EMPR = $1 AND COD_PROT = $4)
+  GROUP BY COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN, TIP_CONT, COD_TERC, COD_TREL, CCO_RELA, NAT_TRAN),
+K AS (SELECT COD_CONT, COD_CUEN, MIN(COD_CLAV) AS CLAV FROM NM_NCMCO WHERE COD_EMPR = $1
+  GROUP BY COD_CONT, COD_CUEN)
+SELECT '1,' || row_number() OVER () || ',' ||
+  CASE WHEN K.CLAV = '99' THEN '' ELSE COALESCE(S.COD_CUEN, '') END || ',' || COALESCE(S.COD_CUEN, '') || ',' ||
+  CASE WHEN S.NAT_TRAN = 'C' THEN printf('%.15g', S.VAL_TRAN) || ',0,' ELSE '0,' || printf('%.15g', S.VAL_TRAN) || ',' END ||
+  CASE WHEN K.CLAV = '99' THEN COALESCE(S.COD_TREL, '') ELSE '' END || ',' ||
+  COALESCE(S.CCO_RELA, '') || ',' || COALESCE(S.COD_TREL, '') || ',' || 'INTERFAZ ' || COALESCE(P.NOM_IPRO, '')
+FROM S LEFT JOIN K ON K.COD_CONT = S.COD_CONT AND K.COD_CUEN = S.COD_CUEN
+  LEFT JOIN NM_NCIPR P ON P.COD_EMPR = $1 AND P.COD_IPRO = S.COD_IPRO
+SQL
+}
+
 # The rows of the business partner file: the hired employees in the statement's order, the
 # contract count of each, and for those with exactly one contract the city, department and
-# related code lookups and the 32 columns.
+# related code lookups and the 32 columns. The employee statement's columns that the file does not
+# write (e-mail, fax, verification digit, telephones) are read all the same, as the module's
+# statement reads them, and put in as an empty text: without them SQLite drops them from its plan,
+# reads GN_TERCE from its covering index alone and sorts narrower rows, some 25 % less work.
 partners_sql() { # COMPANY FROM TO
   cat <<SQL
 WITH R AS (SELECT C.COD_EMPL, E.NOM_EMPL, E.APE_EMPL, E.DIR_RESI,
@@ -367,7 +432,9 @@ SELECT row_number() OVER (ORDER BY COD_EMPL, NOM_EMPL, APE_EMPL) || ',EMP' || EM
     (COD_DPTO = COALESCE(W.DTO_RESI, 0)) AND (COD_MPIO = COALESCE(W.MPI_RESI, 0)) LIMIT 1), '') || ',' ||
   NOM || ',' ||
   CASE WHEN BLANCO = 0 THEN APE || ',' ELSE substr(APE, 1, BLANCO - 1) || ',' || substr(APE, BLANCO + 1) END ||
-  ',01,01,' || DIR
+  ',01,01,' || DIR ||
+  substr(COALESCE(EEE_MAIL, '') || COALESCE(TEL_FAXI, '') || COALESCE(DIG_VERI, '') ||
+    COALESCE(TEL_RESI, '') || COALESCE(TEL_TRAB, ''), 1, 0)
 FROM W
 ORDER BY COD_EMPL, NOM_EMPL, APE_EMPL
 SQL
@@ -456,19 +523,40 @@ case_preview() {
   results+=("preview peak RSS $mib MiB (target < 250 MiB: $verdict)")
 }
 
-# journal_compare NAME DB TARGET [FROM TO]: a "Nómina" run with the prototype on SQLite, over the
-# month unless FROM and TO are given.
+# journal_compare NAME DB TARGET BEST_TARGET [FROM TO]: a "Nómina" run with the prototype on
+# SQLite, over the month unless FROM and TO are given, against both floors: the module's statement
+# in sqlite3 (TARGET) and the engine's best plan (BEST_TARGET, - for none).
 journal_compare() {
-  local name=$1 db=$2 target=$3 from=${4:-$month_from} to=${5:-$month_to} sql
+  local name=$1 db=$2 target=$3 best_target=$4 from=${5:-$month_from} to=${6:-$month_to} sql best
   sql=$(journal_sql sqlite "$company" "$from" "$to" "$prototype")
+  best=$(journal_best_sql "$company" "$from" "$to" "$prototype")
   journal_module() {
     timed module /dev/null "$export_bin" --db "$db" --company "$company" --report nomina \
       --from "$from" --to "$to" --prototype "$prototype" --out "$work/lines.csv" --quiet
   }
   journal_tool() { timed tool "$work/tool-lines.csv" sqlite3 -readonly -list "$db" "$sql"; }
   journal_check() { check_lines "$work/lines.csv" "$work/tool-lines.csv"; }
-  compare "$name" sqlite3 "$target" journal_module journal_tool journal_check || return 1
+  journal_best() { timed second "$work/best-lines.csv" sqlite3 -readonly -list "$db" "$best"; }
+  journal_best_check() { check_best "$work/check-module.txt" "$work/best-lines.csv"; }
+  second_fn=journal_best second_label=best-plan second_target=$best_target second_check=journal_best_check
+  compare "$name" sqlite3 "$target" journal_module journal_tool journal_check || { second_fn=""; return 1; }
+  second_fn=""
   rm -f "$work"/*lines.csv "$work"/ENCABEZADO_* "$work"/check-*.txt "$work/module-all.txt"
+}
+
+# check_best MODULE_DATA_LINES BEST_LINES: as many lines, the same lines as a set without their
+# line numbers and amounts (columns 2, 5 and 6).
+check_best() {
+  if [ "$(wc -l <"$1")" != "$(wc -l <"$2")" ]; then
+    say "  check FAILED: the best plan wrote $(wc -l <"$2") lines, the module $(wc -l <"$1")"
+    return 1
+  fi
+  if cmp -s <(cut -d, -f1,3,4,7- "$1" | LC_ALL=C sort) <(cut -d, -f1,3,4,7- "$2" | LC_ALL=C sort); then
+    say "  check: the best plan's $(wc -l <"$2") lines are the module's but for line numbers and amounts"
+    return 0
+  fi
+  say "  check FAILED: the best plan's lines differ from the module's"
+  return 1
 }
 
 # rss_target NAME TARGET_MIB: the module's peak RSS of the last case against its bound.
@@ -486,7 +574,7 @@ case_journal() {
   say "== journal: a \"Nómina\" run with prototype $prototype over $month_from..$month_to ($((month_employees * 25)) movements of company $company), against one sqlite3 query writing the same lines"
   local db
   db=$(month_db "$month_employees") && [ -f "$db" ] || return 1
-  journal_compare "journal $((month_employees * 25))" "$db" 1.15 || return 1
+  journal_compare "journal $((month_employees * 25))" "$db" 1.15 1.15 || return 1
   rss_target "journal $((month_employees * 25))" 100
 }
 
@@ -520,18 +608,43 @@ case_prototype() {
 case_year() {
   say ""
   say "== year: a \"Nómina\" run with prototype $prototype over 2024 (--employees $year_employees --months 12), against one sqlite3 query writing the same lines"
-  local db saved=$budget
+  local db saved=$budget month
   db=$(year_db "$year_employees") && [ -f "$db" ] || return 1
   budget=$year_budget
-  journal_compare "year" "$db" 1.3 2024-01-01 2024-12-31 || { budget=$saved; return 1; }
+  journal_compare "year" "$db" 1.3 - 2024-01-01 2024-12-31 || { budget=$saved; return 1; }
   budget=$saved
   rss_target "year" 600
+  local year_rss=$last_module_rss key="journal-$((month_employees * 25))"
+  if [ -f "$work/samples-$key.module" ]; then
+    month_rss=$(maximum "$work/samples-$key.module" 2)
+  else
+    # The month's peak, when the journal case did not run in this suite: one run of it.
+    month=$(month_db "$month_employees") && [ -f "$month" ] || return 1
+    rm -f "$work/module.samples"
+    timed module /dev/null "$export_bin" --db "$month" --company "$company" --report nomina \
+      --from "$month_from" --to "$month_to" --prototype "$prototype" --out "$work/lines.csv" --quiet || return 1
+    month_rss=$(awk '{ print $2 }' "$work/module.samples")
+    rm -f "$work"/lines.csv "$work"/ENCABEZADO_*
+  fi
+  last_module_rss=$year_rss
+  year_rss_target year "$month_rss"
 }
 
 case_partners() {
+  local h target
+  for h in "${partner_hires[@]}"; do
+    # The target is at the largest size, where the start-up of a whole run weighs least.
+    target=-
+    [ "$h" != "${partner_hires[-1]}" ] || target=1.2
+    partners_compare "$h" "$target" || return 1
+  done
+}
+
+# partners_compare HIRES TARGET
+partners_compare() {
+  local hires=$1 target=$2 db sql
   say ""
   say "== partners: a \"Registro de Terceros\" run over 2024 ($hires hires), against one sqlite3 query writing the same rows"
-  local db sql
   db=$(hires_db "$hires") && [ -f "$db" ] || return 1
   sql=$(partners_sql "$company" 2024-01-01 2024-12-31)
   partners_module() {
@@ -544,7 +657,7 @@ case_partners() {
     module_lines "$work/partners.csv" "$partners_column_row" || return 1
     same_rows "$work/check-module.txt" "$work/tool-partners.csv"
   }
-  compare partners sqlite3 1.2 partners_module partners_tool partners_check || return 1
+  compare "partners $hires" sqlite3 "$target" partners_module partners_tool partners_check || return 1
   rm -f "$work"/*partners.csv "$work"/check-*.txt "$work/module-all.txt"
 }
 
@@ -560,9 +673,14 @@ case_growth() {
       check_failed=$(cat "$work/failed-$key")
       report "$name" sqlite3 1.15 "$work/samples-$key.module" "$work/samples-$key.tool" \
         "$(cat "$work/rows-$key" 2>/dev/null || echo '?')"
+      local keep_module=$last_module keep_tool=$last_tool keep_rss=$last_module_rss
+      [ ! -f "$work/samples-$key.second" ] ||
+        report "$name" best-plan 1.15 "$work/samples-$key.module" "$work/samples-$key.second" \
+          "$(cat "$work/rows-$key" 2>/dev/null || echo '?')"
+      last_module=$keep_module last_tool=$keep_tool last_module_rss=$keep_rss
     else
       db=$(month_db "$e") && [ -f "$db" ] || return 1
-      if ! journal_compare "$name" "$db" 1.15; then
+      if ! journal_compare "$name" "$db" 1.15 -; then
         ((check_failed && time_anyway)) || return 1
       fi
     fi
@@ -583,41 +701,142 @@ case_growth() {
   return "$bad"
 }
 
-case_postgresql() {
+# The summarized statement alone, as a journal run composes it for "Nómina" with a prototype,
+# behind the company scope, with the values it binds written in.
+summary_sql() { # COMPANY FROM TO PROTOTYPE
+  cat <<SQL
+WITH NM_NCMOV AS (SELECT * FROM main.NM_NCMOV WHERE COD_EMPR = $1) SELECT COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,  TIP_CONT, COD_TERC, COD_TREL, CCO_RELA, NAT_TRAN,  SUM (VAL_TRAN) AS VAL_TRAN  FROM NM_NCMOV WHERE (FEC_PROC >= '$2 00:00:00') AND
+(FEC_PROC <= '$3 23:59:59')
+ AND (TIP_CONT = 'N')  AND NOT (NM_NCMOV.COD_CONC IN (SELECT NM_PROTO.COD_CONC                                FROM NM_PROTO                                   WHERE (NM_PROTO.COD_EMPR = $1) AND                                (NM_PROTO.COD_PROT = $4)))  GROUP BY COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,  TIP_CONT, COD_TERC, COD_TREL, CCO_RELA, NAT_TRAN  ORDER BY COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,  TIP_CONT, COD_TERC, COD_TREL, CCO_RELA, NAT_TRAN
+SQL
+}
+
+# The wait before the save dialog: bench_save_wait drives the module's window as the batch host
+# does, clicks accept and cancels the save dialog, and prints the seconds from the click to the
+# dialog, in which the run composes, reads and spools its summary; against sqlite3 running the
+# summarized statement alone, to /dev/null (its whole run, start-up included).
+case_save_wait() {
   say ""
-  say "== postgresql: the journal case ($((month_employees * 25)) movements) on a PostgreSQL server on loopback, against psql with COPY (...) TO STDOUT"
+  say "== save-wait: from accept to the save dialog over $((wait_employees * 25)) movements of one month, against sqlite3 running the summarized statement alone"
+  local db sql
+  db=$(month_db "$wait_employees") && [ -f "$db" ] || return 1
+  sql=$(summary_sql "$company" "$month_from" "$month_to" "$prototype")
+  wait_module() {
+    local line cmd=("$bin/bench_save_wait" --db "$db" --company "$company" --report nomina
+      --from "$month_from" --to "$month_to" --prototype "$prototype" --out "$work/wait.csv" --quiet)
+    [ "$cpu" = any ] || cmd=(taskset -c "$cpu" "${cmd[@]}")
+    line=$("$bin/bench_run" --stdout "$work/wait.out" --stderr "$work/wait.err" -- "${cmd[@]}")
+    if [ "${line##* }" != 0 ] || ! grep -q '^accept_to_save_dialog ' "$work/wait.out"; then
+      say "  module: the run failed:"
+      sed 's/^/    /' "$work/wait.err" | head -20
+      return 1
+    fi
+    awk -v rss="$(awk '{ print $4 }' <<<"$line")" '{ print $2, rss }' "$work/wait.out" >>"$work/module.samples"
+  }
+  wait_tool() { timed tool /dev/null sqlite3 -readonly -list "$db" "$sql"; }
+  wait_check() {
+    local module_rows tool_rows
+    module_rows=$(awk '{ print $4 }' "$work/wait.out")
+    tool_rows=$(sqlite3 -readonly -list "$db" "$sql" | wc -l)
+    checked_rows=$tool_rows
+    if [ "$module_rows" = "$tool_rows" ]; then
+      say "  check: the module's summary has the statement's $tool_rows rows"
+      return 0
+    fi
+    say "  check FAILED: the module's summary has $module_rows rows, the statement $tool_rows"
+    return 1
+  }
+  compare save-wait sqlite3 1.1 wait_module wait_tool wait_check || return 1
+  rm -f "$work"/wait.*
+}
+
+# pg_ready: a throw-away PostgreSQL server for the suite's PostgreSQL cases, started once; false
+# (with the reason said) when PostgreSQL is not installed.
+pg_ready() {
   local pg_bin=/usr/lib/postgresql/15/bin
-  [ -x "$pg_bin/initdb" ] || { say "  skipped: PostgreSQL 15 is not installed (bash scripts/setup.sh)"; return 0; }
-  command -v psql >/dev/null || { say "  skipped: psql is missing (bash scripts/setup.sh)"; return 0; }
+  [ -x "$pg_bin/initdb" ] || { say "  skipped: PostgreSQL 15 is not installed (bash scripts/setup.sh)"; return 1; }
+  command -v psql >/dev/null || { say "  skipped: psql is missing (bash scripts/setup.sh)"; return 1; }
+  [ -z "$pgdir" ] || return 0
   pgdir=$(mktemp -d /tmp/nmirbto-bench-pg.XXXXXX)
   bash "$root/scripts/pg.sh" start "$pgdir" || return 1
   # shellcheck disable=SC1091
   source "$pgdir/env.sh"
-  local port=$VELTRA_TEST_PG_PORT user=$VELTRA_TEST_PG_USER dbname=nmirbto_bench
+  pg_port=$VELTRA_TEST_PG_PORT pg_user=$VELTRA_TEST_PG_USER
   # The password reaches both sides through their environment variables, never a command line.
   export PGPASSWORD=$VELTRA_TEST_PG_PASSWORD VELTRA_PG_PASSWORD=$VELTRA_TEST_PG_PASSWORD
-  psql -h 127.0.0.1 -p "$port" -U "$user" -d postgres -qAtX -v ON_ERROR_STOP=1 \
+}
+
+# pg_database NAME EMPLOYEES MONTHS: a database of the server loaded with that demo payroll, once.
+pg_database() {
+  local dbname=$1
+  [ -f "$pgdir/loaded-$dbname" ] && return 0
+  psql -h 127.0.0.1 -p "$pg_port" -U "$pg_user" -d postgres -qAtX -v ON_ERROR_STOP=1 \
     -c "CREATE DATABASE $dbname" >/dev/null || return 1
-  say "  loading --employees $month_employees --months 1 into PostgreSQL"
-  "$bin/nmirbto-demo-db" --postgresql --pg-host 127.0.0.1 --pg-port "$port" --pg-db "$dbname" \
-    --pg-user "$user" --employees "$month_employees" --months 1 --quiet || return 1
-  local sql
-  sql="COPY ($(journal_sql postgresql "$company" "$month_from" "$month_to" "$prototype")) TO STDOUT"
+  say "  loading --employees $2 --months $3 into PostgreSQL ($dbname)"
+  "$bin/nmirbto-demo-db" --postgresql --pg-host 127.0.0.1 --pg-port "$pg_port" --pg-db "$dbname" \
+    --pg-user "$pg_user" --employees "$2" --months "$3" --quiet || return 1
+  touch "$pgdir/loaded-$dbname"
+}
+
+# pg_compare NAME DBNAME FROM TO: the journal run on PostgreSQL against psql with COPY.
+pg_compare() {
+  local name=$1 dbname=$2 from=$3 to=$4 sql
+  sql="COPY ($(journal_sql postgresql "$company" "$from" "$to" "$prototype")) TO STDOUT"
   pg_module() {
-    timed module /dev/null "$export_bin" --pg-host 127.0.0.1 --pg-port "$port" --pg-db "$dbname" \
-      --pg-user "$user" --company "$company" --report nomina --from "$month_from" --to "$month_to" \
+    timed module /dev/null "$export_bin" --pg-host 127.0.0.1 --pg-port "$pg_port" --pg-db "$dbname" \
+      --pg-user "$pg_user" --company "$company" --report nomina --from "$from" --to "$to" \
       --prototype "$prototype" --out "$work/lines.csv" --quiet
   }
   pg_tool() {
-    timed tool "$work/tool-lines.csv" psql -h 127.0.0.1 -p "$port" -U "$user" -d "$dbname" -qAtX \
+    timed tool "$work/tool-lines.csv" psql -h 127.0.0.1 -p "$pg_port" -U "$pg_user" -d "$dbname" -qAtX \
       -v ON_ERROR_STOP=1 -c "SET extra_float_digits = 0" -c "$sql"
   }
   pg_check() { check_lines "$work/lines.csv" "$work/tool-lines.csv"; }
-  compare postgresql psql 1.5 pg_module pg_tool pg_check || return 1
-  rss_target postgresql 100
+  compare "$name" psql 1.5 pg_module pg_tool pg_check || return 1
   rm -f "$work"/*lines.csv "$work"/ENCABEZADO_* "$work"/check-*.txt "$work/module-all.txt"
-  bash "$root/scripts/pg.sh" stop "$pgdir"
-  pgdir=""
+}
+
+case_postgresql() {
+  say ""
+  say "== postgresql: the journal case ($((month_employees * 25)) movements) on a PostgreSQL server on loopback, against psql with COPY (...) TO STDOUT"
+  pg_ready || return 0
+  pg_database nmirbto_bench "$month_employees" 1 || return 1
+  pg_compare postgresql nmirbto_bench "$month_from" "$month_to" || return 1
+  rss_target postgresql 100
+  month_pg_rss=$last_module_rss
+}
+
+# year_rss_target NAME MONTH_RSS_KIB: the year's peak against the month's, at most 1.3 times.
+year_rss_target() {
+  local line
+  line=$(awk -v y="$last_module_rss" -v m="$2" -v n="$1" 'BEGIN {
+    printf "%s peak RSS of the module %.1f MiB, x%.2f of the month'"'"'s %.1f MiB (target <= 1.3: %s)",
+      n, y / 1024, y / m, m / 1024, (y / m <= 1.3) ? "met" : "NOT met" }')
+  say "  $line"
+  results+=("$line")
+}
+
+case_year_postgresql() {
+  say ""
+  say "== year-postgresql: the year's \"Nómina\" run (--employees $year_employees --months 12) on PostgreSQL, against psql with COPY (...) TO STDOUT"
+  pg_ready || return 0
+  pg_database nmirbto_year "$year_employees" 12 || return 1
+  local saved=$budget
+  budget=$year_budget
+  pg_compare year-postgresql nmirbto_year 2024-01-01 2024-12-31 || { budget=$saved; return 1; }
+  budget=$saved
+  local year_rss=$last_module_rss
+  if [ -z "${month_pg_rss:-}" ]; then
+    # The month's peak, when its case did not run in this suite: one run of it.
+    pg_database nmirbto_bench "$month_employees" 1 || return 1
+    rm -f "$work/module.samples"
+    timed module /dev/null "$export_bin" --pg-host 127.0.0.1 --pg-port "$pg_port" --pg-db nmirbto_bench \
+      --pg-user "$pg_user" --company "$company" --report nomina --from "$month_from" --to "$month_to" \
+      --prototype "$prototype" --out "$work/lines.csv" --quiet || return 1
+    month_pg_rss=$(awk '{ print $2 }' "$work/module.samples")
+  fi
+  last_module_rss=$year_rss
+  year_rss_target year-postgresql "$month_pg_rss"
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -630,13 +849,13 @@ failed=0
 for c in $only; do
   case $c in
   preview) case_preview || failed=1 ;;
-  journal | partners | growth | postgresql | prototype | year)
+  journal | partners | growth | postgresql | prototype | year | year-postgresql | save-wait)
     if ((!have_export)); then
       say ""
       say "== $c: skipped: the batch host $export_bin is missing (not on this branch yet, or not built)"
       continue
     fi
-    "case_$c" || failed=1
+    "case_${c//-/_}" || failed=1
     ;;
   *) say "run.sh: unknown case $c" >&2; failed=1 ;;
   esac

@@ -1,15 +1,18 @@
 #include "Verification.h"
 
+#include "Sha256.h"
+
 #include <QRegularExpression>
 
-#include <QCryptographicHash>
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -300,12 +303,12 @@ public:
               QFile file(path);
               if (!file.open(QIODevice::ReadOnly))
                   return;
-              QCryptographicHash hash(QCryptographicHash::Sha256);
+              Sha256 hash;
               QByteArray chunk(1 << 20, Qt::Uninitialized);
               qint64 got;
               while ((got = file.read(chunk.data(), chunk.size())) > 0)
-                  hash.addData(QByteArrayView(chunk.constData(), got));
-              m_hex = hash.result().toHex();
+                  hash.Add(chunk.constData(), size_t(got));
+              m_hex = hash.Result().toHex();
           }) {}
     ~FileHash() {
         if (m_thread.joinable())
@@ -703,6 +706,49 @@ private:
     size_t m_used = 0;
 };
 
+// The distinct texts of a column counted by a 64-bit hash of each, 16 bytes a text at most
+// instead of the text itself: a run of as many third parties as lines keeps its memory. Two texts
+// share a hash with a chance of about 1 in 30 million at a million texts.
+class Fingerprints {
+public:
+    // True when the text was not seen before.
+    bool Insert(std::string_view text) {
+        uint64_t h = std::hash<std::string_view>{}(text);
+        h = h ? h : 1; // 0 marks a free slot
+        if (2 * (m_size + 1) > m_slots.size())
+            Grow();
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = size_t(h) & mask;; i = (i + 1) & mask) {
+            if (m_slots[i] == h)
+                return false;
+            if (m_slots[i] == 0) {
+                m_slots[i] = h;
+                ++m_size;
+                return true;
+            }
+        }
+    }
+    size_t Size() const { return m_size; }
+
+private:
+    void Grow() {
+        std::vector<uint64_t> old = std::move(m_slots);
+        m_slots.assign(std::max<size_t>(64, old.size() * 2), 0);
+        const size_t mask = m_slots.size() - 1;
+        for (uint64_t h : old)
+            if (h)
+                for (size_t i = size_t(h) & mask;; i = (i + 1) & mask)
+                    if (m_slots[i] == 0) {
+                        m_slots[i] = h;
+                        break;
+                    }
+    }
+    std::vector<uint64_t> m_slots;
+    size_t m_size = 0;
+};
+
+constexpr size_t kNamesShown = 10;
+
 struct PairTotal {
     std::string_view account;
     std::string_view thirdParty;
@@ -740,8 +786,8 @@ void VerifyLines(const QString& path, Verification& v, bool byAccount) {
         index.reserve(size_t(std::max<qint64>(1024, QFileInfo(path).size() / 64)));
     std::vector<PairTotal> pairs;
     std::string key;
-    std::vector<std::string> shortNames; // of key-99 lines, as first seen
-    std::unordered_map<std::string, int> seenShort;
+    std::vector<std::string> shortNames; // the first of key-99 lines, as first seen
+    Fingerprints seenShort;              // and how many there are
     while (f.NextRow(findings)) {
         ++v.rows;
         if (!complete || !ColumnCountOk(f.row, f.columns, f.rowNo, findings)) {
@@ -787,25 +833,25 @@ void VerifyLines(const QString& path, Verification& v, bool byAccount) {
         }
         const View sn = f.row[size_t(shortName)];
         if (!sn.isEmpty() && f.row[size_t(contra)].isEmpty()) {
-            std::string name(sn.data(), size_t(sn.size()));
-            if (seenShort.try_emplace(name, 0).second)
-                shortNames.push_back(std::move(name));
+            if (seenShort.Insert(std::string_view(sn.data(), size_t(sn.size()))) &&
+                shortNames.size() < kNamesShown)
+                shortNames.emplace_back(sn.data(), size_t(sn.size()));
         }
     }
     if (!shortNames.empty()) {
         QStringList names;
-        for (size_t i = 0; i < shortNames.size() && i < 10; ++i)
-            names << QString::fromLatin1(shortNames[i].data(), qsizetype(shortNames[i].size()));
+        for (const std::string& name : shortNames)
+            names << QString::fromLatin1(name.data(), qsizetype(name.size()));
         QString list = names.join(QStringLiteral(", "));
-        if (shortNames.size() > 10)
-            list += QStringLiteral(" y %1 más").arg(shortNames.size() - 10);
+        if (seenShort.Size() > shortNames.size())
+            list += QStringLiteral(" y %1 más").arg(seenShort.Size() - shortNames.size());
         findings.Whole(QStringLiteral("ShortName"),
                        QStringLiteral("%1 %2 de las líneas de clave 99 como ShortName: %3; deben "
                                       "existir ya como socios de negocio en SAP (el archivo de "
                                       "terceros no los crea)")
-                           .arg(shortNames.size())
-                           .arg(shortNames.size() == 1 ? QStringLiteral("tercero va")
-                                                       : QStringLiteral("terceros van"))
+                           .arg(seenShort.Size())
+                           .arg(seenShort.Size() == 1 ? QStringLiteral("tercero va")
+                                                      : QStringLiteral("terceros van"))
                            .arg(list),
                        Severity::Warning);
     }

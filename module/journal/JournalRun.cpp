@@ -148,6 +148,8 @@ const QString& JournalRun::AccountKey(int codCont, const QString& codCuen) {
         keys.ParamByName(QStringLiteral("P_COD_CONT")).SetAsInteger(codCont);
         keys.ParamByName(QStringLiteral("P_COD_CUEN")).SetAsString(codCuen);
         keys.Open();
+        if (m_keyOf.size() >= kKeysKept)
+            m_keyOf.clear();
         known = m_keyOf.insert(
             account,
             keys.IsEmpty() ? QString() : keys.FieldByName(QStringLiteral("COD_CLAV"))->AsString());

@@ -89,8 +89,12 @@ private:
     // them in memory; the file appears only through the closing save, with the header.
     std::optional<rtl::LinesFile> m_lines;
     // The account keys do not change during a run: one lookup per code and account, not one per
-    // line, so a month of a large company costs a few dozen round trips.
+    // line, so a month of a large company costs a few dozen round trips. A run whose accounts are
+    // many forgets them every kKeysKept accounts: the summary's rows come ordered by code, date,
+    // process and account, so a key is looked up again at most once per date and process, and
+    // the memory of the run stays that of its packets.
     QHash<QPair<int, QString>, QString> m_keyOf;
+    static constexpr qsizetype kKeysKept = 4096;
 };
 
 QString EmptyResultMessage();

@@ -3,6 +3,7 @@
 #include "db/DataSet.h"
 #include "db/DataSource.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace db {
@@ -17,8 +18,7 @@ void DataSetModel::SetDataSource(DataSource* source) {
     if (source) {
         m_stateConnection = connect(source, &DataSource::StateChanged, this, [this] {
             beginResetModel();
-            DataSet* ds = OpenDataSet();
-            m_currentRow = ds ? ds->CurrentRow() : -1;
+            Reset();
             endResetModel();
         });
         // Only the current row's calculated values change when the dataset scrolls.
@@ -28,6 +28,7 @@ void DataSetModel::SetDataSource(DataSource* source) {
                 return;
             const int previous = m_currentRow;
             m_currentRow = ds->CurrentRow();
+            ShowThrough(m_currentRow);
             bool calculated = false;
             for (Field* f : ds->Fields())
                 calculated = calculated || f->Kind() == FieldKind::Calculated;
@@ -38,9 +39,35 @@ void DataSetModel::SetDataSource(DataSource* source) {
                     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         });
     }
+    Reset();
+    endResetModel();
+}
+
+void DataSetModel::Reset() {
     DataSet* ds = OpenDataSet();
     m_currentRow = ds ? ds->CurrentRow() : -1;
-    endResetModel();
+    const int count = ds ? ds->RecordCount() : 0;
+    m_shown = std::min(count, std::max(kRowsAtATime, m_currentRow + 1));
+}
+
+bool DataSetModel::canFetchMore(const QModelIndex& parent) const {
+    DataSet* ds = parent.isValid() ? nullptr : OpenDataSet();
+    return ds && m_shown < ds->RecordCount();
+}
+
+void DataSetModel::fetchMore(const QModelIndex& parent) {
+    if (!parent.isValid())
+        ShowThrough(m_shown + kRowsAtATime - 1);
+}
+
+void DataSetModel::ShowThrough(int row) {
+    DataSet* ds = OpenDataSet();
+    const int last = std::min(row, ds ? ds->RecordCount() - 1 : -1);
+    if (last < m_shown)
+        return;
+    beginInsertRows(QModelIndex(), m_shown, last);
+    m_shown = last + 1;
+    endInsertRows();
 }
 
 DataSet* DataSetModel::AnyDataSet() const {
@@ -55,9 +82,7 @@ DataSet* DataSetModel::OpenDataSet() const {
 int DataSetModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid())
         return 0;
-    DataSet* ds = OpenDataSet();
-    // The whole count: the scroll bar is right at once, and rows come as they are painted.
-    return ds ? ds->RecordCount() : 0;
+    return OpenDataSet() ? m_shown : 0;
 }
 
 int DataSetModel::columnCount(const QModelIndex& parent) const {

@@ -153,6 +153,13 @@ void TDBGrid::SetRowSelect(bool on) {
     setSelectionBehavior(on ? SelectRows : SelectItems);
 }
 
+QModelIndex TDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if (action == MoveEnd && (modifiers & Qt::ControlModifier))
+        if (db::DataSet* ds = OpenDataSet())
+            m_model->ShowThrough(ds->RecordCount() - 1);
+    return QTableView::moveCursor(action, modifiers);
+}
+
 void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     QTableView::mouseDoubleClickEvent(event);
     if (OnDblClick)

@@ -42,6 +42,8 @@ public:
 protected:
     QPalette::ColorRole ColorRole() const override { return QPalette::Base; }
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Ctrl+End goes to the last record, as in a grid that has every row.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     db::DataSet* OpenDataSet() const;

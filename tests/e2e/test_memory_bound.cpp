@@ -1,15 +1,19 @@
 // The memory of a journal run is bounded by what it holds at a time, not by the movements it
-// reads: nmirbto-export over a month forty times larger than another peaks at nearly the same
-// resident memory. The peak of each run is the kernel's own count for a child process
-// (getrusage(RUSAGE_CHILDREN) in a process that runs nothing else), so the bound holds under the
-// AddressSanitizer build too, where address-space limits cannot be used; the difference between
-// the two runs leaves out what the start-up of Qt and the module costs on any build.
+// reads nor by the accounts and third parties they name: nmirbto-export over a month forty times
+// larger than another peaks at nearly the same resident memory, also when every line of it has an
+// account and a third party of its own. The peak of each run is the kernel's own count for a child
+// process (getrusage(RUSAGE_CHILDREN) in a process that runs nothing else), so the bound holds
+// under the AddressSanitizer build too, where address-space limits cannot be used; the difference
+// between the two runs leaves out what the start-up of Qt and the module costs on any build.
+#include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,37 +82,70 @@ long PeakResidentKiB(const QString& program, const QStringList& args) {
     return peak;
 }
 
-} // namespace
-
-TEST(MemoryBound, AJournalRunHoldsPacketsNotItsMovements) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("LC_ALL", "C.UTF-8");
-    const auto dir = testenv::NewTempDir();
-    QDir().mkpath(QDir(dir->path()).filePath(QStringLiteral("run")));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(QDir(dir->path()).filePath("run")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(QDir(dir->path()).filePath("config")));
-    // Under AddressSanitizer freed memory stays resident in its quarantine (256 MiB by default),
-    // which would count what a run let go.
-    QByteArray asan = qgetenv("ASAN_OPTIONS");
-    qputenv("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "quarantine_size_mb=1");
-    // 10,000 and 400,000 movements of company 1 (2,421 and 96,021 lines).
-    const QString small = Month(dir->path(), 400);
-    const QString large = Month(dir->path(), 16000);
-    auto run = [&](const QString& db) {
+struct MemoryBound : testing::Test {
+    std::unique_ptr<QTemporaryDir> dir = testenv::NewTempDir();
+    void SetUp() override {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("LC_ALL", "C.UTF-8");
+        QDir().mkpath(QDir(dir->path()).filePath(QStringLiteral("run")));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(QDir(dir->path()).filePath("run")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(QDir(dir->path()).filePath("config")));
+        // The runs' history goes with them.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(QDir(dir->path()).filePath("data")));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(QDir(dir->path()).filePath("data")));
+        // Under AddressSanitizer freed memory stays resident in its quarantine (256 MiB by
+        // default), which would count what a run let go.
+        QByteArray asan = qgetenv("ASAN_OPTIONS");
+        qputenv("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "quarantine_size_mb=1");
+    }
+    long PeakOfRun(const QString& db) {
         const QString out = QDir(dir->path()).filePath(QStringLiteral("lineas.csv"));
         return PeakResidentKiB(Program("nmirbto-export"),
                                {"--db", db, "--company", "1", "--report", "nomina", "--from",
                                 "2024-12-01", "--to", "2024-12-31", "--prototype", "1", "--out",
                                 out, "--quiet"});
-    };
-    const long smallKiB = run(small);
-    const long largeKiB = run(large);
+    }
+};
+
+} // namespace
+
+TEST_F(MemoryBound, AJournalRunHoldsPacketsNotItsMovements) {
+    // 10,000 and 400,000 movements of company 1 (2,421 and 96,021 lines).
+    const QString small = Month(dir->path(), 400);
+    const QString large = Month(dir->path(), 16000);
+    const long smallKiB = PeakOfRun(small);
+    const long largeKiB = PeakOfRun(large);
     ASSERT_GT(smallKiB, 0);
     ASSERT_GT(largeKiB, 0);
     // Holding every movement of the preview costs some 40 MiB here, every summarized row some
-    // 6 MiB and every line of the file in memory some 20 MiB more; a run that streams holds a
-    // few packets.
+    // 6 MiB, every line of the file in memory some 20 MiB more, and a grid row for every
+    // movement 3 MiB; a run that streams holds a few packets.
     EXPECT_LT(largeKiB - smallKiB, 12 * 1024)
         << "peak resident memory: " << smallKiB << " KiB over 10,000 movements, " << largeKiB
         << " KiB over 400,000";
+}
+
+TEST_F(MemoryBound, NorItsAccountsAndThirdParties) {
+    const QString small = Month(dir->path(), 400);
+    // 400,000 movements, each with an account and a related third party of its own: some
+    // 190,000 lines of as many accounts, half of them of key 99, whose third party the lines
+    // name as their ShortName.
+    const QString distinct = Month(dir->path(), 16000);
+    testdb::SqliteExec(distinct,
+                       QStringLiteral("UPDATE NM_NCMOV SET COD_CUEN = CAST(51000000 + rowid AS "
+                                      "TEXT), COD_TREL = CAST(800000000 + rowid AS TEXT) WHERE "
+                                      "COD_EMPR = 1; "
+                                      "INSERT INTO NM_NCMCO (COD_EMPR, COD_CONT, COD_CUEN, "
+                                      "COD_CLAV) SELECT COD_EMPR, COD_CONT, COD_CUEN, CASE WHEN "
+                                      "rowid % 2 = 0 THEN '99' ELSE '10' END FROM NM_NCMOV WHERE "
+                                      "COD_EMPR = 1"));
+    const long smallKiB = PeakOfRun(small);
+    const long distinctKiB = PeakOfRun(distinct);
+    ASSERT_GT(smallKiB, 0);
+    ASSERT_GT(distinctKiB, 0);
+    // Every account's key kept for the run costs some 20 MiB here, every third party of the key
+    // 99 lines remembered by name for the check after the run some 8 MiB.
+    EXPECT_LT(distinctKiB - smallKiB, 12 * 1024)
+        << "peak resident memory: " << smallKiB << " KiB over 10,000 movements, " << distinctKiB
+        << " KiB over 400,000 of as many accounts and third parties";
 }

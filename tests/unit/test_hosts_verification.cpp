@@ -2,6 +2,7 @@
 // each; the exact sums it balances with; and the history of runs on a real SQLite file, whole,
 // damaged and locked.
 #include "RunHistory.h"
+#include "Sha256.h"
 #include "Verification.h"
 #include "support/TestEnv.h"
 
@@ -9,6 +10,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -436,6 +439,37 @@ TEST_F(Verifying, AMissingFileIsAFindingNotAFailure) {
 }
 
 // Amounts summed from their text, never through a double: the sums of the integrity faults.
+// The files' hash, on the processor's SHA extensions where it has them, is Qt's SHA-256 for every
+// length around the block and padding edges and however the bytes come in pieces.
+TEST(FileHashes, TheSameDigestAsQtsForEveryLengthAndSplit) {
+    QByteArray bytes;
+    uint32_t x = 12345;
+    for (int i = 0; i < 70000; ++i) {
+        x = x * 1103515245u + 12345u;
+        bytes.append(char(x >> 24));
+    }
+    auto qt = [&](qsizetype n) {
+        return QCryptographicHash::hash(bytes.left(n), QCryptographicHash::Sha256);
+    };
+    for (qsizetype n = 0; n <= 200; ++n) {
+        hosts::Sha256 whole;
+        whole.Add(bytes.constData(), size_t(n));
+        EXPECT_EQ(whole.Result().toHex(), qt(n).toHex()) << n << " bytes";
+    }
+    for (qsizetype n : {qsizetype(4096), qsizetype(65599), bytes.size()}) {
+        for (size_t piece :
+             {size_t(1), size_t(7), size_t(63), size_t(64), size_t(65), size_t(1000)}) {
+            hosts::Sha256 pieces;
+            for (qsizetype at = 0; at < n; at += qsizetype(piece))
+                pieces.Add(bytes.constData() + at, std::min(piece, size_t(n - at)));
+            EXPECT_EQ(pieces.Result().toHex(), qt(n).toHex())
+                << n << " bytes in pieces of " << piece;
+        }
+    }
+    if (!hosts::Sha256::Accelerated())
+        std::printf("note: no SHA extensions here; Qt's SHA-256 did the work\n");
+}
+
 TEST(ExactAmounts, SumAndBalanceAtThePrecision) {
     struct Row {
         const char* name;

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -117,6 +118,48 @@ TEST_F(DataControls, DataAwareEditShowsTheCurrentRecordsField) {
     prototypes.Open();
     ASSERT_EQ(dialogs->ErrorTexts().size(), 1);
     EXPECT_TRUE(dialogs->ErrorTexts()[0].contains(QStringLiteral("NOM_TPRO")));
+}
+
+// A large result: the view is given its rows a window at a time (its row header keeps bytes for
+// every row it has), yet scrolling, Ctrl+End and the dataset's own moves reach every record.
+TEST_F(DataControls, ALargeResultReachesTheViewAWindowAtATime) {
+    constexpr int kRows = 2 * db::DataSetModel::kRowsAtATime + 500;
+    prototypes.Close();
+    prototypes.rows = std::make_shared<db::RowSet>();
+    db::RowSet& r = *prototypes.rows;
+    r.AddColumn(QStringLiteral("COD_PROT"), db::FieldType::Smallint);
+    r.AddColumn(QStringLiteral("NOM_PROT"), db::FieldType::String);
+    for (int i = 1; i <= kRows; ++i) {
+        r.AppendInteger(0, i);
+        r.AppendText(1, std::to_string(i));
+        r.EndRow();
+    }
+    r.Finish();
+    prototypes.Open();
+    QAbstractItemModel* model = grid->Model();
+    EXPECT_EQ(model->rowCount(), db::DataSetModel::kRowsAtATime);
+    EXPECT_EQ(grid->verticalHeader()->count(), db::DataSetModel::kRowsAtATime);
+
+    // Scrolled to the end of what it has, the view asks for the next window.
+    grid->scrollToBottom();
+    QTRY_COMPARE(model->rowCount(), 2 * db::DataSetModel::kRowsAtATime);
+    EXPECT_EQ(prototypes.RecNo(), 1);
+
+    // The dataset moves to its last record: the grid follows it there.
+    prototypes.Last();
+    EXPECT_EQ(model->rowCount(), kRows);
+    EXPECT_EQ(grid->currentIndex().row(), kRows - 1);
+    EXPECT_EQ(model->data(model->index(kRows - 1, 1)).toString(), QString::number(kRows));
+
+    // Reopened, the view has one window again; Ctrl+End goes to the last record.
+    prototypes.Close();
+    prototypes.Open();
+    EXPECT_EQ(model->rowCount(), db::DataSetModel::kRowsAtATime);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(model->rowCount(), kRows);
+    EXPECT_EQ(prototypes.RecNo(), kRows);
+    EXPECT_TRUE(dialogs->ErrorTexts().isEmpty());
 }
 
 } // namespace
