@@ -57,6 +57,8 @@ scripts/windows-wine.sh cmd /c exit >/dev/null
 #   Connection.TheDialogWritesTheConnectionWithoutThePassword: it checks the file's POSIX mode,
 #     where Windows has an access list (tests/win32 checks that).
 not_yet='WindowTextFits\.|DesktopHost\.(TheScreenshotReplacesNoFileOfTheSession|AHighDpiScreenScalesTheFixedLayout|AScreenSmallerThanTheWindowScrollsIt)$|Connection\.TheDialogWritesTheConnectionWithoutThePassword$'
+# A test program under Wine has now and then (about one in a thousand, on a loaded machine) ended
+# at once, with no output at all; a failed test is run once more, and CTest's log keeps both.
 cd build-windows
-ctest --output-on-failure -j "$(nproc)" -E "$not_yet" "$@"
+ctest --output-on-failure -j "$(nproc)" --repeat until-pass:2 -E "$not_yet" "$@"
 step "Wine suite passed"
