@@ -1,5 +1,7 @@
 #include "vcl/Application.h"
 
+#include "vcl/DesktopFonts.h"
+
 #include "rtl/Errors.h"
 
 #include <QCoreApplication>
@@ -86,6 +88,7 @@ void TApplication::PrepareDesktop() {
     if (m_desktopPrepared || !QCoreApplication::instance())
         return;
     m_desktopPrepared = true;
+    ProvideDesktopFonts();
     // The layouts name the fonts of a Windows desktop; fontconfig alone would give a wider
     // sans serif that the fixed positions cannot hold.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), DialogFontFamily());

@@ -1,0 +1,9 @@
+#include "vcl/DesktopFonts.h"
+
+namespace vcl {
+
+void ProvideDesktopFonts() {
+    // fontconfig has them.
+}
+
+} // namespace vcl
