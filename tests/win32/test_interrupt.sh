@@ -7,7 +7,10 @@ set -euo pipefail
 bin=$(cd "$1" && pwd)
 wine=$2
 work=$(mktemp -d /tmp/nmirbto-interrupt.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+# A Wine prefix of its own, so that the console event of the interrupt can reach no program of
+# the tests that run beside this one in the shared prefix.
+export WINEPREFIX="$work/wine"
+trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 fail() { echo "test_interrupt: $*" >&2; exit 1; }
 winpath() { local p=$1; printf 'Z:%s' "${p//\//\\}"; }
 
