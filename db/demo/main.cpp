@@ -5,6 +5,7 @@
 #include "PostgresLoader.h"
 #include "SqliteLoader.h"
 
+#include "os/Console.h"
 #include "rtl/Errors.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <cstring>
 
 int main(int argc, char** argv) {
+    os::PrepareConsoleOutput();
     QCoreApplication app(argc, argv);
     demodb::TDemoOptions options;
     try {

@@ -85,6 +85,7 @@ TFrmFormaProcesos::TFrmFormaProcesos(QWidget* owner) : vcl::TForm(owner) {
     // Wide enough for the longest company name of the demo data, "2 - SERVICIOS LOGÍSTICOS
     // BRIVANTA S.A.S.", leaving the result the room of its longest line.
     cmbEmpresa->SetBounds(50, 3, 224, 21);
+    cmbEmpresa->SetAccessibleName(LblEmpresa->Caption());
     cmbEmpresa->OnChange = [this](QObject* sender) { cmbEmpresaChange(sender); };
 
     LblResultado = new vcl::TLabel(PnlStatus, QStringLiteral("LblResultado"));
