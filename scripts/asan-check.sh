@@ -16,6 +16,7 @@ source "$pgdir/env.sh"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
 cd "$out"
 if [ $# -eq 0 ]; then set -- -L e2e; fi
 ctest --output-on-failure -j "$(nproc)" "$@"
