@@ -186,10 +186,10 @@ int main(int argc, char** argv) {
             QElapsedTimer clock;
             clock.start();
             preview.Open();
-            const double opened = clock.nsecsElapsed() / 1e9;
+            const double opened = double(clock.nsecsElapsed()) / 1e9;
             while (!watch.painted)
                 QApplication::processEvents(QEventLoop::AllEvents, 10);
-            const double firstPaint = clock.nsecsElapsed() / 1e9;
+            const double firstPaint = double(clock.nsecsElapsed()) / 1e9;
             const int count = preview.RecordCount();
             const QModelIndex top = view.indexAt(QPoint(2, 2));
             // Ctrl+End, as the person goes to the last row.
@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
             watch.painted = false;
             while (!watch.painted)
                 QApplication::processEvents(QEventLoop::AllEvents, 10);
-            const double lastPaint = clock.nsecsElapsed() / 1e9;
+            const double lastPaint = double(clock.nsecsElapsed()) / 1e9;
             const QModelIndex last = view.Model()->index(count - 1, 3);
             const QRect lastRect = view.visualRect(last);
             std::printf("rows %d open %.3f first_paint %.3f (row %d) last_row_painted %.3f "

@@ -32,7 +32,7 @@ const QString kChannelBinding = QStringLiteral("channel_binding");
 const QString kTiempo = QStringLiteral("TiempoDeEspera");
 
 // A saved connection is a few lines; anything larger is not one.
-constexpr qint64 kMaxSettingsBytes = 64 * 1024;
+constexpr qint64 kMaxSettingsBytes = qint64(64) * 1024;
 
 rtl::Exception Bad(const QString& path, const QString& what) {
     return rtl::Exception(QStringLiteral("%1: %2").arg(path, what));

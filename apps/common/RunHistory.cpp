@@ -343,7 +343,7 @@ QString RunHistory::StatePath() {
 
 QString RunHistory::DefaultPath() {
     // A former history that could not be moved stays in use, so that no month is posted twice.
-    const QString state = StatePath(), former = FormerPath();
+    QString state = StatePath(), former = FormerPath();
     if (!QFileInfo::exists(state) && QFileInfo(former).isFile())
         return former;
     return state;
@@ -490,7 +490,7 @@ QString RunHistory::Add(const RunRecord& r) const {
     }
     if (db.Ok() && db.Exec("COMMIT"))
         return {};
-    const QString error = Failure(m_path, db.Error());
+    QString error = Failure(m_path, db.Error());
     db.Exec("ROLLBACK");
     return error;
 }

@@ -100,7 +100,7 @@ QString ExactAmount::ToText(int decimals) const {
     const bool up = decimals < fraction.size() && fraction[decimals] >= u'5';
     QString digits = whole + fraction.left(decimals);
     if (up) {
-        int i = digits.size() - 1;
+        qsizetype i = digits.size() - 1;
         while (i >= 0 && digits[i] == u'9')
             digits[i--] = u'0';
         if (i < 0)
@@ -179,7 +179,7 @@ bool ParseAmount(const char* p, qsizetype n, ExactAmount& amount, int& decimals,
         return false;
     for (int k = 0; k < count; ++k) {
         const int at = wholeDigits - 1 - k + power; // this digit counts 10^at
-        const int d = digits[k];
+        const int d = static_cast<unsigned char>(digits[k]);
         if (d == 0)
             continue;
         if (at > 20)
@@ -695,7 +695,8 @@ public:
             m_used = 0;
         }
         char* at = m_blocks.back().get() + m_used;
-        std::memcpy(at, bytes.data(), bytes.size());
+        // A string_view of the bytes, never read as a C string: no terminator is wanted.
+        std::memcpy(at, bytes.data(), bytes.size()); // NOLINT(bugprone-not-null-terminated-result)
         m_used += bytes.size();
         return {at, bytes.size()};
     }

@@ -369,14 +369,14 @@ TEST_F(SaveTargets, NoWayAroundTheGuards) {
     };
     // A folder of root that everyone may write, sticky, as /tmp: what others plant there.
     const auto shared = [&](const QString& name) {
-        const QString f = Path(name);
+        QString f = Path(name);
         QDir().mkpath(f);
         chmod(QFile::encodeName(f).constData(), 01777);
         return f;
     };
     // A folder of root with a pair in it that nobody else may touch.
     const auto victim = [&](const QString& name) {
-        const QString f = Path(name);
+        QString f = Path(name);
         QDir().mkpath(f);
         testenv::WriteFile(f + "/y.csv", kOld);
         testenv::WriteFile(f + "/ENCABEZADO_y.csv", kOld);

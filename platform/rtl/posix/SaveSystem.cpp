@@ -121,9 +121,9 @@ QString UserName(unsigned user) {
 
 QByteArray TempName(const Folder& folder, const char* kind) {
     for (;;) {
-        const QByteArray name =
-            QByteArray(".nmirbto-") + kind + '-' + QByteArray::number(qint64(::getpid())) + '-' +
-            QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".tmp";
+        QByteArray name = QByteArray(".nmirbto-") + kind + '-' +
+                          QByteArray::number(qint64(::getpid())) + '-' +
+                          QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".tmp";
         struct stat st {};
         if (::fstatat(Fd(folder.Handle()), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
             errno == ENOENT)
