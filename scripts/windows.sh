@@ -50,12 +50,9 @@ export VELTRA_TEST_PG_HOST=127.0.0.1 PGPASSFILE="Z:$pgpass\\pgpass.conf"
 # The tests' Wine prefix and its server, made once before the tests list themselves.
 scripts/windows-wine.sh cmd /c exit >/dev/null
 # Not run under Wine yet, each for a reason of the Windows side that is still open:
-#   WindowTextFits, three cases at both scales: the company box is 6 pixels too narrow for its
-#     longest company under the Windows style ("2 - SERVICIOS LOGÍSTICOS BRIVANTA S.A.S." needs
-#     203, has 197), and what follows from it;
 #   Connection.TheDialogWritesTheConnectionWithoutThePassword: it checks the file's POSIX mode,
 #     where Windows has an access list (tests/win32 checks that).
-not_yet='WindowTextFits\.(MainWindowLookupAndQueryEditor|ProgressWindowInEachState|TheStatusPanelShowsEveryResultWhole)$|Connection\.TheDialogWritesTheConnectionWithoutThePassword$'
+not_yet='Connection\.TheDialogWritesTheConnectionWithoutThePassword$'
 # A test program under Wine has now and then (about one in a thousand, on a loaded machine) ended
 # at once, with no output at all; a failed test is run once more, and CTest's log keeps both.
 cd build-windows
