@@ -49,17 +49,8 @@ pgpass=${pgdir//\//\\}
 export VELTRA_TEST_PG_HOST=127.0.0.1 PGPASSFILE="Z:$pgpass\\pgpass.conf"
 # The tests' Wine prefix and its server, made once before the tests list themselves.
 scripts/windows-wine.sh cmd /c exit >/dev/null
-# Not run under Wine yet, each for a reason of the Windows side that is still open:
-#   WindowTextFits, three cases at both scales: the company box is 6 pixels too narrow for its
-#     longest company under the Windows style ("2 - SERVICIOS LOGÍSTICOS BRIVANTA S.A.S." needs
-#     203, has 197), and what follows from it;
-#   DesktopHost screen and screenshot cases: the offscreen screen's size and a save message's
-#     cause differ from the Linux platform's;
-#   Connection.TheDialogWritesTheConnectionWithoutThePassword: it checks the file's POSIX mode,
-#     where Windows has an access list (tests/win32 checks that).
-not_yet='WindowTextFits\.(MainWindowLookupAndQueryEditor|ProgressWindowInEachState|TheStatusPanelShowsEveryResultWhole)$|DesktopHost\.(TheScreenshotReplacesNoFileOfTheSession|AHighDpiScreenScalesTheFixedLayout|AScreenSmallerThanTheWindowScrollsIt)$|Connection\.TheDialogWritesTheConnectionWithoutThePassword$'
 # A test program under Wine has now and then (about one in a thousand, on a loaded machine) ended
 # at once, with no output at all; a failed test is run once more, and CTest's log keeps both.
 cd build-windows
-ctest --output-on-failure -j "$(nproc)" --repeat until-pass:2 -E "$not_yet" "$@"
+ctest --output-on-failure -j "$(nproc)" --repeat until-pass:2 "$@"
 step "Wine suite passed"

@@ -163,6 +163,8 @@ void WriteConnectionSettings(const QString& path, const SessionOptions& s) {
     file.write((lines.join(u'\n') + u'\n').toUtf8());
     if (!file.commit())
         throw Bad(path, file.errorString());
+    // Windows keeps no mode: there the file in place gets its own access list.
+    os::KeepSettingsFileToUser(path);
 }
 
 SessionOptions WithStoredConnection(const SessionOptions& commandLine,

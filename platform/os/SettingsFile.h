@@ -12,4 +12,9 @@ namespace os {
 // have written it: on Linux its owner and mode, on Windows its owner and access list.
 std::optional<QByteArray> ReadSettingsFile(const QString& path, qint64 maxBytes);
 
+// Leaves the settings file just put in place at path to the user alone, whatever its folder would
+// pass on to it: on Linux the mode 0600, on Windows an access list of the user, the administrators
+// and the system, inherited from nowhere. Raises rtl::Exception ("<path>: <why>") when it cannot.
+void KeepSettingsFileToUser(const QString& path);
+
 } // namespace os

@@ -9,6 +9,7 @@
 #include "support/HostProcess.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
+#include "support/UserOnly.h"
 #include "vcl/ScriptedDialogs.h"
 
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -151,9 +151,7 @@ TEST_F(Connection, TheDialogWritesTheConnectionWithoutThePassword) {
         if (*r.password) {
             EXPECT_FALSE(bytes.contains("s3creta"));
         }
-        struct stat st {};
-        ASSERT_EQ(stat(settings.toLocal8Bit().constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0600u); // the user's alone
+        EXPECT_EQ(testenv::OthersMayUse(settings), QString()); // the user's alone
 
         // What the next start reads is what the dialog answered.
         const auto stored = hosts::ReadConnectionSettings(settings);

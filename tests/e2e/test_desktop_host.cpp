@@ -58,15 +58,19 @@ struct DesktopHost : testing::Test {
         env.insert("XDG_CONFIG_HOME", Path("config"));
         env.insert("XDG_DATA_HOME", Path("data"));
         env.insert("XDG_STATE_HOME", Path("data"));
+        env.insert("APPDATA", Path("config")); // the same folders by their Windows names
+        env.insert("LOCALAPPDATA", Path("data"));
         return env;
     }
 
     using Result = testenv::HostResult;
+    // In the test's folder, where the offscreen screens' files are.
     Result Run(const QStringList& args, QProcessEnvironment env = {}) const {
         if (env.isEmpty())
             env = Environment();
         QProcess p;
         p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir->path());
         p.start(QDir(testenv::BinDir()).filePath("veltra-host"), args);
         return testenv::Finish(p);
     }
@@ -305,16 +309,19 @@ TEST_F(DesktopHost, TheScreenshotReplacesNoFileOfTheSession) {
         const QByteArray before = testenv::ReadFile(c.target);
         const Result result = Run({"--db", db, "--company", "1", "--screenshot", c.target}, env);
         EXPECT_EQ(result.status, 1) << Show(result);
-        EXPECT_TRUE(result.err.contains("No se puede crear el archivo \"" + c.target + "\". " +
+        // The file by the system's own spelling of its path.
+        EXPECT_TRUE(result.err.contains("No se puede crear el archivo \"" +
+                                        QDir::toNativeSeparators(c.target) + "\". " +
                                         QString::fromUtf8(c.cause)))
             << Show(result);
         EXPECT_EQ(testenv::ReadFile(c.target), before);
     }
 }
 
-// The offscreen platform with one screen of that many pixels.
-QString OffscreenScreen(const QString& configFile, QSize pixels) {
-    testenv::WriteFile(configFile,
+// The offscreen platform with one screen of that many pixels, its file named from the folder the
+// host starts in: the platform's arguments end at a colon, so a path with a drive's would be cut.
+QString OffscreenScreen(const QString& folder, const QString& configFile, QSize pixels) {
+    testenv::WriteFile(QDir(folder).filePath(configFile),
                        QStringLiteral("{\"screens\": [{\"name\": \"pantalla\", \"x\": 0, "
                                       "\"y\": 0, \"width\": %1, \"height\": %2, "
                                       "\"logicalDpi\": 96, \"dpr\": 1}]}")
@@ -331,7 +338,8 @@ TEST_F(DesktopHost, AHighDpiScreenScalesTheFixedLayout) {
     for (int factor : {1, 2}) {
         SCOPED_TRACE(factor);
         QProcessEnvironment env = Environment();
-        env.insert("QT_QPA_PLATFORM", OffscreenScreen(Path("grande.json"), QSize(2720, 2200)));
+        env.insert("QT_QPA_PLATFORM",
+                   OffscreenScreen(dir->path(), "grande.json", QSize(2720, 2200)));
         env.insert("QT_SCALE_FACTOR", QString::number(factor));
         const QString png = Path(QStringLiteral("escala-%1.png").arg(factor));
         const Result result = Run({"--db", db, "--company", "1", "--screenshot", png}, env);
@@ -346,7 +354,7 @@ TEST_F(DesktopHost, AHighDpiScreenScalesTheFixedLayout) {
 // scrolls instead of running off it.
 TEST_F(DesktopHost, AScreenSmallerThanTheWindowScrollsIt) {
     QProcessEnvironment env = Environment();
-    env.insert("QT_QPA_PLATFORM", OffscreenScreen(Path("pequena.json"), QSize(1280, 900)));
+    env.insert("QT_QPA_PLATFORM", OffscreenScreen(dir->path(), "pequena.json", QSize(1280, 900)));
     env.insert("QT_SCALE_FACTOR", "2");
     const QString png = Path("pequena.png");
     const Result result = Run({"--db", db, "--company", "1", "--screenshot", png}, env);

@@ -532,13 +532,15 @@ TEST_F(WindowTextFits, ProgressWindowInEachState) {
     EXPECT_TRUE(Check(form).isEmpty()) << Report(Check(form));
 
     // A lines file that cannot be saved: the finished window stays for the person. The name is
-    // refused before the run when it cannot be written, so its folder goes during the run.
-    ASSERT_TRUE(QDir(work->path()).mkdir("sap"));
+    // refused before the run when it cannot be written, so a folder takes it during the run (the
+    // folder being written into cannot go on Windows, which holds it).
     December(3);
     host.OpenPreview();
-    testenv::AtItem folderGoes(2, [&](QWidget&) { QDir(Out("sap")).removeRecursively(); });
-    host.Accept(Out("sap/seguridad-social-2024-12.csv"));
-    ASSERT_TRUE(folderGoes.Done());
+    testenv::AtItem folderInTheWay(2, [&](QWidget&) {
+        ASSERT_TRUE(QDir(work->path()).mkdir("seguridad-social-2024-12.csv"));
+    });
+    host.Accept(Out("seguridad-social-2024-12.csv"));
+    ASSERT_TRUE(folderInTheWay.Done());
     QWidget* finished = testenv::ModuleHost::FindTopLevel<QWidget>("FrmInfoP50");
     ASSERT_NE(finished, nullptr);
     ASSERT_TRUE(finished->isVisible());

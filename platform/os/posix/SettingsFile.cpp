@@ -88,4 +88,9 @@ std::optional<QByteArray> ReadSettingsFile(const QString& path, qint64 maxBytes)
     return bytes;
 }
 
+void KeepSettingsFileToUser(const QString& path) {
+    if (chmod(QFile::encodeName(path).constData(), S_IRUSR | S_IWUSR) != 0)
+        throw Bad(path, rtl::SystemErrorText(errno));
+}
+
 } // namespace os

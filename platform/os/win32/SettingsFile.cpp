@@ -185,4 +185,30 @@ std::optional<QByteArray> ReadSettingsFile(const QString& path, qint64 maxBytes)
     return bytes;
 }
 
+void KeepSettingsFileToUser(const QString& path) {
+    const std::unique_ptr<BYTE[]> token = ProcessUser();
+    LPWSTR me = nullptr;
+    if (!token ||
+        !ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(token.get())->User.Sid, &me))
+        throw Bad(path, QStringLiteral("no se sabe con qué usuario corre este programa (error %1 "
+                                       "del sistema)")
+                            .arg(GetLastError()));
+    const QString sddl =
+        QStringLiteral("D:P(A;;FA;;;%1)(A;;FA;;;BA)(A;;FA;;;SY)").arg(QString::fromWCharArray(me));
+    LocalFree(me);
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            reinterpret_cast<LPCWSTR>(sddl.utf16()), SDDL_REVISION_1, &descriptor, nullptr))
+        throw Bad(path, QStringLiteral("no se le pueden dar sus permisos (error %1 del sistema)")
+                            .arg(GetLastError()));
+    std::unique_ptr<void, LocalFreer> freeDescriptor(descriptor);
+    const QString native = QDir::toNativeSeparators(path);
+    // Protected ("P"): the folder's own list (in a shared folder, everybody's) no longer reaches
+    // it.
+    if (!SetFileSecurityW(reinterpret_cast<LPCWSTR>(native.utf16()), DACL_SECURITY_INFORMATION,
+                          descriptor))
+        throw Bad(path, QStringLiteral("no se le pueden dar sus permisos (error %1 del sistema)")
+                            .arg(GetLastError()));
+}
+
 } // namespace os

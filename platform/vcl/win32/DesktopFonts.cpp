@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <windows.h>
 
 namespace vcl {
@@ -29,6 +30,11 @@ void ProvideDesktopFonts() {
     const QDir fonts(LibraryFolder() + QStringLiteral("/fonts"));
     for (const QString& file : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files))
         QFontDatabase::addApplicationFont(fonts.filePath(file));
+    // Text at its drawn widths: hinted across, each letter's advance is rounded to whole pixels,
+    // which at the dialogs' 11 pixels makes a line some 5% wider than the fixed layouts hold.
+    QFont font = QGuiApplication::font();
+    font.setHintingPreference(QFont::PreferVerticalHinting);
+    QGuiApplication::setFont(font);
 }
 
 } // namespace vcl
