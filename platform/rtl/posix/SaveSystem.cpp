@@ -131,22 +131,6 @@ QByteArray TempName(const Folder& folder, const char* kind) {
     }
 }
 
-TempFile::TempFile(TempFile&& o) noexcept : m_handle(o.m_handle), m_named(std::move(o.m_named)) {
-    o.m_handle = -1;
-    o.m_named.clear();
-}
-
-TempFile& TempFile::operator=(TempFile&& o) noexcept {
-    if (this != &o) {
-        this->~TempFile();
-        m_handle = o.m_handle;
-        m_named = std::move(o.m_named);
-        o.m_handle = -1;
-        o.m_named.clear();
-    }
-    return *this;
-}
-
 TempFile::~TempFile() {
     if (m_handle >= 0)
         ::close(Fd(m_handle));

@@ -352,22 +352,6 @@ QByteArray TempName(const Folder& folder, const char* kind) {
     return QFile::encodeName(path.mid(path.lastIndexOf(u'\\') + 1));
 }
 
-TempFile::TempFile(TempFile&& o) noexcept : m_handle(o.m_handle), m_named(std::move(o.m_named)) {
-    o.m_handle = -1;
-    o.m_named.clear();
-}
-
-TempFile& TempFile::operator=(TempFile&& o) noexcept {
-    if (this != &o) {
-        this->~TempFile();
-        m_handle = o.m_handle;
-        m_named = std::move(o.m_named);
-        o.m_handle = -1;
-        o.m_named.clear();
-    }
-    return *this;
-}
-
 TempFile::~TempFile() {
     if (m_handle != -1)
         CloseHandle(reinterpret_cast<HANDLE>(m_handle));
