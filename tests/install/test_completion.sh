@@ -26,8 +26,8 @@ complete_line() {
     [[ $line == *" " ]] && COMP_WORDS+=("")
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     COMP_LINE=$line COMP_POINT=${#line}
-    spec=$(complete -p "${COMP_WORDS[0]}") || exit 3
-    function=$(sed -n "s/.*-F \([^ ]*\) .*/\1/p" <<<"$spec")
+    registered=$(complete -p "${COMP_WORDS[0]}") || exit 3
+    function=$(sed -n "s/.*-F \([^ ]*\) .*/\1/p" <<<"$registered")
     "$function" "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
     printf "%s\n" "${COMPREPLY[@]}"
   ' complete "$framework" "$script" "$1" | sed '/^$/d' | sort | tr '\n' ' ' | sed 's/ $//')
