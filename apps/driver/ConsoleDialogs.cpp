@@ -4,13 +4,6 @@
 
 namespace hosts {
 
-void PrintLine(FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
-}
-
 ConsoleDialogs::ConsoleDialogs() : m_dialogs(std::make_shared<vcl::ScriptedDialogs>()) {
     m_dialogs->OnBox = [this](const vcl::ScriptedDialogs::TBox& box) {
         const bool error = box.Kind == vcl::ScriptedDialogs::TKind::ErrorBox || m_messagesAreErrors;

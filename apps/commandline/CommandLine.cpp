@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "ConsoleDialogs.h"
+#include "ConsoleText.h"
 
 #include "rtl/Convert.h"
 

@@ -2,6 +2,8 @@
 // The dialogs service of a host that runs without a person: the toolkit's scripted service,
 // installed for the whole process, with every message box's text printed on standard output and
 // every error box's text on standard error, as the boxes come.
+#include "ConsoleText.h"
+
 #include "vcl/ScriptedDialogs.h"
 
 #include <cstdio>
@@ -34,8 +36,5 @@ private:
     int m_errors = 0;
     bool m_messagesAreErrors = false;
 };
-
-// One text and a line break, in UTF-8, flushed so that both streams keep their order.
-void PrintLine(FILE* stream, const QString& text);
 
 } // namespace hosts
