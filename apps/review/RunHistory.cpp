@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cerrno>
-#include <cstring>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -388,7 +387,7 @@ QString RunHistory::MoveFormer(const QString& from, const QString& to) {
         for (const char* companion : kCompanions) {
             const QByteArray a = source + companion, b = target + companion;
             if (access(a.constData(), F_OK) == 0 && rename(a.constData(), b.constData()) != 0) {
-                const QString why = QString::fromLocal8Bit(strerror(errno));
+                const QString why = rtl::SystemErrorClause(errno);
                 unlink(target.constData());
                 return keep(why);
             }
@@ -401,14 +400,14 @@ QString RunHistory::MoveFormer(const QString& from, const QString& to) {
                 return keep(QStringLiteral("tiene una escritura sin terminar (%1)")
                                 .arg(QFile::decodeName(source + companion)));
         if (!CopyNew(source, target))
-            return keep(QString::fromLocal8Bit(strerror(errno)));
+            return keep(rtl::SystemErrorClause(errno));
         unlink(source.constData());
     } else if (linked == EEXIST) {
         return QStringLiteral("hay dos historiales de corridas: se usa %1; el anterior, %2, queda "
                               "como estaba")
             .arg(toText, fromText);
     } else {
-        return keep(QString::fromLocal8Bit(strerror(linked)));
+        return keep(rtl::SystemErrorClause(linked));
     }
     return QStringLiteral("el historial de corridas pasó de %1 a %2").arg(fromText, toText);
 }
