@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace hosts {
 
@@ -39,6 +40,15 @@ private:
     QDateTime m_time;
 };
 
+constexpr int kWidestColumn = 300;
+
+// A cell whose whole text is also its tip, for values that may not fit their column.
+QTableWidgetItem* LongItem(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setToolTip(text);
+    return item;
+}
+
 QTableWidget* NewTable(QWidget* parent, const QStringList& headers) {
     auto* t = new QTableWidget(0, int(headers.size()), parent);
     t->setHorizontalHeaderLabels(headers);
@@ -57,6 +67,10 @@ void Fill(QTableWidget* t, const QList<QList<QTableWidgetItem*>>& rows) {
         for (int c = 0; c < rows[r].size(); ++c)
             t->setItem(r, c, rows[r][c]);
     t->resizeColumnsToContents();
+    // A long value (a database's path, a rule) leaves the other columns in sight: its column is
+    // held to a width, and the cell says the whole value when pointed at.
+    for (int c = 0; c < t->columnCount(); ++c)
+        t->setColumnWidth(c, std::min(t->columnWidth(c), kWidestColumn));
     t->setSortingEnabled(true);
     // In the order given (files, then rows; accounts, then third parties) until the person sorts.
     t->sortItems(0, Qt::AscendingOrder);
@@ -87,6 +101,8 @@ VerificationWindow::VerificationWindow(QWidget* parent) : QDialog(parent) {
                                    QStringLiteral("Columna"), QStringLiteral("Gravedad"),
                                    QStringLiteral("Regla")});
     m_findings->setObjectName(QStringLiteral("Hallazgos"));
+    // A rule is a sentence, often with the values it found: its row grows to show it whole.
+    m_findings->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_tabs->addTab(m_findings, QStringLiteral("Hallazgos"));
     auto* totalsPage = new QWidget(m_tabs);
     auto* totalsLayout = new QVBoxLayout(totalsPage);
@@ -142,7 +158,7 @@ void VerificationWindow::Show(const RunReview& review) {
             new QTableWidgetItem(f.file),
             new NumberItem(f.row > 0 ? QString::number(f.row) : QString()),
             new QTableWidgetItem(f.column), new QTableWidgetItem(SeverityText(f.severity)),
-            new QTableWidgetItem(f.rule)};
+            LongItem(f.rule)};
     Fill(m_findings, rows);
     rows.clear();
     for (const AccountTotal& t : v.totals)
@@ -195,7 +211,7 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QDialog(parent) {
     m_runs->setObjectName(QStringLiteral("Corridas"));
     layout->addWidget(m_runs, 1);
     layout->addWidget(CloseButton(this), 0, Qt::AlignRight);
-    resize(1180, 420);
+    resize(1280, 420);
 }
 
 void HistoryWindow::Reload(const RunHistory& history) {
@@ -230,7 +246,7 @@ void HistoryWindow::Reload(const RunHistory& history) {
             new NumberItem(QString::number(r.lines)),
             new NumberItem(r.debit),
             new NumberItem(r.credit),
-            new QTableWidgetItem(DatabaseText(r)),
+            LongItem(DatabaseText(r)),
             new QTableWidgetItem(files.join(QStringLiteral("; ")))};
         rows.last().last()->setToolTip(files.join(u'\n'));
     }
