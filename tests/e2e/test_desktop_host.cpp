@@ -202,7 +202,8 @@ TEST_F(DesktopHost, AnOpenPreviewDoesNotHoldThePayrollOff) {
     host.start(QDir(testenv::BinDir()).filePath("veltra-host"), {"--db", payroll});
     ASSERT_TRUE(host.waitForStarted());
     Stop stopHost{host};
-    const QString window = waitForWindow("Interfaz Contable");
+    // A loaded machine may take a while to start the host: up to 30 s.
+    const QString window = waitForWindow("Interfaz Contable", 600);
     ASSERT_FALSE(window.isEmpty()) << host.readAllStandardError().toStdString();
     // No window manager on the display: the focus is given to the window directly, again until
     // the window has taken its keys.
