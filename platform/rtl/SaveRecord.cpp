@@ -94,25 +94,13 @@ QString Names(const std::vector<RecordEntry>& entries) {
     return names.join(QStringLiteral(", "));
 }
 
-// The process a temporary file names (".nmirbto-<kind>-<process>-<random>.tmp"), 0 for none.
-long long MakerOf(const QByteArray& name) {
-    if (!name.startsWith(".nmirbto-") || !name.endsWith(".tmp"))
-        return 0;
-    const QList<QByteArray> parts = name.chopped(4).split('-');
-    if (parts.size() != 4)
-        return 0;
-    bool ok = false;
-    const long long id = parts[2].toLongLong(&ok);
-    return ok ? id : 0;
-}
-
 void RemoveStaleTemporaries(const savesys::Folder& folder, const QString& shown) {
     QList<QByteArray> names;
     if (savesys::ListNames(folder, names) != 0)
         return;
     int removed = 0;
     for (const QByteArray& name : names) {
-        const long long maker = MakerOf(name);
+        const long long maker = savesys::MakerOfTempName(name);
         if (maker == 0 || maker == savesys::ProcessId() || savesys::ProcessAlive(maker) ||
             !Mine(folder, name))
             continue;

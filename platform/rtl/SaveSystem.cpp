@@ -1,5 +1,7 @@
 #include "rtl/SaveSystem.h"
 
+#include <QList>
+#include <QRandomGenerator>
 #include <utility>
 
 // What both systems' forms share: a temporary file's handle and name move as one.
@@ -19,6 +21,22 @@ TempFile& TempFile::operator=(TempFile&& o) noexcept {
         o.m_named.clear();
     }
     return *this;
+}
+
+QByteArray NewTempName(const char* kind) {
+    return QByteArray(".nmirbto-") + kind + '-' + QByteArray::number(ProcessId()) + '-' +
+           QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".tmp";
+}
+
+long long MakerOfTempName(const QByteArray& name) {
+    if (!name.startsWith(".nmirbto-") || !name.endsWith(".tmp"))
+        return 0;
+    const QList<QByteArray> parts = name.chopped(4).split('-');
+    if (parts.size() != 4)
+        return 0;
+    bool ok = false;
+    const long long id = parts[2].toLongLong(&ok);
+    return ok ? id : 0;
 }
 
 } // namespace rtl::savesys

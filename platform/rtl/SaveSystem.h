@@ -88,6 +88,10 @@ QString UserName(unsigned user);
 // A name free in folder for a hidden temporary file: ".nmirbto-<kind>-<process>-<random>.tmp",
 // so that a later save can tell the files of a process that is gone.
 QByteArray TempName(const Folder& folder, const char* kind);
+// Such a name, not yet checked against the folder (both systems' forms make theirs with it).
+QByteArray NewTempName(const char* kind);
+// The process that such a name says made it; 0 for a name that is no such file's.
+long long MakerOfTempName(const QByteArray& name);
 
 // A file being written before it is put in place.
 class TempFile {

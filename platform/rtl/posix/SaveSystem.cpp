@@ -2,8 +2,6 @@
 // relative to them, renameat2's exchange, flock on the folder, O_TMPFILE for unnamed files.
 #include "rtl/SaveSystem.h"
 
-#include <QRandomGenerator>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -121,9 +119,7 @@ QString UserName(unsigned user) {
 
 QByteArray TempName(const Folder& folder, const char* kind) {
     for (;;) {
-        QByteArray name = QByteArray(".nmirbto-") + kind + '-' +
-                          QByteArray::number(qint64(::getpid())) + '-' +
-                          QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".tmp";
+        QByteArray name = NewTempName(kind);
         struct stat st {};
         if (::fstatat(Fd(folder.Handle()), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
             errno == ENOENT)
@@ -158,8 +154,7 @@ int TempFile::CreateBeside(const QByteArray& folderPath, TempFile& out) {
         // A disk without unnamed files: a hidden name of its own, removed however the run ends
         // but for a kill that gives no chance.
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            named = folderPath + "/.nmirbto-lineas-" + QByteArray::number(qint64(::getpid())) +
-                    '-' + QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".tmp";
+            named = folderPath + '/' + NewTempName("lineas");
             fd = ::open(named.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         0666);
             if (fd < 0 && errno != EEXIST)

@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <atomic>
 #include <cerrno>
@@ -193,9 +192,7 @@ int Move(const QString& from, const QString& to, bool replace) {
 
 QString FreeName(const Folder& folder, const char* kind) {
     for (;;) {
-        const QByteArray name = QByteArray(".nmirbto-") + kind + '-' +
-                                QByteArray::number(QRandomGenerator::system()->generate64(), 36) +
-                                ".tmp";
+        const QByteArray name = NewTempName(kind);
         const QString path = In(folder, name);
         if (GetFileAttributesW(Wide(path).c_str()) == INVALID_FILE_ATTRIBUTES &&
             GetLastError() == ERROR_FILE_NOT_FOUND)
@@ -378,8 +375,7 @@ int TempFile::CreateBeside(const QByteArray& folderPath, TempFile& out) {
     const QString folder = QDir::toNativeSeparators(QFile::decodeName(folderPath));
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString path = folder + (folder.endsWith(u'\\') ? QString() : QStringLiteral("\\")) +
-                             QStringLiteral(".nmirbto-lineas-%1.tmp")
-                                 .arg(QRandomGenerator::system()->generate64(), 0, 36);
+                             QString::fromLatin1(NewTempName("lineas"));
         // DELETE access, for the name it gets at the commit; no sharing while it is written.
         HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_HIDDEN, nullptr);
