@@ -123,13 +123,21 @@ OptionGroup SessionArguments::Options() {
                      QStringLiteral(
                          "el módulo que se carga (por omisión,\n"
                          "CNmIRbto.odvl junto a este programa o en\n" NMIRBTO_MODULE_FROM_BIN ")")),
-         // Refused whatever follows them, so that no value is taken for the next option.
+         // Refused as soon as it is named, with a value or without one.
          {{QStringLiteral("pg-password"), QStringLiteral("password")},
           OptionValue::Inline,
           false,
           refusePassword,
           {},
           {}}}};
+}
+
+void AddHelpAndVersion(OptionGroup& group, bool& help, bool& version) {
+    group.options.push_back(FlagOption({QStringLiteral("help"), QStringLiteral("h")}, help,
+                                       QStringLiteral("-h, --help"), QStringLiteral("esta ayuda")));
+    group.options.push_back(FlagOption({QStringLiteral("version")}, version,
+                                       QStringLiteral("--version"),
+                                       QStringLiteral("la versión del programa")));
 }
 
 namespace {

@@ -56,6 +56,9 @@ private:
         m_company, m_params;
 };
 
+// -h, --help and --version, the last options in both hosts' help.
+void AddHelpAndVersion(OptionGroup& group, bool& help, bool& version);
+
 // A request timeout in whole seconds, 0 to 86400; nothing when text is no such number.
 std::optional<int> ParseRequestTimeout(const QString& text);
 

@@ -13,24 +13,22 @@ struct DesktopArguments {
 
 std::vector<OptionGroup> DesktopTable(DesktopArguments& a) {
     DesktopOptions& o = a.options;
-    return {a.session.Options(),
-            {QStringLiteral("Modos:\n"),
-             {FlagOption({QStringLiteral("connect")}, o.connect, QStringLiteral("--connect"),
-                         QStringLiteral("abre el diálogo de conexión aunque haya una\n"
-                                        "guardada, y guarda lo que se escriba en él")),
-              FlagOption({QStringLiteral("check")}, o.check, QStringLiteral("--check"),
-                         QStringLiteral("carga el módulo, escribe la sesión, la identidad\n"
-                                        "de su servidor y el título de la ventana\n"
-                                        "principal, lo descarga y termina; no necesita\n"
-                                        "pantalla (usa la plataforma offscreen)")),
-              ValueOption(QStringLiteral("screenshot"), a.screenshot,
-                          QStringLiteral("--screenshot ARCHIVO"),
-                          QStringLiteral("muestra la ventana, guarda una imagen PNG de ella\n"
-                                         "y termina")),
-              FlagOption({QStringLiteral("help"), QStringLiteral("h")}, o.help,
-                         QStringLiteral("-h, --help"), QStringLiteral("esta ayuda")),
-              FlagOption({QStringLiteral("version")}, o.version, QStringLiteral("--version"),
-                         QStringLiteral("la versión del programa"))}}};
+    OptionGroup modes{
+        QStringLiteral("Modos:\n"),
+        {FlagOption({QStringLiteral("connect")}, o.connect, QStringLiteral("--connect"),
+                    QStringLiteral("abre el diálogo de conexión aunque haya una\n"
+                                   "guardada, y guarda lo que se escriba en él")),
+         FlagOption({QStringLiteral("check")}, o.check, QStringLiteral("--check"),
+                    QStringLiteral("carga el módulo, escribe la sesión, la identidad\n"
+                                   "de su servidor y el título de la ventana\n"
+                                   "principal, lo descarga y termina; no necesita\n"
+                                   "pantalla (usa la plataforma offscreen)")),
+         ValueOption(QStringLiteral("screenshot"), a.screenshot,
+                     QStringLiteral("--screenshot ARCHIVO"),
+                     QStringLiteral("muestra la ventana, guarda una imagen PNG de ella\n"
+                                    "y termina"))}};
+    AddHelpAndVersion(modes, o.help, o.version);
+    return {a.session.Options(), std::move(modes)};
 }
 
 } // namespace

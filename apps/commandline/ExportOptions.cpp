@@ -136,15 +136,10 @@ OptionGroup HistoryOptions(ExportOptions& o) {
 
 std::vector<OptionGroup> ExportTable(ExportArguments& a) {
     ExportOptions& o = a.options;
-    return {a.session.Options(),
-            ReportOptions(a),
-            OutputOptions(a),
-            HistoryOptions(o),
-            {QStringLiteral("Otras:\n"),
-             {FlagOption({QStringLiteral("help"), QStringLiteral("h")}, o.help,
-                         QStringLiteral("-h, --help"), QStringLiteral("esta ayuda")),
-              FlagOption({QStringLiteral("version")}, o.version, QStringLiteral("--version"),
-                         QStringLiteral("la versión del programa"))}}};
+    OptionGroup others{QStringLiteral("Otras:\n"), {}};
+    AddHelpAndVersion(others, o.help, o.version);
+    return {a.session.Options(), ReportOptions(a), OutputOptions(a), HistoryOptions(o),
+            std::move(others)};
 }
 
 // The report and what goes with it, once every option is read; raises UsageError.
