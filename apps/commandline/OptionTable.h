@@ -39,7 +39,7 @@ struct OptionGroup {
     std::vector<Option> options;
 };
 
-// Reads arguments (without the program's name) into the groups' options in their order.
+// Reads arguments (without the program's name), handing each option met its value at once.
 // Raises UsageError for a word that is no option, an unknown option, a value missing or not
 // wanted, and a once-only option given twice.
 void ReadOptions(const QStringList& arguments, const std::vector<OptionGroup>& groups);
