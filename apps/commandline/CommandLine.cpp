@@ -82,117 +82,62 @@ QStringList ArgumentsOf(int argc, char** argv) {
     return result;
 }
 
-bool IsQtOption(const QString& word, bool& takesValue) {
-    // QGuiApplication and QApplication read these with one dash or two.
-    static const QStringList withValue = {
-        QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
-        QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
-        QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
-        QStringLiteral("qwindowtitle"),    QStringLiteral("display"),
-        QStringLiteral("geometry"),        QStringLiteral("style"),
-        QStringLiteral("stylesheet"),      QStringLiteral("session")};
-    static const QStringList withoutValue = {QStringLiteral("reverse"), QStringLiteral("nograb"),
-                                             QStringLiteral("dograb"), QStringLiteral("sync"),
-                                             QStringLiteral("widgetcount")};
-    if (!word.startsWith(u'-'))
-        return false;
-    QString name = word.mid(word.startsWith(QStringLiteral("--")) ? 2 : 1);
-    if (const qsizetype eq = name.indexOf(u'='); eq >= 0) {
-        // "-style=fusion": the value is in the word.
-        takesValue = false;
-        return withValue.contains(name.left(eq));
-    }
-    if (withValue.contains(name)) {
-        takesValue = true;
-        return true;
-    }
-    if (withoutValue.contains(name)) {
-        takesValue = false;
-        return true;
-    }
-    return false;
-}
-
-bool ArgumentReader::Next() {
-    while (m_pos < m_args.size()) {
-        const QString word = m_args[m_pos++];
-        bool takesValue = false;
-        if (IsQtOption(word, takesValue)) {
-            if (takesValue)
-                ++m_pos;
-            continue;
-        }
-        m_hasInline = false;
-        m_inlineValue.clear();
-        if (word == QStringLiteral("-h")) {
-            m_name = QStringLiteral("h");
-            return true;
-        }
-        if (!word.startsWith(QStringLiteral("--")) || word.size() == 2)
-            throw UsageError(QStringLiteral("argumento inesperado '%1'").arg(word));
-        m_name = word.mid(2);
-        if (const qsizetype eq = m_name.indexOf(u'='); eq >= 0) {
-            m_inlineValue = m_name.mid(eq + 1);
-            m_name = m_name.left(eq);
-            m_hasInline = true;
-        }
-        return true;
-    }
-    return false;
-}
-
-QString ArgumentReader::Value() {
-    if (m_hasInline) {
-        m_hasInline = false;
-        return m_inlineValue;
-    }
-    if (m_pos >= m_args.size())
-        throw UsageError(QStringLiteral("--%1 necesita un valor").arg(m_name));
-    return m_args[m_pos++];
-}
-
-void ArgumentReader::NoValue() const {
-    if (m_hasInline)
-        throw UsageError(QStringLiteral("--%1 no lleva valor").arg(m_name));
-}
-
-void TakeOnce(ArgumentReader& reader, std::optional<QString>& slot) {
-    if (slot)
-        throw UsageError(QStringLiteral("--%1 aparece más de una vez").arg(reader.Name()));
-    slot = reader.Value();
-}
-
-bool SessionOptionsParser::Take(ArgumentReader& reader) {
-    const QString& name = reader.Name();
-    std::optional<QString>* slot = nullptr;
-    if (name == QStringLiteral("module"))
-        slot = &m_module;
-    else if (name == QStringLiteral("db"))
-        slot = &m_db;
-    else if (name == QStringLiteral("pg-host"))
-        slot = &m_pgHost;
-    else if (name == QStringLiteral("pg-port"))
-        slot = &m_pgPort;
-    else if (name == QStringLiteral("pg-db"))
-        slot = &m_pgDb;
-    else if (name == QStringLiteral("pg-user"))
-        slot = &m_pgUser;
-    else if (name == QStringLiteral("pg-timeout"))
-        slot = &m_pgTimeout;
-    else if (name == QStringLiteral("company"))
-        slot = &m_company;
-    else if (name == QStringLiteral("params"))
-        slot = &m_params;
-    else if (name == QStringLiteral("pg-password") || name == QStringLiteral("password"))
-        // Anything on a command line is visible to every user of the machine.
+OptionGroup SessionArguments::Options() {
+    // Anything on a command line is visible to every user of the machine.
+    const auto refusePassword = [](const std::optional<QString>&) {
         throw UsageError(
             QStringLiteral("la contraseña nunca se toma de la línea de órdenes: póngala en "
                            "VELTRA_PG_PASSWORD o en PGPASSWORD, en el archivo de contraseñas de "
                            "libpq (PGPASSFILE, ~/.pgpass), o escríbala cuando se pida"));
-    else
-        return false;
-    TakeOnce(reader, *slot);
-    return true;
+    };
+    return {
+        QStringLiteral("Sesión (sin --db ni --pg-*, la conexión guardada en\n"
+                       "~/.config/veltra/conexion.ini, que veltra-host pide y guarda):\n"),
+        {ValueOption(QStringLiteral("db"), m_db, QStringLiteral("--db ARCHIVO"),
+                     QStringLiteral("base de datos de nómina SQLite")),
+         ValueOption(QStringLiteral("pg-host"), m_pgHost,
+                     QStringLiteral("--pg-host SERVIDOR[:PUERTO]|CARPETA"),
+                     QStringLiteral("servidor PostgreSQL: nombre, nombre:puerto o la\n"
+                                    "carpeta de su socket Unix")),
+         ValueOption(QStringLiteral("pg-port"), m_pgPort, QStringLiteral("--pg-port PUERTO"),
+                     QStringLiteral("puerto de PostgreSQL, si --pg-host no lo trae")),
+         ValueOption(QStringLiteral("pg-db"), m_pgDb, QStringLiteral("--pg-db NOMBRE"),
+                     QStringLiteral("base de datos de PostgreSQL")),
+         ValueOption(QStringLiteral("pg-user"), m_pgUser, QStringLiteral("--pg-user USUARIO"),
+                     QStringLiteral("usuario de PostgreSQL. La contraseña se toma de\n"
+                                    "VELTRA_PG_PASSWORD, de PGPASSWORD, del archivo de\n"
+                                    "contraseñas de libpq (PGPASSFILE, ~/.pgpass) o, en\n"
+                                    "una terminal, se pide sin eco; nunca de la línea\n"
+                                    "de órdenes")),
+         ValueOption(QStringLiteral("pg-timeout"), m_pgTimeout,
+                     QStringLiteral("--pg-timeout SEGUNDOS"),
+                     QStringLiteral("cuánto se espera a un servidor PostgreSQL que no\n"
+                                    "responde antes de cancelar la consulta (por\n"
+                                    "omisión 900; 0, sin límite)")),
+         ValueOption(QStringLiteral("company"), m_company, QStringLiteral("--company N"),
+                     QStringLiteral("código de la empresa (por omisión, el de la\n"
+                                    "conexión guardada o la primera de la base)")),
+         ValueOption(QStringLiteral("params"), m_params, QStringLiteral("--params TEXTO"),
+                     QStringLiteral("cadena de parámetros adicionales para el módulo")),
+         ValueOption(QStringLiteral("module"), m_module, QStringLiteral("--module RUTA"),
+                     QStringLiteral(
+                         "el módulo que se carga (por omisión,\n"
+                         "CNmIRbto.odvl junto a este programa o en\n" NMIRBTO_MODULE_FROM_BIN ")")),
+         // Refused as soon as it is named, with a value or without one.
+         {{QStringLiteral("pg-password"), QStringLiteral("password")},
+          OptionValue::Inline,
+          false,
+          refusePassword,
+          {},
+          {}}}};
+}
+
+void AddHelpAndVersion(OptionGroup& group, bool& help, bool& version) {
+    group.options.push_back(FlagOption({QStringLiteral("help"), QStringLiteral("h")}, help,
+                                       QStringLiteral("-h, --help"), QStringLiteral("esta ayuda")));
+    group.options.push_back(FlagOption({QStringLiteral("version")}, version,
+                                       QStringLiteral("--version"),
+                                       QStringLiteral("la versión del programa")));
 }
 
 namespace {
@@ -217,7 +162,7 @@ bool HasPort(const QString& server) {
 
 } // namespace
 
-SessionOptions SessionOptionsParser::Finish() const {
+SessionOptions SessionArguments::Finish() const {
     SessionOptions s;
     s.modulePath = m_module.value_or(QString());
     if (m_module && s.modulePath.isEmpty())
@@ -269,32 +214,6 @@ SessionOptions SessionOptionsParser::Finish() const {
     }
     s.params = m_params.value_or(QString());
     return s;
-}
-
-QString SessionOptionsParser::Help() {
-    return QStringLiteral(
-        "Sesión (sin --db ni --pg-*, la conexión guardada en\n"
-        "~/.config/veltra/conexion.ini, que veltra-host pide y guarda):\n"
-        "  --db ARCHIVO          base de datos de nómina SQLite\n"
-        "  --pg-host SERVIDOR[:PUERTO]|CARPETA\n"
-        "                        servidor PostgreSQL: nombre, nombre:puerto o la\n"
-        "                        carpeta de su socket Unix\n"
-        "  --pg-port PUERTO      puerto de PostgreSQL, si --pg-host no lo trae\n"
-        "  --pg-db NOMBRE        base de datos de PostgreSQL\n"
-        "  --pg-user USUARIO     usuario de PostgreSQL. La contraseña se toma de\n"
-        "                        VELTRA_PG_PASSWORD, de PGPASSWORD, del archivo de\n"
-        "                        contraseñas de libpq (PGPASSFILE, ~/.pgpass) o, en\n"
-        "                        una terminal, se pide sin eco; nunca de la línea\n"
-        "                        de órdenes\n"
-        "  --pg-timeout SEGUNDOS cuánto se espera a un servidor PostgreSQL que no\n"
-        "                        responde antes de cancelar la consulta (por\n"
-        "                        omisión 900; 0, sin límite)\n"
-        "  --company N           código de la empresa (por omisión, el de la\n"
-        "                        conexión guardada o la primera de la base)\n"
-        "  --params TEXTO        cadena de parámetros adicionales para el módulo\n"
-        "  --module RUTA         el módulo que se carga (por omisión,\n"
-        "                        CNmIRbto.odvl junto a este programa o en\n"
-        "                        " NMIRBTO_MODULE_FROM_BIN ")\n");
 }
 
 std::optional<int> ParseRequestTimeout(const QString& text) {

@@ -1,8 +1,8 @@
 #pragma once
-// The hosts' command lines: a small reader for "--name value" and "--name=value" that leaves Qt's
-// own options (-platform offscreen, -display :1, ...) to QApplication, and the session options
-// that both hosts share. Parsing runs before the Qt application exists, so --help and usage errors
-// need no display.
+// The hosts' command lines: the arguments as text, and the session options that both hosts
+// share, read by the option table. Reading runs before the Qt application exists, so --help and
+// usage errors need no display.
+#include "OptionTable.h"
 #include "UsageError.h"
 
 #include "appserver/Connection.h"
@@ -20,33 +20,6 @@ QStringList ArgumentsOf(int argc, char** argv);
 // The arguments for Qt without "-platform NAME" (in its forms with one or two dashes and '='),
 // for a host that runs on one platform: argv's own strings, null-terminated as Qt expects.
 std::vector<char*> WithoutPlatformOption(int argc, char** argv);
-
-class ArgumentReader {
-public:
-    explicit ArgumentReader(QStringList arguments) : m_args(std::move(arguments)) {}
-
-    // Moves to the next option of ours; false at the end. Qt's options are stepped over. A word
-    // that is no option raises UsageError.
-    bool Next();
-    // The option's name without its dashes ("db", "h" for -h).
-    const QString& Name() const { return m_name; }
-    // The option's value: the text after '=' or the next argument, whatever it looks like.
-    QString Value();
-    // For options without a value: refuses "--quiet=yes".
-    void NoValue() const;
-    // For an option whose value is optional: only "--name=value" gives one.
-    bool HasInlineValue() const { return m_hasInline; }
-
-private:
-    QStringList m_args;
-    int m_pos = 0;
-    QString m_name;
-    QString m_inlineValue;
-    bool m_hasInline = false;
-};
-
-// Whether a word is one of QApplication's own options, and whether it takes a value.
-bool IsQtOption(const QString& word, bool& takesValue);
 
 // The session the module is loaded with.
 struct SessionOptions {
@@ -70,30 +43,27 @@ struct SessionOptions {
     bool HasDatabase() const { return !protocol.isEmpty(); }
 };
 
-// Collects the session options as the reader meets them, then checks them as a whole.
-class SessionOptionsParser {
+// The session options as the command line gives them, then checked as a whole.
+class SessionArguments {
 public:
-    // Takes the reader's current option when it is a session option.
-    bool Take(ArgumentReader& reader);
+    // The options, under the help's heading; what they take is kept here.
+    OptionGroup Options();
     // Raises UsageError for a contradictory or incomplete database; none at all is no error.
     SessionOptions Finish() const;
-
-    // The help lines of the session options.
-    static QString Help();
 
 private:
     std::optional<QString> m_module, m_db, m_pgHost, m_pgPort, m_pgDb, m_pgUser, m_pgTimeout,
         m_company, m_params;
 };
 
+// -h, --help and --version, the last options in both hosts' help.
+void AddHelpAndVersion(OptionGroup& group, bool& help, bool& version);
+
 // A request timeout in whole seconds, 0 to 86400; nothing when text is no such number.
 std::optional<int> ParseRequestTimeout(const QString& text);
 
 // What the PostgreSQL connections of the process are to use for the session.
 appserver::PgClientOptions PgClientOptionsOf(const SessionOptions& session);
-
-// Stores the reader's value in slot; an option given twice raises UsageError.
-void TakeOnce(ArgumentReader& reader, std::optional<QString>& slot);
 
 // Where the module is looked for when --module is not given: beside the executable (the build
 // folder, a copied folder), then in the installed library folder.

@@ -2,48 +2,59 @@
 
 namespace hosts {
 
-DesktopOptions ParseDesktopOptions(const QStringList& arguments) {
-    DesktopOptions o;
-    ArgumentReader reader(arguments);
-    SessionOptionsParser session;
+namespace {
+
+// What the command line gives, kept while it is read.
+struct DesktopArguments {
+    DesktopOptions options;
+    SessionArguments session;
     std::optional<QString> screenshot;
-    while (reader.Next()) {
-        const QString& name = reader.Name();
-        if (name == QStringLiteral("help") || name == QStringLiteral("h")) {
-            reader.NoValue();
-            o.help = true;
-        } else if (name == QStringLiteral("check")) {
-            reader.NoValue();
-            o.check = true;
-        } else if (name == QStringLiteral("version")) {
-            reader.NoValue();
-            o.version = true;
-        } else if (name == QStringLiteral("connect")) {
-            reader.NoValue();
-            o.connect = true;
-        } else if (name == QStringLiteral("screenshot")) {
-            TakeOnce(reader, screenshot);
-        } else if (!session.Take(reader)) {
-            throw UsageError(QStringLiteral("opción desconocida '--%1'").arg(name));
-        }
-    }
+};
+
+std::vector<OptionGroup> DesktopTable(DesktopArguments& a) {
+    DesktopOptions& o = a.options;
+    OptionGroup modes{
+        QStringLiteral("Modos:\n"),
+        {FlagOption({QStringLiteral("connect")}, o.connect, QStringLiteral("--connect"),
+                    QStringLiteral("abre el diálogo de conexión aunque haya una\n"
+                                   "guardada, y guarda lo que se escriba en él")),
+         FlagOption({QStringLiteral("check")}, o.check, QStringLiteral("--check"),
+                    QStringLiteral("carga el módulo, escribe la sesión, la identidad\n"
+                                   "de su servidor y el título de la ventana\n"
+                                   "principal, lo descarga y termina; no necesita\n"
+                                   "pantalla (usa la plataforma offscreen)")),
+         ValueOption(QStringLiteral("screenshot"), a.screenshot,
+                     QStringLiteral("--screenshot ARCHIVO"),
+                     QStringLiteral("muestra la ventana, guarda una imagen PNG de ella\n"
+                                    "y termina"))}};
+    AddHelpAndVersion(modes, o.help, o.version);
+    return {a.session.Options(), std::move(modes)};
+}
+
+} // namespace
+
+DesktopOptions ParseDesktopOptions(const QStringList& arguments) {
+    DesktopArguments a;
+    ReadOptions(arguments, DesktopTable(a));
+    DesktopOptions& o = a.options;
     if (o.help || o.version)
         return o; // asking for help needs nothing else
-    o.session = session.Finish();
-    if (screenshot) {
-        if (screenshot->isEmpty())
+    o.session = a.session.Finish();
+    if (a.screenshot) {
+        if (a.screenshot->isEmpty())
             throw UsageError(QStringLiteral("--screenshot necesita un nombre de archivo"));
         if (o.check)
             throw UsageError(QStringLiteral("--check y --screenshot se excluyen"));
-        o.screenshot = *screenshot;
+        o.screenshot = *a.screenshot;
     }
-    if (o.connect && (o.check || screenshot))
+    if (o.connect && (o.check || a.screenshot))
         throw UsageError(QStringLiteral("--connect abre un diálogo: no va con --check ni con "
                                         "--screenshot"));
     return o;
 }
 
 QString DesktopUsage() {
+    DesktopArguments unread;
     return QStringLiteral(
                "Uso: veltra-host [--db ARCHIVO | --pg-host SERVIDOR --pg-db NOMBRE\n"
                "                  [--pg-user USUARIO]] [--company N] [--params TEXTO]\n"
@@ -55,20 +66,8 @@ QString DesktopUsage() {
                "conexión guardada; la primera vez la pide en un diálogo y la guarda (sin la\n"
                "contraseña, que se pide en cada inicio).\n"
                "\n") +
-           SessionOptionsParser::Help() +
+           OptionsHelp(DesktopTable(unread)) +
            QStringLiteral(
-               "\n"
-               "Modos:\n"
-               "  --connect             abre el diálogo de conexión aunque haya una\n"
-               "                        guardada, y guarda lo que se escriba en él\n"
-               "  --check               carga el módulo, escribe la sesión, la identidad\n"
-               "                        de su servidor y el título de la ventana\n"
-               "                        principal, lo descarga y termina; no necesita\n"
-               "                        pantalla (usa la plataforma offscreen)\n"
-               "  --screenshot ARCHIVO  muestra la ventana, guarda una imagen PNG de ella\n"
-               "                        y termina\n"
-               "  -h, --help            esta ayuda\n"
-               "  --version             la versión del programa\n"
                "\n"
                "Las opciones propias de Qt (-platform offscreen, -display :1, ...) pasan a Qt.\n"
                "\n"

@@ -25,63 +25,128 @@ QDate ParseIsoDate(const QString& option, const QString& text) {
     return date;
 }
 
-ExportOptions ParseExportOptions(const QStringList& arguments) {
-    ExportOptions o;
-    ArgumentReader reader(arguments);
-    SessionOptionsParser session;
+namespace {
+
+// What the command line gives, kept while it is read.
+struct ExportArguments {
+    ExportOptions options;
+    SessionArguments session;
     std::optional<QString> report, from, to, prototype, out, decimals;
     QStringList filters;
-    while (reader.Next()) {
-        const QString& name = reader.Name();
-        if (name == QStringLiteral("help") || name == QStringLiteral("h")) {
-            reader.NoValue();
-            o.help = true;
-        } else if (name == QStringLiteral("version")) {
-            reader.NoValue();
-            o.version = true;
-        } else if (name == QStringLiteral("quiet")) {
-            reader.NoValue();
-            o.quiet = true;
-        } else if (name == QStringLiteral("totals")) {
-            const QString format =
-                reader.HasInlineValue() ? reader.Value() : QStringLiteral("text");
-            if (format != QStringLiteral("text") && format != QStringLiteral("csv"))
-                throw UsageError(QStringLiteral("--totals lleva text o csv, no '%1'").arg(format));
-            o.totals = format;
-        } else if (name == QStringLiteral("history")) {
-            const QString which = reader.HasInlineValue() ? reader.Value() : QString();
-            if (!which.isNull() && which != QStringLiteral("all"))
-                throw UsageError(QStringLiteral("--history lleva all o nada, no '%1'").arg(which));
-            o.history = true;
-            o.historyAll = !which.isNull();
-        } else if (name == QStringLiteral("json")) {
-            reader.NoValue();
-            o.json = true;
-        } else if (name == QStringLiteral("no-duplicate")) {
-            reader.NoValue();
-            o.noDuplicate = true;
-        } else if (name == QStringLiteral("report")) {
-            TakeOnce(reader, report);
-        } else if (name == QStringLiteral("from")) {
-            TakeOnce(reader, from);
-        } else if (name == QStringLiteral("to")) {
-            TakeOnce(reader, to);
-        } else if (name == QStringLiteral("prototype")) {
-            TakeOnce(reader, prototype);
-        } else if (name == QStringLiteral("out")) {
-            TakeOnce(reader, out);
-        } else if (name == QStringLiteral("decimals")) {
-            TakeOnce(reader, decimals);
-        } else if (name == QStringLiteral("filter")) {
-            filters << reader.Value();
-        } else if (!session.Take(reader)) {
-            throw UsageError(QStringLiteral("opción desconocida '--%1'").arg(name));
-        }
-    }
-    if (o.help || o.version || o.history)
-        return o;
-    o.session = session.Finish();
+};
 
+OptionGroup ReportOptions(ExportArguments& a) {
+    return {
+        QStringLiteral("Reporte:\n"),
+        {ValueOption(QStringLiteral("report"), a.report, QStringLiteral("--report NOMBRE"),
+                     QStringLiteral("nomina, terceros, parafiscales, seguridad-social,\n"
+                                    "provisiones, registro-terceros, o el título del reporte\n"
+                                    "(\"Nómina\", \"Seguridad Social\", ...)")),
+         ValueOption(QStringLiteral("from"), a.from, QStringLiteral("--from AAAA-MM-DD"),
+                     QStringLiteral("fecha inicial (por omisión, el primer día del mes)")),
+         ValueOption(QStringLiteral("to"), a.to, QStringLiteral("--to AAAA-MM-DD"),
+                     QStringLiteral("fecha final (por omisión, el último día del mes)")),
+         ValueOption(QStringLiteral("prototype"), a.prototype, QStringLiteral("--prototype CÓDIGO"),
+                     QStringLiteral("prototipo que separa Nómina de Terceros; lo necesitan\n"
+                                    "nomina y terceros, los demás no lo admiten")),
+         {{QStringLiteral("filter")},
+          OptionValue::Required,
+          false,
+          [&a](const std::optional<QString>& value) { a.filters << *value; },
+          QStringLiteral("--filter \"COLUMNA OPERADOR VALOR\""),
+          QStringLiteral("una condición de la consulta por ejemplo de la vista\n"
+                         "previa, una por columna: COLUMNA es una columna\n"
+                         "de la vista previa (COD_CUEN, VAL_TRAN, ...),\n"
+                         "OPERADOR uno de = <> > < >= <= begins contains\n"
+                         "empty, y VALOR el resto, escrito como en el\n"
+                         "editor (las fechas en el formato corto de la\n"
+                         "región); solo para los reportes contables")},
+         ValueOption(QStringLiteral("out"), a.out, QStringLiteral("--out ARCHIVO"),
+                     QStringLiteral("el nombre que se responde al diálogo de guardar; el\n"
+                                    "encabezado del asiento va al lado, como\n"
+                                    "ENCABEZADO_<nombre>"))}};
+}
+
+OptionGroup OutputOptions(ExportArguments& a) {
+    ExportOptions& o = a.options;
+    const auto totals = [&o](const std::optional<QString>& value) {
+        const QString format = value.value_or(QStringLiteral("text"));
+        if (format != QStringLiteral("text") && format != QStringLiteral("csv"))
+            throw UsageError(QStringLiteral("--totals lleva text o csv, no '%1'").arg(format));
+        o.totals = format;
+    };
+    return {QStringLiteral("Salida:\n"),
+            {ValueOption(QStringLiteral("decimals"), a.decimals, QStringLiteral("--decimals N"),
+                         QStringLiteral("decimales de la precisión de los importes (0 a 6; por\n"
+                                        "omisión Decimales= de la conexión guardada, o 2): el\n"
+                                        "asiento cuadra cuando Débito y Crédito difieren en\n"
+                                        "menos de media unidad de esa precisión, y los totales\n"
+                                        "se muestran redondeados a ella")),
+             FlagOption({QStringLiteral("quiet")}, o.quiet, QStringLiteral("--quiet"),
+                        QStringLiteral("sin barra de progreso (solo se dibuja, en la salida de\n"
+                                       "errores, cuando esta es una terminal)")),
+             {{QStringLiteral("totals")},
+              OptionValue::Inline,
+              false,
+              totals,
+              QStringLiteral("--totals[=csv]"),
+              QStringLiteral("tras un reporte contable, Débito y Crédito por cuenta y\n"
+                             "tercero (COD_TREL) de lo escrito, con los totales: una\n"
+                             "tabla alineada, o CSV con --totals=csv (solo en la\n"
+                             "salida estándar; lo demás va a la de errores)")},
+             FlagOption({QStringLiteral("json")}, o.json, QStringLiteral("--json"),
+                        QStringLiteral("el resultado como un documento JSON, solo en la salida\n"
+                                       "estándar (los mensajes van a la de errores): estado,\n"
+                                       "reporte, período, base de datos, archivos con tamaño,\n"
+                                       "SHA-256 y líneas, totales, hallazgos, duplicado; con\n"
+                                       "--history, las corridas. Su esquema es\n"
+                                       "nmirbto-export.schema.json, en la documentación"))}};
+}
+
+OptionGroup HistoryOptions(ExportOptions& o) {
+    const auto history = [&o](const std::optional<QString>& which) {
+        if (which && *which != QStringLiteral("all"))
+            throw UsageError(QStringLiteral("--history lleva all o nada, no '%1'").arg(*which));
+        o.history = true;
+        o.historyAll = which.has_value();
+    };
+    return {QStringLiteral(
+                "Verificación e historial:\n"
+                "  Tras cada corrida que escribe archivos, estos se leen de nuevo del disco y se\n"
+                "  comparan con los límites de SAP Business One (largo de cada columna, fechas\n"
+                "  AAAAMMDD, importes, columnas por fila); cada hallazgo va a la salida de\n"
+                "  errores con archivo, fila, columna y regla. La corrida queda en el historial\n"
+                "  ($XDG_STATE_HOME/veltra/historial.sqlite) con sus archivos, tamaños, SHA-256,\n"
+                "  líneas y totales, y se avisa si el mismo reporte y empresa ya se generó para\n"
+                "  un período que se cruza. Un historial dañado o bloqueado se informa y la\n"
+                "  corrida sigue.\n"),
+            {{{QStringLiteral("history")},
+              OptionValue::Inline,
+              false,
+              history,
+              QStringLiteral("--history[=all]"),
+              QStringLiteral("lista las últimas 200 corridas del historial (todas con\n"
+                             "=all) y termina")},
+             FlagOption({QStringLiteral("no-duplicate")}, o.noDuplicate,
+                        QStringLiteral("--no-duplicate"),
+                        QStringLiteral("no ejecuta (estado 5) si el historial ya tiene una\n"
+                                       "corrida de la misma base, reporte y empresa cuyo\n"
+                                       "período se cruza con este; no se escribe nada"))}};
+}
+
+std::vector<OptionGroup> ExportTable(ExportArguments& a) {
+    ExportOptions& o = a.options;
+    OptionGroup others{QStringLiteral("Otras:\n"), {}};
+    AddHelpAndVersion(others, o.help, o.version);
+    return {a.session.Options(), ReportOptions(a), OutputOptions(a), HistoryOptions(o),
+            std::move(others)};
+}
+
+// The report and what goes with it, once every option is read; raises UsageError.
+void CheckRun(ExportArguments& a) {
+    ExportOptions& o = a.options;
+    const std::optional<QString>&report = a.report, &from = a.from, &to = a.to,
+          &prototype = a.prototype, &out = a.out, &decimals = a.decimals;
     if (!report)
         throw UsageError(QStringLiteral("falta --report: uno de %1").arg(ReportNames()));
     o.report = FindReport(*report);
@@ -110,7 +175,7 @@ ExportOptions ParseExportOptions(const QStringList& arguments) {
         throw UsageError(QStringLiteral("%1 necesita --prototype CÓDIGO").arg(o.report->name));
     }
 
-    o.filters = ParseQbeFilters(filters);
+    o.filters = ParseQbeFilters(a.filters);
     if (!o.filters.isEmpty() && !o.report->journal)
         throw UsageError(QStringLiteral("--filter solo se usa con los reportes contables; %1 "
                                         "no tiene vista previa")
@@ -130,10 +195,23 @@ ExportOptions ParseExportOptions(const QStringList& arguments) {
         throw UsageError(
             QStringLiteral("falta --out ARCHIVO: el nombre que recibe el diálogo de guardar"));
     o.out = *out;
+}
+
+} // namespace
+
+ExportOptions ParseExportOptions(const QStringList& arguments) {
+    ExportArguments a;
+    ReadOptions(arguments, ExportTable(a));
+    ExportOptions& o = a.options;
+    if (o.help || o.version || o.history)
+        return o;
+    o.session = a.session.Finish();
+    CheckRun(a);
     return o;
 }
 
 QString ExportUsage() {
+    ExportArguments unread;
     return QStringLiteral(
                "Uso: nmirbto-export [SESIÓN] --report NOMBRE [--from AAAA-MM-DD]\n"
                "                     [--to AAAA-MM-DD] [--prototype CÓDIGO]\n"
@@ -147,66 +225,8 @@ QString ExportUsage() {
                "archivos para el Data Transfer Workbench de SAP Business One. Los mensajes del\n"
                "módulo se escriben en la salida estándar y sus errores en la de errores.\n"
                "\n") +
-           SessionOptionsParser::Help() +
+           OptionsHelp(ExportTable(unread)) +
            QStringLiteral(
-               "\n"
-               "Reporte:\n"
-               "  --report NOMBRE       nomina, terceros, parafiscales, seguridad-social,\n"
-               "                        provisiones, registro-terceros, o el título del reporte\n"
-               "                        (\"Nómina\", \"Seguridad Social\", ...)\n"
-               "  --from AAAA-MM-DD     fecha inicial (por omisión, el primer día del mes)\n"
-               "  --to AAAA-MM-DD       fecha final (por omisión, el último día del mes)\n"
-               "  --prototype CÓDIGO    prototipo que separa Nómina de Terceros; lo necesitan\n"
-               "                        nomina y terceros, los demás no lo admiten\n"
-               "  --filter \"COLUMNA OPERADOR VALOR\"\n"
-               "                        una condición de la consulta por ejemplo de la vista\n"
-               "                        previa, una por columna: COLUMNA es una columna\n"
-               "                        de la vista previa (COD_CUEN, VAL_TRAN, ...),\n"
-               "                        OPERADOR uno de = <> > < >= <= begins contains\n"
-               "                        empty, y VALOR el resto, escrito como en el\n"
-               "                        editor (las fechas en el formato corto de la\n"
-               "                        región); solo para los reportes contables\n"
-               "  --out ARCHIVO         el nombre que se responde al diálogo de guardar; el\n"
-               "                        encabezado del asiento va al lado, como\n"
-               "                        ENCABEZADO_<nombre>\n"
-               "\n"
-               "Salida:\n"
-               "  --decimals N          decimales de la precisión de los importes (0 a 6; por\n"
-               "                        omisión Decimales= de la conexión guardada, o 2): el\n"
-               "                        asiento cuadra cuando Débito y Crédito difieren en\n"
-               "                        menos de media unidad de esa precisión, y los totales\n"
-               "                        se muestran redondeados a ella\n"
-               "  --quiet               sin barra de progreso (solo se dibuja, en la salida de\n"
-               "                        errores, cuando esta es una terminal)\n"
-               "  --totals[=csv]        tras un reporte contable, Débito y Crédito por cuenta y\n"
-               "                        tercero (COD_TREL) de lo escrito, con los totales: una\n"
-               "                        tabla alineada, o CSV con --totals=csv (solo en la\n"
-               "                        salida estándar; lo demás va a la de errores)\n"
-               "  --json                el resultado como un documento JSON, solo en la salida\n"
-               "                        estándar (los mensajes van a la de errores): estado,\n"
-               "                        reporte, período, base de datos, archivos con tamaño,\n"
-               "                        SHA-256 y líneas, totales, hallazgos, duplicado; con\n"
-               "                        --history, las corridas. Su esquema es\n"
-               "                        nmirbto-export.schema.json, en la documentación\n"
-               "\n"
-               "Verificación e historial:\n"
-               "  Tras cada corrida que escribe archivos, estos se leen de nuevo del disco y se\n"
-               "  comparan con los límites de SAP Business One (largo de cada columna, fechas\n"
-               "  AAAAMMDD, importes, columnas por fila); cada hallazgo va a la salida de\n"
-               "  errores con archivo, fila, columna y regla. La corrida queda en el historial\n"
-               "  ($XDG_STATE_HOME/veltra/historial.sqlite) con sus archivos, tamaños, SHA-256,\n"
-               "  líneas y totales, y se avisa si el mismo reporte y empresa ya se generó para\n"
-               "  un período que se cruza. Un historial dañado o bloqueado se informa y la\n"
-               "  corrida sigue.\n"
-               "  --history[=all]       lista las últimas 200 corridas del historial (todas con\n"
-               "                        =all) y termina\n"
-               "  --no-duplicate        no ejecuta (estado 5) si el historial ya tiene una\n"
-               "                        corrida de la misma base, reporte y empresa cuyo\n"
-               "                        período se cruza con este; no se escribe nada\n"
-               "\n"
-               "Otras:\n"
-               "  -h, --help            esta ayuda\n"
-               "  --version             la versión del programa\n"
                "\n"
                "Al terminar se escribe lo que muestra el panel de estado de la ventana: los\n"
                "archivos escritos y, tras un reporte contable, el número de líneas y los\n"

@@ -297,6 +297,77 @@ TEST(HostsExportOptions, RunsThatCannotBeAsked) {
               std::nullopt);
 }
 
+// How each word is read, the same for both hosts: the refusals' whole texts, and the lines that
+// the reader lets through although they look wrong.
+TEST(HostsOptionTable, EachWordAsBothHostsReadIt) {
+    const char* password =
+        "la contraseña nunca se toma de la línea de órdenes: póngala en VELTRA_PG_PASSWORD o en "
+        "PGPASSWORD, en el archivo de contraseñas de libpq (PGPASSFILE, ~/.pgpass), o escríbala "
+        "cuando se pida";
+    const char* exportRun = "|--db|x|--report|parafiscales|--out|o";
+    struct Row {
+        char host; // 'd' veltra-host, 'e' nmirbto-export
+        const char* args;
+        std::string message; // the whole message; empty: read without a refusal
+    };
+    const Row rows[] = {
+        {'d', "--help=yes", "--help no lleva valor"},
+        {'e', "--json=1", "--json no lleva valor"},
+        {'e', "--no-duplicate=", "--no-duplicate no lleva valor"},
+        {'d', "-h=1", "argumento inesperado '-h=1'"},
+        {'e', "-x", "argumento inesperado '-x'"},
+        {'d', "---db|x", "opción desconocida '---db'"},
+        {'e', "--frob=1", "opción desconocida '--frob'"},
+        // Help and version stop nothing while the line is read.
+        {'d', "--help|--frobnicate", "opción desconocida '--frobnicate'"},
+        {'e', "--version|--db", "--db necesita un valor"},
+        // A second one is refused before its value is looked for, in either form.
+        {'d', "--db|a|--db", "--db aparece más de una vez"},
+        {'e', "--db=a|--db|b", "--db aparece más de una vez"},
+        {'d', "--db|x|--screenshot|a|--screenshot|b", "--screenshot aparece más de una vez"},
+        {'e', "--out|a|--out=b", "--out aparece más de una vez"},
+        {'e', "--filter|A = 1|--filter", "--filter necesita un valor"},
+        {'d', "--password|x", password},
+        {'e', "--pg-password=x", password},
+        // An optional value is only the text after '='.
+        {'e', "--totals|csv", "argumento inesperado 'csv'"},
+        {'e', "--totals=", "--totals lleva text o csv, no ''"},
+        {'e', "--history=", "--history lleva all o nada, no ''"},
+        {'e', "--history=ALL", "--history lleva all o nada, no 'ALL'"},
+        // Qt's options with a value take the next word, whatever it is; written with '=' none.
+        {'d', "-platform|--frobnicate|--db|x", ""},
+        {'d', "--style=fusion|--frobnicate", "opción desconocida '--frobnicate'"},
+        {'d', "--db|x|-display", ""},
+        {'e', "--params|--json|--quiet|--quiet|--filter|A = 1|--filter|B = 2", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.args);
+        QString args = QString::fromUtf8(r.args);
+        if (r.host == 'e' && r.message.empty())
+            args += QString::fromUtf8(exportRun);
+        const QString message = UsageMessage([&] {
+            if (r.host == 'd')
+                hosts::ParseDesktopOptions(Words(args));
+            else
+                hosts::ParseExportOptions(Words(args));
+        });
+        EXPECT_EQ(message.toStdString(), r.message);
+    }
+    EXPECT_EQ(hosts::ParseDesktopOptions(Words("--db=a=b")).session.server, "a=b");
+    EXPECT_EQ(hosts::ParseDesktopOptions(Words("-platform|--db|--db|x")).session.server, "x");
+    EXPECT_EQ(hosts::ParseExportOptions(Words("--params|--json|--db|x|--report|nomina|--"
+                                              "prototype|1|--out|o"))
+                  .session.params,
+              "--json");
+    const auto last = hosts::ParseExportOptions(Words("--history=all|--history"));
+    EXPECT_TRUE(last.history);
+    EXPECT_FALSE(last.historyAll);
+    const auto totals =
+        hosts::ParseExportOptions(Words(QStringLiteral("--totals=csv|--totals") + exportRun));
+    EXPECT_EQ(totals.totals, "text");
+    EXPECT_FALSE(totals.json);
+}
+
 TEST(HostsQbeFilter, WhatThePersonEntersInTheEditor) {
     using Op = hosts::FilterOperator;
     struct Row {
