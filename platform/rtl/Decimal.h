@@ -8,11 +8,12 @@
 
 namespace rtl {
 
-// At most 37 significant digits.
+// At most 37 significant digits and 30 places.
 class TDecimal {
 public:
-    // Text as the files write it: optional sign, digits, the decimal separator and digits, an
-    // exponent "E-6". Raises Exception for anything else and for more digits than it holds.
+    // Text as the files write it: optional sign, digits, the decimal separator and digits (".5"
+    // but not "1."), an exponent "E-6". Raises Exception for anything else and for more digits
+    // than it holds.
     static TDecimal Parse(const QString& text, QChar decimalSeparator);
     // As Parse, but nothing for a text it cannot hold (1E308) or that is no amount.
     static std::optional<TDecimal> TryParse(const QString& text, QChar decimalSeparator);
