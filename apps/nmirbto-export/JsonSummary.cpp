@@ -94,8 +94,8 @@ QJsonValue Totals(const Verification& v) {
                        {"debit", QJsonValue::Null},
                        {"credit", QJsonValue::Null}};
     if (v.totalsKnown) {
-        totals["debit"] = v.debit.ToText(v.decimals);
-        totals["credit"] = v.credit.ToText(v.decimals);
+        totals["debit"] = v.debit.ToString(u'.', v.decimals);
+        totals["credit"] = v.credit.ToString(u'.', v.decimals);
     }
     return totals;
 }
@@ -105,8 +105,8 @@ QJsonArray ByAccount(const Verification& v) {
     for (const AccountTotal& t : v.totals)
         rows.append(QJsonObject{{"account", t.account},
                                 {"third_party", t.thirdParty},
-                                {"debit", t.debit.ToText(v.decimals)},
-                                {"credit", t.credit.ToText(v.decimals)},
+                                {"debit", t.debit.ToString(u'.', v.decimals)},
+                                {"credit", t.credit.ToString(u'.', v.decimals)},
                                 {"lines", double(t.lines)}});
     return rows;
 }

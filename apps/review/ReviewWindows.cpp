@@ -162,16 +162,17 @@ void VerificationWindow::Show(const RunReview& review) {
     Fill(m_findings, rows);
     rows.clear();
     for (const AccountTotal& t : v.totals)
-        rows << QList<QTableWidgetItem*>{
-            new QTableWidgetItem(t.account), new QTableWidgetItem(t.thirdParty),
-            new NumberItem(t.debit.ToText(v.decimals)), new NumberItem(t.credit.ToText(v.decimals)),
-            new NumberItem(QString::number(t.lines))};
+        rows << QList<QTableWidgetItem*>{new QTableWidgetItem(t.account),
+                                         new QTableWidgetItem(t.thirdParty),
+                                         new NumberItem(t.debit.ToString(u'.', v.decimals)),
+                                         new NumberItem(t.credit.ToString(u'.', v.decimals)),
+                                         new NumberItem(QString::number(t.lines))};
     Fill(m_totals, rows);
     // Under the table, not in it: the grand totals stay where they are whatever the sorting.
     const QString na = QStringLiteral("no disponible");
-    m_grandTotal = {QStringLiteral("TOTAL"), QString(),
-                    v.totalsKnown ? v.debit.ToText(v.decimals) : na,
-                    v.totalsKnown ? v.credit.ToText(v.decimals) : na, QString::number(v.rows)};
+    m_grandTotal = {
+        QStringLiteral("TOTAL"), QString(), v.totalsKnown ? v.debit.ToString(u'.', v.decimals) : na,
+        v.totalsKnown ? v.credit.ToString(u'.', v.decimals) : na, QString::number(v.rows)};
     m_grand->setText(QStringLiteral("<b>Total</b>: Débito %1 · Crédito %2 · %3")
                          .arg(m_grandTotal[2], m_grandTotal[3], Plural(v.rows, "línea", "líneas")));
     m_tabs->setTabEnabled(1, v.journal);

@@ -304,8 +304,8 @@ RunRecord RecordOf(const Verification& v) {
     r.files = v.files;
     r.totalsKnown = v.totalsKnown;
     if (v.journal && v.totalsKnown) {
-        r.debit = v.debit.ToText(v.decimals);
-        r.credit = v.credit.ToText(v.decimals);
+        r.debit = v.debit.ToString(u'.', v.decimals);
+        r.credit = v.credit.ToString(u'.', v.decimals);
     }
     return r;
 }

@@ -2,6 +2,13 @@
 // What the hosts check after a run: the files as written, read back from disk, against the
 // limits that SAP Business One's DI API documents for the objects the Data Transfer Workbench
 // fills, with the totals by account and third party, and each file's size, SHA-256 and lines.
+// A check independent of the writers: it trusts nothing of the run but the precision and the
+// encoder's count of replaced characters, and shares with the writers only the files' quoting
+// rule (rtl/Csv) and the exact decimal (rtl/Decimal). The one header its users include; its
+// reading (VerificationRead), rules (VerificationRules) and texts (VerificationText.cpp) are its
+// own.
+#include "rtl/Decimal.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -9,43 +16,11 @@
 
 namespace hosts {
 
-// An amount summed exactly from its decimal text: micros millionths plus tail units of 1E-20,
-// 0 <= tail < 1E14. Any amount of the files' general format up to 1E21 fits.
-struct ExactAmount {
-    __int128 micros = 0;
-    __int128 tail = 0;
-
-    void Add(const ExactAmount& other);
-    ExactAmount Minus(const ExactAmount& other) const;
-    bool operator==(const ExactAmount& other) const {
-        return micros == other.micros && tail == other.tail;
-    }
-    // |amount| below half a unit of the given number of decimals (0 to 14).
-    bool BelowHalfUnit(int decimals) const;
-    // Rounded half away from zero to that many decimals (0 to 14), '.' as separator.
-    QString ToText(int decimals) const;
-};
-
-// Parses "-123.45", "1E-6", "2.5E+15" (the separator '.'); false when it is no number or does
-// not fit. decimals receives the digits after the separator, exponent whether it had one.
-bool ParseAmount(const char* text, qsizetype size, ExactAmount& amount, int& decimals,
-                 bool& exponent);
-
 enum class Severity {
     Warning,    // the import goes through; worth a look
     Unbalanced, // the entry is not shown to balance
     Rejects,    // the Data Transfer Workbench would refuse the file or a row of it
 };
-
-// A limit of the one table, with where it comes from.
-struct FieldLimit {
-    const char* file;   // "header", "lines" or "partners"
-    const char* column; // the file's column
-    int maxLength;
-    Severity severity;
-    const char* source;
-};
-const QList<FieldLimit>& FieldLimits();
 
 struct Finding {
     QString file;   // the file's name
@@ -67,8 +42,8 @@ struct WrittenFile {
 struct AccountTotal {
     QString account;    // AccountCode
     QString thirdParty; // U_InfoCo01, the COD_TREL of the line
-    ExactAmount debit;
-    ExactAmount credit;
+    rtl::TDecimal debit;
+    rtl::TDecimal credit;
     long long lines = 0;
 };
 
@@ -77,10 +52,10 @@ struct Verification {
     QList<WrittenFile> files;
     bool journal = false;
     int decimals = 2;
-    // Journal: of every data row of the lines file, unless an amount could not be held.
+    // Journal: of every data row of the lines file, unless an amount or a sum could not be held.
     bool totalsKnown = true;
-    ExactAmount debit;
-    ExactAmount credit;
+    rtl::TDecimal debit;
+    rtl::TDecimal credit;
     QList<AccountTotal> totals; // by account, then third party
     long long rows = 0;         // data rows of the lines or partner file
     long long replaced = 0;     // characters the writers replaced

@@ -30,8 +30,7 @@ bool RunResult::Balanced() const {
     if (!totalsAvailable)
         return false;
     rtl::TDecimal difference = debit;
-    // Below half a unit exactly when the difference rounds to zero, half away from zero.
-    return difference.TryAdd(credit.Negated()) && difference.RoundedTo(decimals).IsZero();
+    return difference.TryAdd(credit.Negated()) && difference.BelowHalfUnit(decimals);
 }
 
 QString StoppedMessage(const QString& reportCaption) {

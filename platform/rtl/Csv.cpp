@@ -56,4 +56,51 @@ QString CsvLine(const QStringList& values) {
     return out;
 }
 
+bool SplitCsvRecord(QByteArrayView record, std::vector<QByteArrayView>& values,
+                    QByteArray& scratch) {
+    values.clear();
+    if (!record.contains('"')) {
+        qsizetype start = 0;
+        for (;;) {
+            const qsizetype comma = record.indexOf(',', start);
+            if (comma < 0) {
+                values.push_back(record.sliced(start));
+                return true;
+            }
+            values.push_back(record.sliced(start, comma - start));
+            start = comma + 1;
+        }
+    }
+    scratch.clear();
+    scratch.reserve(record.size()); // never longer than the record: the views stay valid
+    qsizetype i = 0;
+    const qsizetype n = record.size();
+    for (;;) {
+        const qsizetype begin = scratch.size();
+        if (i < n && record[i] == '"') {
+            ++i;
+            for (;;) {
+                if (i == n)
+                    return false;
+                if (record[i] == '"') {
+                    if (i + 1 < n && record[i + 1] == '"') {
+                        scratch.append('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                scratch.append(record[i++]);
+            }
+        }
+        while (i < n && record[i] != ',')
+            scratch.append(record[i++]);
+        values.push_back(QByteArrayView(scratch.constData() + begin, scratch.size() - begin));
+        if (i == n)
+            return true;
+        ++i;
+    }
+}
+
 } // namespace rtl

@@ -33,64 +33,83 @@ Exception OutOfRange(const QString& text) {
                          .arg(37));
 }
 
+// One code unit of either form of text.
+char16_t Unit(char c) {
+    return char16_t(static_cast<unsigned char>(c));
+}
+char16_t Unit(char16_t c) {
+    return c;
+}
+
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
+__int128 Magnitude(__int128 units) {
+    return units < 0 ? -units : units;
+}
+
 } // namespace
 
-TDecimal TDecimal::Parse(const QString& text, QChar decimalSeparator) {
-    auto bad = [&] { return Exception(QStringLiteral("'%1' no es un valor numérico").arg(text)); };
+template <typename Char>
+TDecimal::Read TDecimal::ReadText(const Char* text, qsizetype n, char16_t decimalSeparator,
+                                  TDecimal& value, TextForm& form) {
     qsizetype i = 0;
-    const qsizetype n = text.size();
     bool negative = false;
-    if (i < n && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
+    if (i < n && (Unit(text[i]) == u'-' || Unit(text[i]) == u'+'))
+        negative = Unit(text[i++]) == u'-';
     __int128 units = 0;
     int scale = 0;
     int digits = 0;
     bool afterPoint = false;
     for (; i < n; ++i) {
-        const QChar c = text[i];
-        if (c >= u'0' && c <= u'9') {
-            if (units == 0 && c == u'0' && !afterPoint) {
-                ++digits;
-                continue; // leading zeros add nothing
-            }
-            units = units * 10 + (c.unicode() - u'0');
-            if (units >= kLimit)
-                throw OutOfRange(text);
+        const char16_t c = Unit(text[i]);
+        if (IsDigit(c)) {
             ++digits;
-            if (afterPoint)
+            if (afterPoint) {
                 ++scale;
+                ++form.fractionDigits;
+            }
+            if (units == 0 && c == u'0')
+                continue; // leading zeros add nothing
+            units = units * 10 + (c - u'0');
+            if (units >= kLimit)
+                return Read::OutOfRange;
         } else if (c == decimalSeparator && !afterPoint) {
+            // The separator stands between digits: "1." and "1.E5" are no amounts.
+            if (i + 1 == n || !IsDigit(Unit(text[i + 1])))
+                return Read::NotANumber;
             afterPoint = true;
         } else {
             break;
         }
     }
     if (digits == 0)
-        throw bad();
-    if (i < n && (text[i] == u'E' || text[i] == u'e')) {
+        return Read::NotANumber;
+    if (i < n && (Unit(text[i]) == u'E' || Unit(text[i]) == u'e')) {
+        form.exponent = true;
         ++i;
         bool negExp = false;
-        if (i < n && (text[i] == u'-' || text[i] == u'+'))
-            negExp = text[i++] == u'-';
+        if (i < n && (Unit(text[i]) == u'-' || Unit(text[i]) == u'+'))
+            negExp = Unit(text[i++]) == u'-';
         int exp = 0;
         const qsizetype expStart = i;
-        for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-            exp = exp * 10 + (text[i].unicode() - u'0');
+        for (; i < n && IsDigit(Unit(text[i])); ++i) {
+            exp = exp * 10 + (Unit(text[i]) - u'0');
             if (exp > 1000)
-                throw OutOfRange(text);
+                return Read::OutOfRange;
         }
         if (i == expStart)
-            throw bad();
+            return Read::NotANumber;
         scale += negExp ? exp : -exp;
     }
     if (i != n)
-        throw bad();
-    TDecimal a;
+        return Read::NotANumber;
     if (scale < 0) {
         for (int k = 0; k < -scale; ++k) {
             units *= 10;
             if (units >= kLimit)
-                throw OutOfRange(text);
+                return Read::OutOfRange;
         }
         scale = 0;
     }
@@ -102,40 +121,74 @@ TDecimal TDecimal::Parse(const QString& text, QChar decimalSeparator) {
     if (units == 0)
         scale = 0;
     if (scale > kMaxScale)
-        throw OutOfRange(text);
-    a.m_units = negative ? -units : units;
-    a.m_scale = scale;
-    return a;
+        return Read::OutOfRange;
+    value.m_units = negative ? -units : units;
+    value.m_scale = scale;
+    return Read::Ok;
 }
 
-void TDecimal::Rescale(int scale) {
+TDecimal TDecimal::Parse(const QString& text, QChar decimalSeparator) {
+    TDecimal value;
+    TextForm form;
+    switch (ReadText(reinterpret_cast<const char16_t*>(text.utf16()), text.size(),
+                     decimalSeparator.unicode(), value, form)) {
+    case Read::Ok:
+        return value;
+    case Read::OutOfRange:
+        throw OutOfRange(text);
+    case Read::NotANumber:
+        break;
+    }
+    throw Exception(QStringLiteral("'%1' no es un valor numérico").arg(text));
+}
+
+std::optional<TDecimal> TDecimal::TryParseLatin1(QByteArrayView text, char decimalSeparator,
+                                                 TextForm* form) {
+    TDecimal value;
+    TextForm ignored;
+    TextForm& into = form ? *form : ignored;
+    into = {};
+    if (ReadText(text.data(), text.size(), Unit(decimalSeparator), value, into) != Read::Ok)
+        return std::nullopt;
+    return value;
+}
+
+bool TDecimal::Rescale(int scale) {
+    if (scale == m_scale)
+        return true;
     const __int128 factor = Pow10(scale - m_scale);
-    const __int128 magnitude = m_units < 0 ? -m_units : m_units;
+    const __int128 magnitude = Magnitude(m_units);
     if (magnitude != 0 && magnitude >= kLimit / factor)
-        throw Exception(QStringLiteral("los totales pasan de los dígitos que se suman con "
-                                       "exactitud"));
+        return false;
     m_units *= factor;
     m_scale = scale;
+    return true;
+}
+
+bool TDecimal::Add(const TDecimal& other) {
+    TDecimal a = *this;
+    TDecimal b = other;
+    const int scale = std::max(a.m_scale, b.m_scale);
+    if (!a.Rescale(scale) || !b.Rescale(scale))
+        return false;
+    const __int128 sum = a.m_units + b.m_units;
+    if (Magnitude(sum) >= kLimit)
+        return false;
+    m_units = sum;
+    m_scale = scale;
+    return true;
 }
 
 TDecimal& TDecimal::operator+=(const TDecimal& other) {
-    TDecimal b = other;
-    const int scale = std::max(m_scale, b.m_scale);
-    Rescale(scale);
-    b.Rescale(scale);
-    m_units += b.m_units;
-    const __int128 magnitude = m_units < 0 ? -m_units : m_units;
-    if (magnitude >= kLimit)
+    if (!Add(other))
         throw Exception(QStringLiteral("los totales pasan de los dígitos que se suman con "
                                        "exactitud"));
     return *this;
 }
 
 TDecimal TDecimal::operator-(const TDecimal& other) const {
-    TDecimal negated = other;
-    negated.m_units = -negated.m_units;
     TDecimal result = *this;
-    result += negated;
+    result += other.Negated();
     return result;
 }
 
@@ -165,23 +218,34 @@ QString TDecimal::ToString(QChar decimalSeparator) const {
     return digits;
 }
 
+QString TDecimal::ToString(QChar decimalSeparator, int places) const {
+    places = std::max(places, 0);
+    const TDecimal r = RoundedTo(places); // its scale is places at most
+    __int128 units = Magnitude(r.m_units);
+    QString digits;
+    do {
+        digits.prepend(QChar(char16_t(u'0' + int(units % 10))));
+        units /= 10;
+    } while (units != 0);
+    if (digits.size() <= r.m_scale)
+        digits.prepend(QString(r.m_scale - digits.size() + 1, u'0'));
+    QString text = digits.left(digits.size() - r.m_scale);
+    if (places > 0)
+        text += decimalSeparator + digits.right(r.m_scale) + QString(places - r.m_scale, u'0');
+    return r.m_units < 0 ? u'-' + text : text;
+}
+
 std::optional<TDecimal> TDecimal::TryParse(const QString& text, QChar decimalSeparator) {
-    try {
-        return Parse(text, decimalSeparator);
-    } catch (const Exception&) {
+    TDecimal value;
+    TextForm form;
+    if (ReadText(reinterpret_cast<const char16_t*>(text.utf16()), text.size(),
+                 decimalSeparator.unicode(), value, form) != Read::Ok)
         return std::nullopt;
-    }
+    return value;
 }
 
 bool TDecimal::TryAdd(const TDecimal& other) {
-    TDecimal sum = *this;
-    try {
-        sum += other;
-    } catch (const Exception&) {
-        return false;
-    }
-    *this = sum;
-    return true;
+    return Add(other);
 }
 
 TDecimal TDecimal::RoundedTo(int decimals) const {

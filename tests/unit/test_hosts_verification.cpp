@@ -1,6 +1,6 @@
 // The verification of written files for SAP Business One, on files crafted to break one rule
-// each; the exact sums it balances with; and the history of runs on a real SQLite file, whole,
-// damaged and locked.
+// each; the amounts it sums and those it cannot; and the history of runs on a real SQLite file,
+// whole, damaged and locked.
 #include "RunHistory.h"
 #include "Sha256.h"
 #include "Verification.h"
@@ -17,7 +17,6 @@
 
 namespace {
 
-using hosts::ExactAmount;
 using hosts::Severity;
 
 const char* const kLinesColumns =
@@ -368,7 +367,7 @@ TEST_F(Verifying, AGoodPairHasOnlyTheKeyNinetyNineWarningAndItsFacts) {
                   .toHex());
     ASSERT_EQ(v.totals.size(), 2);
     EXPECT_EQ(v.totals[0].account, QStringLiteral("23809501"));
-    EXPECT_EQ(v.totals[0].debit.ToText(2), QStringLiteral("2500000.00"));
+    EXPECT_EQ(v.totals[0].debit.ToString(u'.', 2), QStringLiteral("2500000.00"));
     EXPECT_EQ(hosts::TotalsCsv(v), QStringLiteral("AccountCode,U_InfoCo01,Debit,Credit,Líneas\n"
                                                   "23809501,900123456,2500000.00,0.00,1\n"
                                                   "51050601,900123456,0.00,2500000.00,1\n"
@@ -438,7 +437,63 @@ TEST_F(Verifying, AMissingFileIsAFindingNotAFailure) {
     EXPECT_TRUE(v.findings.last().rule.contains(QStringLiteral("3 caracteres")));
 }
 
-// Amounts summed from their text, never through a double: the sums of the integrity faults.
+// Amounts summed from their text with the run's own decimal, never through a double: what the
+// files' form refuses though the decimal reads it, what the run's summary sums, and a sum past
+// what the decimal holds, which leaves the totals unknown as an amount past it does.
+TEST_F(Verifying, AmountsAsTheRunSumsThemAndTheFormTheImportReads) {
+    struct Row {
+        const char* name;
+        const char* debit; // of the credit line, against a debit line of 2500000
+        const char* rule;  // a part of the one finding of that amount; empty for none
+        Severity severity;
+        const char* total; // the TOTAL row of the totals CSV
+    };
+    const Row rows[] = {
+        {"a plus sign", "+2500000", "'+2500000' no es un importe que se pueda leer",
+         Severity::Rejects, "TOTAL,,no disponible,no disponible,2"},
+        {"a point without decimals", "2500000.", "'2500000.' no es un importe", Severity::Rejects,
+         "TOTAL,,no disponible,no disponible,2"},
+        {"a decimal comma, summed all the same", "\"2500000,00\"", "lleva coma decimal",
+         Severity::Rejects, "TOTAL,,2500000.00,2500000.00,2"},
+        {"trailing zeros count as decimals", "2500000.0000000", "tiene 7 decimales",
+         Severity::Rejects, "TOTAL,,2500000.00,2500000.00,2"},
+        {"past 1E21, summed as the run's summary sums it", "1.5E25", "notación exponencial",
+         Severity::Rejects, "TOTAL,,15000000000000000000000000.00,2500000.00,2"},
+        {"past what the decimal holds", "1E37", "'1E37' pasa de lo que se suma",
+         Severity::Unbalanced, "TOTAL,,no disponible,no disponible,2"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const hosts::Verification v =
+            Journal({QString::fromLatin1(kDebitLine),
+                     QStringLiteral("1,2,,23809501,%1,0,900123456,,900123456,INTERFAZ NOMINA")
+                         .arg(r.debit)});
+        int found = 0;
+        for (const hosts::Finding& f : v.findings)
+            if (f.row == 4 && f.column == QStringLiteral("Debit")) {
+                ++found;
+                EXPECT_TRUE(f.rule.contains(QString::fromUtf8(r.rule))) << Show(v);
+                EXPECT_EQ(f.severity, r.severity) << Show(v);
+            }
+        EXPECT_EQ(found, 1) << Show(v);
+        EXPECT_TRUE(hosts::TotalsCsv(v).endsWith(QString::fromLatin1(r.total) + u'\n'))
+            << hosts::TotalsCsv(v).toStdString();
+    }
+
+    // 1E20 and 1E-20 each fit; their sum needs 41 digits.
+    const hosts::Verification v =
+        Journal({"1,1,51050601,51050601,0,1E20,,CC-101,900123456,INTERFAZ NOMINA",
+                 "1,2,,23809501,1E20,0,900123456,,900123456,INTERFAZ NOMINA",
+                 "1,3,,23809501,0.00000000000000000001,0,900123456,,900123456,INTERFAZ NOMINA"});
+    EXPECT_FALSE(v.totalsKnown);
+    EXPECT_FALSE(v.Balanced());
+    EXPECT_TRUE(std::any_of(v.findings.begin(), v.findings.end(), [](const hosts::Finding& f) {
+        return f.rule == QStringLiteral("totales no disponibles: no se pudo sumar cada importe");
+    })) << Show(v);
+    EXPECT_TRUE(
+        hosts::TotalsCsv(v).endsWith(QStringLiteral("TOTAL,,no disponible,no disponible,3\n")));
+}
+
 // The files' hash, on the processor's SHA extensions where it has them, is Qt's SHA-256 for every
 // length around the block and padding edges and however the bytes come in pieces.
 TEST(FileHashes, TheSameDigestAsQtsForEveryLengthAndSplit) {
@@ -468,77 +523,6 @@ TEST(FileHashes, TheSameDigestAsQtsForEveryLengthAndSplit) {
     }
     if (!hosts::Sha256::Accelerated())
         std::printf("note: no SHA extensions here; Qt's SHA-256 did the work\n");
-}
-
-TEST(ExactAmounts, SumAndBalanceAtThePrecision) {
-    struct Row {
-        const char* name;
-        QStringList debits;
-        QStringList credits;
-        int decimals;
-        bool balanced;
-        const char* debitText;
-    };
-    const QList<Row> rows = {
-        {"0.1 + 0.2 against 0.3", {"0.1", "0.2"}, {"0.3"}, 2, true, "0.30"},
-        {"float noise below half a cent",
-         {"947474.750000001"},
-         {"947474.75"},
-         2,
-         true,
-         "947474.75"},
-        {"half a cent is not below half a cent", {"100.005"}, {"100"}, 2, false, "100.01"},
-        {"just below half a cent", {"100.0049999"}, {"100"}, 2, true, "100.00"},
-        {"at four decimals", {"1.00004"}, {"1"}, 4, true, "1.0000"},
-        {"at six decimals", {"1.0000004"}, {"1"}, 6, true, "1.000000"},
-        {"at six decimals, not", {"1.0000005"}, {"1"}, 6, false, "1.000001"},
-        {"exponent amounts",
-         {"1E-6", "2.5E+15"},
-         {"2500000000000000.000001"},
-         2,
-         true,
-         "2500000000000000.00"},
-        {"negative amounts", {"-5", "10"}, {"5"}, 2, true, "5.00"},
-        {"a large total beside a small residue",
-         {"2E10", "100.1", "200.2"},
-         {"2E10", "300.3"},
-         2,
-         true,
-         "20000000300.30"},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        ExactAmount debit, credit, a;
-        int decimals = 0;
-        bool exponent = false;
-        for (const QString& t : r.debits) {
-            const QByteArray b = t.toLatin1();
-            ASSERT_TRUE(hosts::ParseAmount(b.constData(), b.size(), a, decimals, exponent));
-            debit.Add(a);
-        }
-        for (const QString& t : r.credits) {
-            const QByteArray b = t.toLatin1();
-            ASSERT_TRUE(hosts::ParseAmount(b.constData(), b.size(), a, decimals, exponent));
-            credit.Add(a);
-        }
-        EXPECT_EQ(debit.Minus(credit).BelowHalfUnit(r.decimals), r.balanced);
-        EXPECT_EQ(debit.ToText(r.decimals), QString::fromLatin1(r.debitText));
-    }
-}
-
-TEST(ExactAmounts, WhatCannotBeHeldOrRead) {
-    ExactAmount a;
-    int decimals = 0;
-    bool exponent = false;
-    for (const char* text :
-         {"1E308", "1E-30", "", "-", "1.", "1,5", "1e", "+1", "1 ", "abc", "1E+5000"})
-        EXPECT_FALSE(hosts::ParseAmount(text, qstrlen(text), a, decimals, exponent)) << text;
-    ASSERT_TRUE(hosts::ParseAmount("-0.000", 6, a, decimals, exponent));
-    EXPECT_EQ(a.ToText(2), QStringLiteral("0.00"));
-    EXPECT_EQ(decimals, 3);
-    ASSERT_TRUE(hosts::ParseAmount("-0.005", 6, a, decimals, exponent));
-    EXPECT_EQ(a.ToText(2), QStringLiteral("-0.01")); // half away from zero
-    EXPECT_TRUE(a.micros < 0);
 }
 
 // The writer's own count of the characters it could not write in Windows-1252.
