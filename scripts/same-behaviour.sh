@@ -27,7 +27,7 @@ done
 [ -n "$rev" ] || usage
 say() { echo "same-behaviour: $*"; }
 fail() { echo "same-behaviour: $*" >&2; exit 2; }
-for tool in git sqlite3 psql perl diff timeout; do
+for tool in git sqlite3 psql pg_dump perl diff timeout flock; do
   command -v "$tool" >/dev/null || fail "$tool is needed"
 done
 sha=$(git -C "$root" rev-parse --verify --quiet "$rev^{commit}") || fail "'$rev' is no revision here"
@@ -63,11 +63,13 @@ current_src=$root current_bin=$root/build/bin
 # preset; kept, so that the next comparison with the same revision builds nothing.
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/nmirbto/same-behaviour/$sha
 base_src=$cache/src base_bin=$cache/src/build/bin
+mkdir -p "$cache"
+exec 9>"$cache.lock" # two comparisons with the same revision build it once, one after the other
+flock 9
 if [ -f "$cache/built" ] && [ -x "$base_bin/nmirbto-export" ]; then
   say "the build of ${sha:0:12} from $cache"
 else
   say "building ${sha:0:12} in $base_src (log in $cache/build.log)"
-  mkdir -p "$cache"
   if [ ! -f "$base_src/.git" ] || [ "$(git -C "$base_src" rev-parse HEAD 2>/dev/null)" != "$sha" ]; then
     rm -rf "$base_src"
     git -C "$root" worktree prune
@@ -683,13 +685,13 @@ for name in "${names[@]}"; do
     LC_ALL=C sort -u | wc -l)
   files=$((files + n))
   steps=$((steps + $(find "$b/steps" -name '*.status' | wc -l)))
-  if diff -ruN "$a" "$b" >"$work/diff"; then
+  if (cd "$work" && diff -ruN "base/$name" "current/$name") >"$work/diff"; then
     printf 'same       %s\n' "$name"
   else
     different=$((different + 1))
     printf 'DIFFERENT  %s\n' "$name"
     cp "$work/diff" "$work/$name.diff"
-    sed "s#$work/##g" "$work/diff" | head -n "$diff_lines"
+    head -n "$diff_lines" "$work/diff"
     lines=$(wc -l <"$work/diff")
     if [ "$lines" -gt "$diff_lines" ]; then
       echo "... $((lines - diff_lines)) more lines in $work/$name.diff"
