@@ -2,6 +2,7 @@
 
 #include "ConsoleText.h"
 
+#include "os/UserFolders.h"
 #include "rtl/Convert.h"
 
 #include <QCoreApplication>
@@ -84,15 +85,18 @@ QStringList ArgumentsOf(int argc, char** argv) {
 
 OptionGroup SessionArguments::Options() {
     // Anything on a command line is visible to every user of the machine.
-    const auto refusePassword = [](const std::optional<QString>&) {
+    const os::FoldersInHelp& folders = os::FolderNamesForHelp();
+    const auto refusePassword = [&folders](const std::optional<QString>&) {
         throw UsageError(
             QStringLiteral("la contraseña nunca se toma de la línea de órdenes: póngala en "
                            "VELTRA_PG_PASSWORD o en PGPASSWORD, en el archivo de contraseñas de "
-                           "libpq (PGPASSFILE, ~/.pgpass), o escríbala cuando se pida"));
+                           "libpq (PGPASSFILE, %1), o escríbala cuando se pida")
+                .arg(folders.passwordFile));
     };
     return {
         QStringLiteral("Sesión (sin --db ni --pg-*, la conexión guardada en\n"
-                       "~/.config/veltra/conexion.ini, que veltra-host pide y guarda):\n"),
+                       "%1, que veltra-host pide y guarda):\n")
+            .arg(folders.settingsFile),
         {ValueOption(QStringLiteral("db"), m_db, QStringLiteral("--db ARCHIVO"),
                      QStringLiteral("base de datos de nómina SQLite")),
          ValueOption(QStringLiteral("pg-host"), m_pgHost,
@@ -106,9 +110,10 @@ OptionGroup SessionArguments::Options() {
          ValueOption(QStringLiteral("pg-user"), m_pgUser, QStringLiteral("--pg-user USUARIO"),
                      QStringLiteral("usuario de PostgreSQL. La contraseña se toma de\n"
                                     "VELTRA_PG_PASSWORD, de PGPASSWORD, del archivo de\n"
-                                    "contraseñas de libpq (PGPASSFILE, ~/.pgpass) o, en\n"
+                                    "contraseñas de libpq (PGPASSFILE, %1) o, en\n"
                                     "una terminal, se pide sin eco; nunca de la línea\n"
-                                    "de órdenes")),
+                                    "de órdenes")
+                         .arg(folders.passwordFile)),
          ValueOption(QStringLiteral("pg-timeout"), m_pgTimeout,
                      QStringLiteral("--pg-timeout SEGUNDOS"),
                      QStringLiteral("cuánto se espera a un servidor PostgreSQL que no\n"

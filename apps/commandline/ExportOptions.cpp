@@ -1,5 +1,6 @@
 #include "ExportOptions.h"
 
+#include "os/UserFolders.h"
 #include "rtl/Decimal.h"
 
 #include <optional>
@@ -116,10 +117,11 @@ OptionGroup HistoryOptions(ExportOptions& o) {
                 "  comparan con los límites de SAP Business One (largo de cada columna, fechas\n"
                 "  AAAAMMDD, importes, columnas por fila); cada hallazgo va a la salida de\n"
                 "  errores con archivo, fila, columna y regla. La corrida queda en el historial\n"
-                "  ($XDG_STATE_HOME/veltra/historial.sqlite) con sus archivos, tamaños, SHA-256,\n"
+                "  (%1) con sus archivos, tamaños, SHA-256,\n"
                 "  líneas y totales, y se avisa si el mismo reporte y empresa ya se generó para\n"
                 "  un período que se cruza. Un historial dañado o bloqueado se informa y la\n"
-                "  corrida sigue.\n"),
+                "  corrida sigue.\n")
+                .arg(os::FolderNamesForHelp().historyFile),
             {{{QStringLiteral("history")},
               OptionValue::Inline,
               false,
@@ -249,13 +251,10 @@ QString ExportUsage() {
                "Entorno:\n"
                "  VELTRA_PG_PASSWORD    la contraseña de PostgreSQL; si falta, la de\n"
                "                        PGPASSWORD; si falta, la del archivo de contraseñas de\n"
-               "                        libpq (PGPASSFILE, ~/.pgpass: la forma para cron y\n"
+               "                        libpq (PGPASSFILE, %1: la forma para cron y\n"
                "                        systemd); si falta, en una terminal se pide. Las dos\n"
                "                        variables se borran del entorno en cuanto se leen\n"
-               "  XDG_CONFIG_HOME       la carpeta de veltra/conexion.ini (~/.config)\n"
-               "  XDG_STATE_HOME        la carpeta de veltra/historial.sqlite (~/.local/state);\n"
-               "                        el de $XDG_DATA_HOME/veltra de versiones anteriores se\n"
-               "                        pasa allí una vez\n"
+               "%2"
                "\n"
                "Estado de salida:\n"
                "  0  terminado\n"
@@ -270,7 +269,8 @@ QString ExportUsage() {
                "     decimal); va antes que 3\n"
                "  5  --no-duplicate: el período ya se generó; no se escribió nada\n"
                "\n"
-               "Manual: man nmirbto-export\n");
+               "Manual: man nmirbto-export\n")
+               .arg(os::FolderNamesForHelp().passwordFile, os::FolderNamesForHelp().variables);
 }
 
 } // namespace hosts

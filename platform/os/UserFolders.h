@@ -17,4 +17,14 @@ QString LocalDataFolder();
 // on Linux; on Windows the same folder as LocalDataFolder.
 QString StateFolder();
 
+// These places as the programs' help names them, in the words of this system's users.
+struct FoldersInHelp {
+    QString settingsFile; // the stored connection, veltra/conexion.ini
+    QString historyFile;  // the run history, veltra/historial.sqlite
+    QString passwordFile; // libpq's password file
+    // The "Entorno:" lines of the variables that move those folders, each ending in a line break.
+    QString variables;
+};
+const FoldersInHelp& FolderNamesForHelp();
+
 } // namespace os

@@ -39,4 +39,14 @@ QString StateFolder() {
     return LocalDataFolder();
 }
 
+const FoldersInHelp& FolderNamesForHelp() {
+    static const FoldersInHelp names{
+        QStringLiteral("%APPDATA%\\veltra\\conexion.ini"),
+        QStringLiteral("%LOCALAPPDATA%\\veltra\\historial.sqlite"),
+        QStringLiteral("%APPDATA%\\postgresql\\pgpass.conf"),
+        QStringLiteral("  APPDATA               la carpeta de veltra\\conexion.ini\n"
+                       "  LOCALAPPDATA          la carpeta de veltra\\historial.sqlite\n")};
+    return names;
+}
+
 } // namespace os
