@@ -19,5 +19,7 @@ bash "$root/scripts/pg.sh" start "$pgdir"
 # shellcheck disable=SC1091
 source "$pgdir/env.sh"
 export QT_QPA_PLATFORM=offscreen
-cd "$root/build"
-ctest --output-on-failure -j "$(nproc)" "$@"
+cd "$root"
+# The run is the release test preset's (CMakePresets.json); a preset cannot know the machine's
+# processors, so the jobs come here.
+ctest --preset release -j "$(nproc)" "$@"

@@ -51,6 +51,5 @@ export VELTRA_TEST_PG_HOST=127.0.0.1 PGPASSFILE="Z:$pgpass\\pgpass.conf"
 scripts/windows-wine.sh cmd /c exit >/dev/null
 # A test program under Wine has now and then (about one in a thousand, on a loaded machine) ended
 # at once, with no output at all; a failed test is run once more, and CTest's log keeps both.
-cd build-windows
-ctest --output-on-failure -j "$(nproc)" --repeat until-pass:2 "$@"
+ctest --preset windows-release -j "$(nproc)" "$@"
 step "Wine suite passed"

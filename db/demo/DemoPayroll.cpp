@@ -294,6 +294,9 @@ int TDemoPayroll::Hires(int company) const {
     return m_hires[company - 1];
 }
 
+// The demo generator, left whole: the staff of every company drawn in one pass, the draws in a
+// fixed order so that a seed gives the same payroll; split, the order would be spread over steps.
+// NOLINTNEXTLINE(readability-function-size)
 void TDemoPayroll::BuildEmployees() {
     const std::vector<TPlace> places = Places();
     int totalWeight = 0;
@@ -436,6 +439,9 @@ void TDemoPayroll::Write(TRowSink& sink) {
     WriteMovements(sink);
 }
 
+// The demo generator, left whole: one table after another, each a few rows of catalogue, read
+// best as the list it is.
+// NOLINTNEXTLINE(readability-function-size)
 void TDemoPayroll::WriteReference(TRowSink& sink) {
     std::vector<TValue> v;
     auto table = [&](const char* name, std::vector<const char*> columns) {

@@ -27,7 +27,16 @@ veltra::SClientDataSet* TDtmNmIRbto::NewDataSet(const char* name, const char* pr
 
 TDtmNmIRbto::TDtmNmIRbto(QObject* owner) : vcl::TDataModule(owner) {
     setObjectName(QStringLiteral("DtmNmIRbto"));
+    CreatePreview();
+    CreateSummary();
+    CreateProcessNames();
+    CreatePrototype();
+    CreatePartnerQueries();
+    CreateAccountKeys();
+    CreateDataSources();
+}
 
+void TDtmNmIRbto::CreatePreview() {
     QryNmIRbto = NewDataSet("QryNmIRbto", "DtsPNmIRbto",
                             {"SELECT COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,",
                              "TIP_CONT, VAL_TRAN, NAT_TRAN, COD_TREL, CCO_RELA,", "CAM_RELA",
@@ -54,7 +63,9 @@ TDtmNmIRbto::TDtmNmIRbto(QObject* owner) : vcl::TDataModule(owner) {
     QryNmIRbto->AfterOpen = [this](db::DataSet& ds) { QryNmIRbtoAfterOpen(ds); };
     // The grid paints its first rows from the first packet; a run needs only the count.
     QryNmIRbto->SetPacketRecords(kPreviewPacketRows);
+}
 
+void TDtmNmIRbto::CreateSummary() {
     // Replaced before every opening by the run; the stored form is never run.
     QryNmNcmov = NewDataSet("QryNmNcmov", "DtsPNmNcmov",
                             {"SELECT COD_CONT, FEC_PROC, COD_IPRO, COD_CUEN,",
@@ -84,14 +95,18 @@ TDtmNmIRbto::TDtmNmIRbto(QObject* owner) : vcl::TDataModule(owner) {
     // packet at a time, so the memory of a run does not grow with its lines.
     QryNmNcmov->SetPacketRecords(kSummaryPacketRows);
     QryNmNcmov->SetUniDirectional(true);
+}
 
+void TDtmNmIRbto::CreateProcessNames() {
     QryNmNcipr = NewDataSet(
         "QryNmNcipr", "DtsPNmNcipr",
         {"SELECT COD_IPRO, NOM_IPRO", "FROM NM_NCIPR", "WHERE (COD_EMPR = :P_COD_EMPR)"});
     QryNmNcipr->Params().FindParam("P_COD_EMPR")->SetDataType(FieldType::Smallint);
     QryNmNciprCOD_IPRO = Persistent(QryNmNcipr, "COD_IPRO", FieldType::Smallint);
     QryNmNciprNOM_IPRO = Persistent(QryNmNcipr, "NOM_IPRO", FieldType::String, 40);
+}
 
+void TDtmNmIRbto::CreatePrototype() {
     QryNmProto = NewDataSet("QryNmProto", "DtsPNmProto",
                             {"SELECT COD_PROT, NOM_PROT", "FROM NM_TPROT",
                              "WHERE (COD_EMPR = :P_COD_EMPR) AND", "(COD_PROT = :P_COD_PROT)"});
@@ -99,7 +114,9 @@ TDtmNmIRbto::TDtmNmIRbto(QObject* owner) : vcl::TDataModule(owner) {
     QryNmProto->Params().FindParam("P_COD_PROT")->SetDataType(FieldType::Smallint);
     QryNmProtoCOD_PROT = Persistent(QryNmProto, "COD_PROT", FieldType::Smallint);
     QryNmProtoNOM_PROT = Persistent(QryNmProto, "NOM_PROT", FieldType::String, 40);
+}
 
+void TDtmNmIRbto::CreatePartnerQueries() {
     QryRegTerc =
         NewDataSet("QryRegTerc", "DtsPRegTerc",
                    {"SELECT C.COD_EMPL, E.NOM_EMPL, E.APE_EMPL, E.DIR_RESI,",
@@ -152,7 +169,9 @@ TDtmNmIRbto::TDtmNmIRbto(QObject* owner) : vcl::TDataModule(owner) {
                              "(COD_MPIO = :P_COD_MPIO)"});
     for (const char* p : {"P_COD_PAIS", "P_COD_DPTO", "P_COD_MPIO"})
         QryGnRelDP->Params().FindParam(p)->SetDataType(FieldType::Integer);
+}
 
+void TDtmNmIRbto::CreateAccountKeys() {
     QryNmNcmco =
         NewDataSet("QryNmNcmco", "DtsPNmNcmco",
                    {"SELECT COD_CLAV", "FROM NM_NCMCO", "WHERE (COD_EMPR = :P_COD_EMPR) AND",
@@ -163,7 +182,9 @@ TDtmNmIRbto::TDtmNmIRbto(QObject* owner) : vcl::TDataModule(owner) {
     QryNmNcmco->Params().FindParam("P_COD_CONT")->SetDataType(FieldType::Smallint);
     QryNmNcmco->Params().FindParam("P_COD_CUEN")->SetDataType(FieldType::String);
     QryNmNcmcoCOD_CLAV = Persistent(QryNmNcmco, "COD_CLAV", FieldType::String, 15);
+}
 
+void TDtmNmIRbto::CreateDataSources() {
     DtsNmIRbto = new db::DataSource(this);
     DtsNmIRbto->setObjectName(QStringLiteral("DtsNmIRbto"));
     DtsNmIRbto->SetDataSet(QryNmIRbto);

@@ -98,6 +98,17 @@ public:
     std::function<void(int)> OnRecordCount;
 
 private:
+    // The creation's steps, in the order the datasets are made: the preview's movements, the
+    // summary a run reads, the process names, the prototype, the partner run's four (employees,
+    // contracts, places and their relations), the accounts' keys, then the two data sources.
+    void CreatePreview();
+    void CreateSummary();
+    void CreateProcessNames();
+    void CreatePrototype();
+    void CreatePartnerQueries();
+    void CreateAccountKeys();
+    void CreateDataSources();
+
     void RefreshCount(int count);
     veltra::SClientDataSet* NewDataSet(const char* name, const char* provider,
                                        const QStringList& lines);

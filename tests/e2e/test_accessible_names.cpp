@@ -3,6 +3,7 @@
 // label's, the glyph-only buttons what they do.
 #include "support/ItemHook.h"
 #include "support/ModuleHost.h"
+#include "support/ModuleTest.h"
 #include "support/TestEnv.h"
 #include "vcl/Form.h"
 
@@ -10,7 +11,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
-#include <QProcess>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -89,29 +89,9 @@ QString NameOf(const QList<Control>& controls, const QString& objectName) {
     return QStringLiteral("<no está>");
 }
 
-struct AccessibleNames : testing::Test {
-    static inline std::unique_ptr<QTemporaryDir> dir;
-    static inline QString demo;
-
+struct AccessibleNames : testenv::DemoWindow {
     static void SetUpTestSuite() {
-        dir = testenv::NewTempDir();
-        demo = QDir(dir->path()).filePath("demo.sqlite");
-        QProcess p;
-        p.start(QDir(testenv::BinDir()).filePath("nmirbto-demo-db"),
-                {"--sqlite", demo, "--employees", "20", "--months", "1", "--seed", "7", "--quiet"});
-        ASSERT_TRUE(p.waitForFinished(120000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    }
-    static void TearDownTestSuite() { dir.reset(); }
-
-    testenv::ModuleHost host;
-    QWidget* form = nullptr;
-    std::unique_ptr<QTemporaryDir> work = testenv::NewTempDir();
-
-    void SetUp() override {
-        form = host.Load(testenv::SqliteSession(demo, 1));
-        ASSERT_NE(form, nullptr);
-        host.ShowMainForm();
+        MakeDemo({"--employees", "20", "--months", "1", "--seed", "7", "--quiet"});
     }
     void December() {
         host.ChooseReport(0);

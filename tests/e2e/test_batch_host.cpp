@@ -66,21 +66,7 @@ struct BatchHost : testing::Test {
 
     QString Path(const QString& name) const { return QDir(dir->path()).filePath(name); }
 
-    // The environment of a scheduler: no display asked for, regional settings of the C locale
-    // (the toolkit's dd/MM/yyyy and '.'), no password around. A runtime folder of the user's own
-    // keeps Qt from warning about its absence on standard error.
-    QProcessEnvironment Environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", testenv::PrivateRuntimeDir(dir->path()));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("LC_ALL", "C.UTF-8");
-        env.remove("VELTRA_PG_PASSWORD");
-        // No connection saved by the person who runs the tests, nor their history of runs.
-        env.insert("XDG_CONFIG_HOME", Path("config"));
-        env.insert("XDG_DATA_HOME", Path("data"));
-        env.insert("XDG_STATE_HOME", Path("data"));
-        return env;
-    }
+    QProcessEnvironment Environment() const { return testenv::SchedulerEnvironment(dir->path()); }
 
     Result Run(const QStringList& args) const { return Run(args, Environment()); }
     Result Run(const QStringList& args, const QProcessEnvironment& env) const {

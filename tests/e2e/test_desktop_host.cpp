@@ -6,6 +6,7 @@
 #include "ModuleSession.h"
 
 #include "rtl/Errors.h"
+#include "support/DemoDatabase.h"
 #include "support/FileCompare.h"
 #include "support/HostProcess.h"
 #include "support/ItemHook.h"
@@ -155,12 +156,9 @@ TEST_F(DesktopHost, AnOpenPreviewDoesNotHoldThePayrollOff) {
             GTEST_SKIP() << tool << " is not installed";
     // A month of 100,000 movements in the current month, the dates the window opens with.
     const QString payroll = Path("nomina.sqlite");
-    QProcess demo;
-    demo.start(QDir(testenv::BinDir()).filePath("nmirbto-demo-db"),
-               {"--sqlite", payroll, "--employees", "4000", "--months", "1", "--to-month",
-                QDate::currentDate().toString("yyyy-MM")});
-    ASSERT_TRUE(demo.waitForFinished(120000) && demo.exitCode() == 0)
-        << demo.readAllStandardError().toStdString();
+    ASSERT_TRUE(
+        testenv::DemoDatabase(payroll, {"--employees", "4000", "--months", "1", "--to-month",
+                                        QDate::currentDate().toString("yyyy-MM")}));
     int display = 100 + int(getpid() % 400);
     while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) ||
            QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))

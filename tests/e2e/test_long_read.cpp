@@ -2,6 +2,7 @@
 // takes seconds. Meanwhile a window says so, with the seconds it has taken, and Esc or its
 // "Detener" stop the read: no save dialog, no file, the main window's controls back, the panel
 // saying that the run stopped, and no error box.
+#include "support/DemoDatabase.h"
 #include "support/ModuleHost.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
@@ -14,11 +15,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,11 +29,8 @@ QString MillionMovements() {
     static QString file;
     if (file.isEmpty()) {
         file = QDir(dir->path()).filePath(QStringLiteral("millon.sqlite"));
-        QProcess p;
-        p.start(QDir(testenv::BinDir()).filePath("nmirbto-demo-db"),
-                {"--sqlite", file, "--employees", "40000", "--months", "1", "--quiet"});
-        EXPECT_TRUE(p.waitForFinished(300000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+        EXPECT_TRUE(
+            testenv::DemoDatabase(file, {"--employees", "40000", "--months", "1", "--quiet"}));
     }
     return file;
 }
@@ -44,6 +41,37 @@ QWidget* LongReadWindow() {
             return w;
     return nullptr;
 }
+
+// Watches, while the event loop runs, for the long read's window: once `ready` holds of its words,
+// keeps them and ends the wait with `stop`, once.
+class StopTheWait {
+public:
+    StopTheWait(std::function<bool(const QString& shown)> ready,
+                std::function<void(QWidget* window)> stop) {
+        m_timer.setInterval(0);
+        QObject::connect(
+            &m_timer, &QTimer::timeout, [this, ready = std::move(ready), stop = std::move(stop)] {
+                QWidget* window = LongReadWindow();
+                if (m_stopped || !window)
+                    return;
+                const QString shown =
+                    window->findChild<QLabel*>(QStringLiteral("LblLecturaLarga"))->text();
+                if (!ready(shown))
+                    return;
+                m_stopped = true;
+                m_shown = shown;
+                stop(window);
+            });
+        m_timer.start();
+    }
+    bool Stopped() const { return m_stopped; }
+    const QString& Shown() const { return m_shown; }
+
+private:
+    QTimer m_timer;
+    bool m_stopped = false;
+    QString m_shown;
+};
 
 TEST(LongRead, TheWaitShowsItsSecondsAndStops) {
     // The words, at any second.
@@ -66,32 +94,27 @@ TEST(LongRead, TheWaitShowsItsSecondsAndStops) {
         host.Type("EdtFecFina", "31/12/2024");
         host.Type("EdtCodProt", "1");
         host.OpenPreview();
-        QString shown;
-        bool stopped = false;
-        QTimer timer;
-        timer.setInterval(0);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            QWidget* window = LongReadWindow();
-            if (stopped || !window)
-                return;
-            shown = window->findChild<QLabel*>(QStringLiteral("LblLecturaLarga"))->text();
-            // Not before its first second has been shown.
-            if (!shown.endsWith(QStringLiteral("1 s")))
-                return;
-            stopped = true;
-            if (r.escape)
-                QTest::keyClick(window, Qt::Key_Escape);
-            else
-                window->findChild<QAbstractButton*>(QStringLiteral("BtnDetenerLectura"))->click();
-        });
-        timer.start();
-        // No save name queued: a save dialog would be a scripting failure.
         auto* accept = host.Find<QAbstractButton>("BitBtnAcepta");
-        accept->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(accept, Qt::Key_Space);
-        timer.stop();
-        host.Reactivate(); // the wait's window had the input
-        ASSERT_TRUE(stopped) << "the wait was never shown (the read took under a second?)";
+        QString shown;
+        {
+            // Not before its first second has been shown.
+            StopTheWait wait(
+                [](const QString& words) { return words.endsWith(QStringLiteral("1 s")); },
+                [&](QWidget* window) {
+                    if (r.escape)
+                        QTest::keyClick(window, Qt::Key_Escape);
+                    else
+                        window->findChild<QAbstractButton*>(QStringLiteral("BtnDetenerLectura"))
+                            ->click();
+                });
+            // No save name queued: a save dialog would be a scripting failure.
+            accept->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(accept, Qt::Key_Space);
+            host.Reactivate(); // the wait's window had the input
+            ASSERT_TRUE(wait.Stopped())
+                << "the wait was never shown (the read took under a second?)";
+            shown = wait.Shown();
+        }
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^Resumiendo los movimientos… [0-9]+ s$"))
                         .match(shown)
                         .hasMatch())
@@ -117,16 +140,7 @@ TEST(LongRead, ThePreviewsCountStopsWithEsc) {
     if (!testdb::PgAvailable())
         GTEST_SKIP() << "no PostgreSQL server in this run";
     testdb::PgDatabase pg = testdb::PostgresEmpty();
-    QProcess demo;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PGPASSWORD", pg.password);
-    demo.setProcessEnvironment(env);
-    demo.start(QDir(testenv::BinDir()).filePath("nmirbto-demo-db"),
-               {"--postgresql", "--pg-host", pg.host, "--pg-port", QString::number(pg.port),
-                "--pg-db", pg.dbName, "--pg-user", pg.user, "--employees", "40000", "--months", "1",
-                "--quiet"});
-    ASSERT_TRUE(demo.waitForFinished(300000));
-    ASSERT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
+    ASSERT_TRUE(testenv::DemoDatabase(pg, {"--employees", "40000", "--months", "1", "--quiet"}));
     testenv::ModuleHost host;
     ASSERT_NE(host.Load(testenv::PgSession(pg)), nullptr);
     host.ShowMainForm();
@@ -134,22 +148,14 @@ TEST(LongRead, ThePreviewsCountStopsWithEsc) {
     host.Type("EdtFecInic", "01/12/2024");
     host.Type("EdtFecFina", "31/12/2024");
     QString shown;
-    bool stopped = false;
-    QTimer timer;
-    timer.setInterval(0);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        QWidget* window = LongReadWindow();
-        if (stopped || !window)
-            return;
-        stopped = true;
-        shown = window->findChild<QLabel*>(QStringLiteral("LblLecturaLarga"))->text();
-        QTest::keyClick(window, Qt::Key_Escape);
-    });
-    timer.start();
-    host.OpenPreview();
-    timer.stop();
-    host.Reactivate();
-    ASSERT_TRUE(stopped) << "the count's wait was never shown";
+    {
+        StopTheWait wait([](const QString&) { return true; },
+                         [](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); });
+        host.OpenPreview();
+        host.Reactivate();
+        ASSERT_TRUE(wait.Stopped()) << "the count's wait was never shown";
+        shown = wait.Shown();
+    }
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Contando los movimientos… ")))
         << shown.toStdString();
     EXPECT_TRUE(host.Dialogs().Boxes().isEmpty()) << "a stop the person asked is no error";

@@ -5,12 +5,12 @@
 // process (getrusage(RUSAGE_CHILDREN) in a process that runs nothing else), so the bound holds
 // under the AddressSanitizer build too, where address-space limits cannot be used; the difference
 // between the two runs leaves out what the start-up of Qt and the module costs on any build.
+#include "support/DemoDatabase.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -28,11 +28,8 @@ QString Program(const char* name) {
 // A month (2024-12) of the demo payroll: employees x 25 movements of company 1.
 QString Month(const QString& folder, int employees) {
     QString file = QDir(folder).filePath(QStringLiteral("mes-%1.sqlite").arg(employees));
-    QProcess p;
-    p.start(Program("nmirbto-demo-db"), {"--sqlite", file, "--employees",
-                                         QString::number(employees), "--months", "1", "--quiet"});
-    EXPECT_TRUE(p.waitForFinished(120000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    EXPECT_TRUE(testenv::DemoDatabase(
+        file, {"--employees", QString::number(employees), "--months", "1", "--quiet"}));
     return file;
 }
 

@@ -2,6 +2,7 @@
 // locale): the files' amounts carry the point whatever the region, the status panel keeps the
 // region's separator, and the demo's December is the same file everywhere, on both engines. The
 // locales are the build's own (LOCPATH), so glibc really runs in them.
+#include "support/DemoDatabase.h"
 #include "support/HostProcess.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
@@ -48,14 +49,7 @@ struct RegionalSettings : testing::Test {
     QString Path(const QString& name) const { return QDir(dir->path()).filePath(name); }
 
     QProcessEnvironment Environment(const QString& locale) const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", testenv::PrivateRuntimeDir(dir->path()));
-        env.insert("LC_ALL", locale);
-        env.remove("VELTRA_PG_PASSWORD");
-        env.insert("XDG_CONFIG_HOME", Path("config"));
-        env.insert("XDG_DATA_HOME", Path("data"));
-        env.insert("XDG_STATE_HOME", Path("data"));
-        return env;
+        return testenv::SchedulerEnvironment(dir->path(), {}, locale);
     }
 
     Result Run(const QStringList& args, const QProcessEnvironment& env) const {
@@ -123,13 +117,9 @@ TEST_F(RegionalSettings, TheFilesCarryThePointAndThePanelTheRegionsSeparator) {
 // The demo's December of Nómina, as the guide runs it: under es_CO and de_DE it passes the
 // verification and is the C locale's pair byte for byte, on SQLite and on PostgreSQL.
 TEST_F(RegionalSettings, TheDemosDecemberIsTheSamePairInEveryRegion) {
-    QProcess demo;
+    const QStringList year = {"--employees", "300", "--months", "12", "--seed", "7", "--quiet"};
     const QString file = Path("demo.sqlite");
-    demo.start(
-        QDir(testenv::BinDir()).filePath("nmirbto-demo-db"),
-        {"--sqlite", file, "--employees", "300", "--months", "12", "--seed", "7", "--quiet"});
-    ASSERT_TRUE(demo.waitForFinished(120000));
-    ASSERT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
+    ASSERT_TRUE(testenv::DemoDatabase(file, year));
     struct Engine {
         const char* name;
         QStringList session;
@@ -139,15 +129,7 @@ TEST_F(RegionalSettings, TheDemosDecemberIsTheSamePairInEveryRegion) {
     std::optional<testdb::PgDatabase> pg;
     if (testdb::PgAvailable()) {
         pg.emplace(testdb::PostgresEmpty());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("PGPASSWORD", pg->password);
-        demo.setProcessEnvironment(env);
-        demo.start(QDir(testenv::BinDir()).filePath("nmirbto-demo-db"),
-                   {"--postgresql", "--pg-host", pg->host, "--pg-port", QString::number(pg->port),
-                    "--pg-db", pg->dbName, "--pg-user", pg->user, "--employees", "300", "--months",
-                    "12", "--seed", "7", "--quiet"});
-        ASSERT_TRUE(demo.waitForFinished(120000));
-        ASSERT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
+        ASSERT_TRUE(testenv::DemoDatabase(*pg, year));
         engines << Engine{"PostgreSQL",
                           {"--pg-host", pg->host, "--pg-port", QString::number(pg->port), "--pg-db",
                            pg->dbName, "--pg-user", pg->user},

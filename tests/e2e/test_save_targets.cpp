@@ -2,6 +2,7 @@
 // files, links planted in a shared folder, one file under two names, names that are no file name,
 // full and read-only disks, two runs into one name at once, and termination signals mid-run. A
 // refused or failed save says why in Spanish, exits non-zero and leaves every file byte for byte.
+#include "support/DemoDatabase.h"
 #include "support/FileCompare.h"
 #include "support/HostProcess.h"
 #include "support/ItemHook.h"
@@ -91,15 +92,20 @@ struct SaveTargets : testing::Test {
     QString History() const { return QDir(dataHome->path()).filePath("veltra/historial.sqlite"); }
 
     QProcessEnvironment Environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", testenv::PrivateRuntimeDir(dir->path()));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("LC_ALL", "C.UTF-8");
-        env.remove("VELTRA_PG_PASSWORD");
-        env.insert("XDG_CONFIG_HOME", Path("config"));
-        env.insert("XDG_DATA_HOME", dataHome->path());
-        env.insert("XDG_STATE_HOME", dataHome->path());
-        return env;
+        return testenv::SchedulerEnvironment(dir->path(), dataHome->path());
+    }
+
+    // The programs' folder that user kOther may run (a copy in `copy` when the build's is closed
+    // to it), or empty with why not: that user must reach the session's database too.
+    QString ProgramsOfOther(std::unique_ptr<QTemporaryDir>& copy, QString& why) const {
+        const QString bin = testenv::BinDirFor(kOther, copy, why);
+        if (!bin.isEmpty() && !testenv::ReachableBy(kOther, {db})) {
+            why = QStringLiteral("user %1 cannot read %2: the temporary folder is closed to others")
+                      .arg(kOther)
+                      .arg(db);
+            return {};
+        }
+        return bin;
     }
 
     std::unique_ptr<QProcess> Start(const QStringList& args) const {
@@ -300,12 +306,9 @@ TEST_F(SaveTargets, NoPermissionToWrite) {
     ASSERT_EQ(chmod(QFile::encodeName(dir->path()).constData(), 0755), 0);
     std::unique_ptr<QTemporaryDir> copy;
     QString why;
-    const QString bin = testenv::BinDirFor(kOther, copy, why);
+    const QString bin = ProgramsOfOther(copy, why);
     if (bin.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    if (!testenv::ReachableBy(kOther, {db}))
-        GTEST_SKIP() << "user " << kOther << " cannot read " << db.toStdString()
-                     << ": the temporary folder is closed to others";
     const QString mine = Path("suya");
     const QString closed = Path("ajena");
     QDir().mkpath(mine);
@@ -357,11 +360,9 @@ TEST_F(SaveTargets, NoWayAroundTheGuards) {
     ASSERT_EQ(chmod(QFile::encodeName(db).constData(), 0644), 0);
     std::unique_ptr<QTemporaryDir> copy;
     QString why;
-    const QString bin = testenv::BinDirFor(kOther, copy, why);
+    const QString bin = ProgramsOfOther(copy, why);
     if (bin.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    if (!testenv::ReachableBy(kOther, {db}))
-        GTEST_SKIP() << "user " << kOther << " cannot read " << db.toStdString();
     const QString veltra = QFileInfo(History()).path();
     const auto userName = [](uid_t uid) {
         const passwd* pw = getpwuid(uid);
@@ -385,6 +386,15 @@ TEST_F(SaveTargets, NoWayAroundTheGuards) {
     const auto plantLink = [](const QString& target, const QString& link, uid_t owner) {
         EXPECT_TRUE(QFile::link(target, link));
         EXPECT_EQ(lchown(QFile::encodeName(link).constData(), owner, owner), 0);
+    };
+    // The old file at `file` in a sticky folder, that everyone may write, of `owner`; gives why a
+    // run refuses to replace it.
+    const auto plantOwned = [&](const QString& file, uid_t owner) {
+        testenv::WriteFile(file, kOld);
+        chmod(QFile::encodeName(file).constData(), 0666);
+        Chown(file, owner);
+        return "Es un archivo del usuario " + userName(owner) +
+               " en una carpeta compartida; no se reemplaza.";
     };
     struct Case {
         const char* name;
@@ -447,12 +457,7 @@ TEST_F(SaveTargets, NoWayAroundTheGuards) {
          0,
          [&](QString& said) {
              const QString pub = shared("pub3");
-             testenv::WriteFile(pub + "/nomina.csv", kOld);
-             chmod(QFile::encodeName(pub + "/nomina.csv").constData(), 0666);
-             Chown(pub + "/nomina.csv", kOther);
-             said = refused.arg(pub + "/nomina.csv",
-                                "Es un archivo del usuario " + userName(kOther) +
-                                    " en una carpeta compartida; no se reemplaza.");
+             said = refused.arg(pub + "/nomina.csv", plantOwned(pub + "/nomina.csv", kOther));
              return Journal(db, pub + "/nomina.csv");
          },
          1,
@@ -461,12 +466,8 @@ TEST_F(SaveTargets, NoWayAroundTheGuards) {
          kOther,
          [&](QString& said) {
              const QString pub = shared("pub4");
-             testenv::WriteFile(pub + "/ENCABEZADO_nomina.csv", kOld);
-             chmod(QFile::encodeName(pub + "/ENCABEZADO_nomina.csv").constData(), 0666);
-             Chown(pub + "/ENCABEZADO_nomina.csv", kOwner);
              said = refused.arg(pub + "/ENCABEZADO_nomina.csv",
-                                "Es un archivo del usuario " + userName(kOwner) +
-                                    " en una carpeta compartida; no se reemplaza.");
+                                plantOwned(pub + "/ENCABEZADO_nomina.csv", kOwner));
              return Journal(db, pub + "/nomina.csv");
          },
          1,
@@ -728,11 +729,7 @@ bool LinesFileOpen(pid_t pid, const QString& folder) {
 struct LongRun : SaveTargets {
     QString big = Path("demo.sqlite");
     void SetUp() override {
-        QProcess demo;
-        demo.start(QDir(testenv::BinDir()).filePath("nmirbto-demo-db"),
-                   {"--sqlite", big, "--employees", "1200", "--quiet"});
-        ASSERT_TRUE(demo.waitForFinished(300000));
-        ASSERT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
+        ASSERT_TRUE(testenv::DemoDatabase(big, {"--employees", "1200", "--quiet"}));
     }
     QStringList Year(const QString& out, const char* from = "2024-01-01",
                      const char* to = "2024-12-31") const {

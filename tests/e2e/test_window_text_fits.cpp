@@ -10,6 +10,7 @@
 #include "rtl/DateTime.h"
 #include "support/ItemHook.h"
 #include "support/ModuleHost.h"
+#include "support/ModuleTest.h"
 #include "support/TestEnv.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Gauge.h"
@@ -33,7 +34,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -399,34 +399,12 @@ bool PercentageReads(vcl::TGauge* gauge) {
     return hi - lo > 120;
 }
 
-struct WindowTextFits : testing::Test {
-    static inline std::unique_ptr<QTemporaryDir> dir;
-    static inline QString demo;
-
+struct WindowTextFits : testenv::DemoWindow {
     // The demo database the guide's pictures show: 40 employees, three months up to December
     // 2024.
     static void SetUpTestSuite() {
-        dir = testenv::NewTempDir();
-        demo = QDir(dir->path()).filePath("demo.sqlite");
-        QProcess p;
-        p.start(QDir(testenv::BinDir()).filePath("nmirbto-demo-db"),
-                {"--sqlite", demo, "--employees", "40", "--months", "3", "--seed", "7", "--quiet"});
-        ASSERT_TRUE(p.waitForFinished(120000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        MakeDemo({"--employees", "40", "--months", "3", "--seed", "7", "--quiet"});
     }
-    static void TearDownTestSuite() { dir.reset(); }
-
-    testenv::ModuleHost host;
-    QWidget* form = nullptr;
-    std::unique_ptr<QTemporaryDir> work = testenv::NewTempDir();
-
-    void SetUp() override {
-        form = host.Load(testenv::SqliteSession(demo, 1));
-        ASSERT_NE(form, nullptr);
-        host.ShowMainForm();
-    }
-
-    QString Out(const QString& name) const { return QDir(work->path()).filePath(name); }
 
     static QStringList Check(QWidget* window) {
         for (int i = 0; i < 3; ++i)

@@ -32,4 +32,19 @@ QString PrivateRuntimeDir(const QString& folder) {
     return runtime;
 }
 
+QProcessEnvironment SchedulerEnvironment(const QString& folder, const QString& dataHome,
+                                         const QString& locale) {
+    const QString data =
+        dataHome.isEmpty() ? QDir(folder).filePath(QStringLiteral("data")) : dataHome;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), PrivateRuntimeDir(folder));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("LC_ALL"), locale);
+    env.remove(QStringLiteral("VELTRA_PG_PASSWORD"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(folder).filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    env.insert(QStringLiteral("XDG_STATE_HOME"), data);
+    return env;
+}
+
 } // namespace testenv

@@ -2,6 +2,7 @@
 // What the end-to-end fixtures that hold the module share: the module host, and the texts of the
 // boxes it showed. Base is testing::Test, or testenv::BackendTest for a test on both engines.
 #include "support/BackendTest.h"
+#include "support/DemoDatabase.h"
 #include "support/FileCompare.h"
 #include "support/ModuleHost.h"
 #include "support/TestDatabase.h"
@@ -52,6 +53,31 @@ protected:
 
     std::unique_ptr<QTemporaryDir> dir;
     QString database;
+};
+
+// The main window shown on a demo payroll that nmirbto-demo-db makes once for the suite: the
+// suite's SetUpTestSuite calls MakeDemo with the generator's arguments. Each test has a folder of
+// its own for what it writes.
+class DemoWindow : public ModuleFixture<testing::Test> {
+protected:
+    static void MakeDemo(const QStringList& args) {
+        demoDir = NewTempDir();
+        demo = QDir(demoDir->path()).filePath(QStringLiteral("demo.sqlite"));
+        ASSERT_TRUE(DemoDatabase(demo, args));
+    }
+    static void TearDownTestSuite() { demoDir.reset(); }
+
+    void SetUp() override {
+        form = host.Load(SqliteSession(demo, 1));
+        ASSERT_NE(form, nullptr);
+        host.ShowMainForm();
+    }
+    QString Out(const QString& name) const { return QDir(work->path()).filePath(name); }
+
+    static inline std::unique_ptr<QTemporaryDir> demoDir;
+    static inline QString demo;
+    QWidget* form = nullptr;
+    std::unique_ptr<QTemporaryDir> work = NewTempDir();
 };
 
 } // namespace testenv

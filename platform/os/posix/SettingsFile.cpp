@@ -1,5 +1,7 @@
 #include "os/SettingsFile.h"
 
+#include "os/SettingsRead.h"
+
 #include "rtl/Errors.h"
 #include "rtl/SystemErrors.h"
 
@@ -66,26 +68,18 @@ std::optional<QByteArray> ReadSettingsFile(const QString& path, qint64 maxBytes)
                                  "su contraseña a otro servidor; quíteles la escritura: "
                                  "chmod 600 %2")
                       .arg(QString::number(st.st_mode & 07777, 8).rightJustified(4, u'0'), path));
-    const QString tooLarge =
-        QStringLiteral("pasa de %1 KiB: no es una conexión guardada").arg(maxBytes / 1024);
-    if (st.st_size > maxBytes)
-        throw Bad(path, tooLarge);
-    QByteArray bytes;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw Bad(path, QStringLiteral("no se pudo leer (error %1 del sistema)").arg(errno));
-        if (n == 0)
-            break;
-        bytes.append(buffer, n);
-        // The file may grow while it is read.
-        if (bytes.size() > maxBytes)
-            throw Bad(path, tooLarge);
-    }
-    return bytes;
+    const auto readSome = [&](char* into, qint64 room) -> qint64 {
+        for (;;) {
+            const ssize_t n = ::read(fd, into, static_cast<size_t>(room));
+            if (n >= 0)
+                return n;
+            if (errno != EINTR)
+                throw Bad(path, settings::ReadFailedText(errno));
+        }
+    };
+    if (std::optional<QByteArray> bytes = settings::ReadAtMost(st.st_size, maxBytes, readSome))
+        return bytes;
+    throw Bad(path, settings::TooLargeText(maxBytes));
 }
 
 void KeepSettingsFileToUser(const QString& path) {

@@ -1,5 +1,7 @@
 #include "os/SettingsFile.h"
 
+#include "os/SettingsRead.h"
+
 #include "rtl/Errors.h"
 
 #include <QDir>
@@ -163,26 +165,17 @@ std::optional<QByteArray> ReadSettingsFile(const QString& path, qint64 maxBytes)
                                        "quíteles la escritura: %2")
                             .arg(other, fix));
 
-    const QString tooLarge =
-        QStringLiteral("pasa de %1 KiB: no es una conexión guardada").arg(maxBytes / 1024);
     LARGE_INTEGER size{};
-    if (GetFileSizeEx(raw, &size) && size.QuadPart > maxBytes)
-        throw Bad(path, tooLarge);
-    QByteArray bytes;
-    char buffer[8192];
-    for (;;) {
+    const qint64 known = GetFileSizeEx(raw, &size) ? size.QuadPart : -1;
+    const auto readSome = [&](char* into, qint64 room) -> qint64 {
         DWORD n = 0;
-        if (!ReadFile(raw, buffer, sizeof buffer, &n, nullptr))
-            throw Bad(path,
-                      QStringLiteral("no se pudo leer (error %1 del sistema)").arg(GetLastError()));
-        if (n == 0)
-            break;
-        bytes.append(buffer, n);
-        // The file may grow while it is read.
-        if (bytes.size() > maxBytes)
-            throw Bad(path, tooLarge);
-    }
-    return bytes;
+        if (!ReadFile(raw, into, static_cast<DWORD>(room), &n, nullptr))
+            throw Bad(path, settings::ReadFailedText(GetLastError()));
+        return n;
+    };
+    if (std::optional<QByteArray> bytes = settings::ReadAtMost(known, maxBytes, readSome))
+        return bytes;
+    throw Bad(path, settings::TooLargeText(maxBytes));
 }
 
 void KeepSettingsFileToUser(const QString& path) {
