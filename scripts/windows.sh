@@ -51,5 +51,12 @@ export VELTRA_TEST_PG_HOST=127.0.0.1 PGPASSFILE="Z:$pgpass\\pgpass.conf"
 scripts/windows-wine.sh cmd /c exit >/dev/null
 # A test program under Wine has now and then (about one in a thousand, on a loaded machine) ended
 # at once, with no output at all; a failed test is run once more, and CTest's log keeps both.
-ctest --preset windows-release -j "$(nproc)" "$@"
+# Those that needed the second run are named at the end, so that a pattern is seen, not hidden.
+log="$pgdir/ctest.log"
+ctest --preset windows-release -j "$(nproc)" "$@" | tee "$log"
+retried=$(sed -n 's/^.*Test *#[0-9]*: \([^ ]*\) .*\*\*\*\(Failed\|Exception\|Timeout\).*$/\1/p' "$log" |
+  sort -u | paste -sd ' ' -)
+if [ -n "$retried" ]; then
+  step "passed on a second run: $retried"
+fi
 step "Wine suite passed"

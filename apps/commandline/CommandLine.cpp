@@ -91,7 +91,7 @@ OptionGroup SessionArguments::Options() {
             QStringLiteral("la contraseña nunca se toma de la línea de órdenes: póngala en "
                            "VELTRA_PG_PASSWORD o en PGPASSWORD, en el archivo de contraseñas de "
                            "libpq (PGPASSFILE, %1), o escríbala cuando se pida")
-                .arg(folders.passwordFile));
+                .arg(folders.passwordPath));
     };
     return {
         QStringLiteral("Sesión (sin --db ni --pg-*, la conexión guardada en\n"

@@ -1,6 +1,7 @@
 #include "Password.h"
 
 #include "os/Console.h"
+#include "os/UserFolders.h"
 
 #include <QByteArray>
 #include <QFileInfo>
@@ -35,13 +36,9 @@ std::optional<QString> TakeVariable(const char* name) {
 
 QString PasswordFile() {
     QString path = qEnvironmentVariable("PGPASSFILE");
-    if (path.isEmpty()) {
-        const QByteArray home = qgetenv("HOME");
-        if (home.isEmpty())
-            return {};
-        path = QString::fromLocal8Bit(home) + QStringLiteral("/.pgpass");
-    }
-    return QFileInfo(path).isFile() ? path : QString();
+    if (path.isEmpty())
+        path = os::LibpqPasswordFile();
+    return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
 }
 
 bool PasswordInEnvironment() {

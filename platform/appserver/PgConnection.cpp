@@ -4,6 +4,7 @@
 #include "db/RequestWatch.h"
 #include "db/SqlText.h"
 #include "os/SocketWait.h"
+#include "os/UserFolders.h"
 #include "rtl/Errors.h"
 
 #include <QRegularExpression>
@@ -187,8 +188,9 @@ QString ConnectCause(PGconn* conn, const QString& text, const QString& user) {
     if (PQconnectionNeedsPassword(conn))
         return QStringLiteral("el servidor pide una contraseña y no se dio ninguna (póngala en "
                               "VELTRA_PG_PASSWORD o en PGPASSWORD, en el archivo de contraseñas "
-                              "de libpq, PGPASSFILE o ~/.pgpass, que sirve a cron y a systemd, o "
-                              "escríbala cuando se pida)");
+                              "de libpq, PGPASSFILE o %1, que sirve a cron y a systemd, o "
+                              "escríbala cuando se pida)")
+            .arg(os::FolderNamesForHelp().passwordPath);
     if (has("password authentication failed"))
         return QStringLiteral("el servidor rechazó la contraseña del usuario '%1'").arg(user);
     if (has("role \"") && has("does not exist"))

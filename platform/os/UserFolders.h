@@ -21,10 +21,15 @@ QString StateFolder();
 struct FoldersInHelp {
     QString settingsFile; // the stored connection, veltra/conexion.ini
     QString historyFile;  // the run history, veltra/historial.sqlite
-    QString passwordFile; // libpq's password file
+    QString passwordFile; // libpq's password file, as a line of the help names it
+    QString passwordPath; // the same, whole, for a message
     // The "Entorno:" lines of the variables that move those folders, each ending in a line break.
     QString variables;
 };
 const FoldersInHelp& FolderNamesForHelp();
+
+// Where libpq looks for its password file when PGPASSFILE does not say: ~/.pgpass on Linux,
+// %APPDATA%\postgresql\pgpass.conf on Windows; empty when there is no such folder.
+QString LibpqPasswordFile();
 
 } // namespace os

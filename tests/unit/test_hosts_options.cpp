@@ -2,6 +2,7 @@
 // nmirbto-export's run, with the refusals a person gets for a command line that cannot run.
 #include "DesktopOptions.h"
 #include "ExportOptions.h"
+#include "os/UserFolders.h"
 
 #include <QStringList>
 #include <functional>
@@ -300,10 +301,13 @@ TEST(HostsExportOptions, RunsThatCannotBeAsked) {
 // How each word is read, the same for both hosts: the refusals' whole texts, and the lines that
 // the reader lets through although they look wrong.
 TEST(HostsOptionTable, EachWordAsBothHostsReadIt) {
-    const char* password =
-        "la contraseña nunca se toma de la línea de órdenes: póngala en VELTRA_PG_PASSWORD o en "
-        "PGPASSWORD, en el archivo de contraseñas de libpq (PGPASSFILE, ~/.pgpass), o escríbala "
-        "cuando se pida";
+    // libpq's password file as this system's users name it (~/.pgpass on Linux).
+    const std::string password =
+        QStringLiteral("la contraseña nunca se toma de la línea de órdenes: póngala en "
+                       "VELTRA_PG_PASSWORD o en PGPASSWORD, en el archivo de contraseñas de libpq "
+                       "(PGPASSFILE, %1), o escríbala cuando se pida")
+            .arg(os::FolderNamesForHelp().passwordPath)
+            .toStdString();
     const char* exportRun = "|--db|x|--report|parafiscales|--out|o";
     struct Row {
         char host; // 'd' veltra-host, 'e' nmirbto-export

@@ -33,12 +33,18 @@ const FoldersInHelp& FolderNamesForHelp() {
     static const FoldersInHelp names{
         QStringLiteral("~/.config/veltra/conexion.ini"),
         QStringLiteral("$XDG_STATE_HOME/veltra/historial.sqlite"), QStringLiteral("~/.pgpass"),
+        QStringLiteral("~/.pgpass"),
         QStringLiteral(
             "  XDG_CONFIG_HOME       la carpeta de veltra/conexion.ini (~/.config)\n"
             "  XDG_STATE_HOME        la carpeta de veltra/historial.sqlite (~/.local/state);\n"
             "                        el de $XDG_DATA_HOME/veltra de versiones anteriores se\n"
             "                        pasa allí una vez\n")};
     return names;
+}
+
+QString LibpqPasswordFile() {
+    const QByteArray home = qgetenv("HOME");
+    return home.isEmpty() ? QString() : QString::fromLocal8Bit(home) + QStringLiteral("/.pgpass");
 }
 
 } // namespace os

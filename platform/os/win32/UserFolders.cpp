@@ -42,11 +42,20 @@ QString StateFolder() {
 const FoldersInHelp& FolderNamesForHelp() {
     static const FoldersInHelp names{
         QStringLiteral("%APPDATA%\\veltra\\conexion.ini"),
-        QStringLiteral("%LOCALAPPDATA%\\veltra\\historial.sqlite"),
+        QStringLiteral("%LOCALAPPDATA%\\veltra\\historial.sqlite"), QStringLiteral("pgpass.conf"),
         QStringLiteral("%APPDATA%\\postgresql\\pgpass.conf"),
-        QStringLiteral("  APPDATA               la carpeta de veltra\\conexion.ini\n"
-                       "  LOCALAPPDATA          la carpeta de veltra\\historial.sqlite\n")};
+        QStringLiteral(
+            "  APPDATA               la carpeta de veltra\\conexion.ini y de\n"
+            "                        postgresql\\pgpass.conf, el archivo de contraseñas\n"
+            "                        de libpq\n"
+            "  LOCALAPPDATA          la carpeta de veltra\\historial.sqlite\n")};
     return names;
+}
+
+// libpq's own choice on Windows: the roaming application data folder.
+QString LibpqPasswordFile() {
+    const QString settings = SettingsFolder();
+    return settings.isEmpty() ? QString() : settings + QStringLiteral("/postgresql/pgpass.conf");
 }
 
 } // namespace os
