@@ -98,7 +98,7 @@ struct SaveTargets : testing::Test {
     // The programs' folder that user kOther may run (a copy in `copy` when the build's is closed
     // to it), or empty with why not: that user must reach the session's database too.
     QString ProgramsOfOther(std::unique_ptr<QTemporaryDir>& copy, QString& why) const {
-        const QString bin = testenv::BinDirFor(kOther, copy, why);
+        QString bin = testenv::BinDirFor(kOther, copy, why);
         if (!bin.isEmpty() && !testenv::ReachableBy(kOther, {db})) {
             why = QStringLiteral("user %1 cannot read %2: the temporary folder is closed to others")
                       .arg(kOther)

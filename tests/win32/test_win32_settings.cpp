@@ -1,5 +1,8 @@
 // The settings file on Windows: obeyed only when its access list lets nobody but the user, the
-// administrators and the system write it, since it says which server gets the password.
+// administrators and the system write it, since it says which server gets the password; and the
+// help that names where it is.
+#include "DesktopOptions.h"
+#include "ExportOptions.h"
 #include "os/SettingsFile.h"
 #include "rtl/Errors.h"
 #include "support/TestEnv.h"
@@ -99,4 +102,17 @@ TEST(WindowsSettings, AMissingFileIsNoSettingsAndAFolderIsRefused) {
     ASSERT_TRUE(QDir(dir->path()).mkdir(QStringLiteral("carpeta.ini")));
     EXPECT_THROW(os::ReadSettingsFile(dir->filePath(QStringLiteral("carpeta.ini")), 1024),
                  rtl::Exception);
+}
+
+// The help names the places a Windows user knows (the stored connection, the history, libpq's
+// password file), not Linux's folders.
+TEST(WindowsSettings, TheHelpNamesWindowsFolders) {
+    for (const QString& help : {hosts::DesktopUsage(), hosts::ExportUsage()}) {
+        EXPECT_TRUE(help.contains(QStringLiteral("%APPDATA%\\veltra\\conexion.ini")));
+        EXPECT_TRUE(help.contains(QStringLiteral("pgpass.conf")));
+        for (const char* word : {"~/.config", "~/.pgpass", "XDG_", "~/.local"})
+            EXPECT_FALSE(help.contains(QLatin1String(word))) << word;
+    }
+    EXPECT_TRUE(
+        hosts::ExportUsage().contains(QStringLiteral("%LOCALAPPDATA%\\veltra\\historial.sqlite")));
 }
