@@ -19,12 +19,14 @@ work=$(mktemp -d /tmp/nmirbto-shot.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 "$bin/nmirbto-demo-db" --sqlite "$work/demo.sqlite" --employees 40 --months 3 --seed 7 --quiet
 "$bin/nmirbto-demo-db" --sqlite "$work/millon.sqlite" --employees 80000 --months 1 --quiet
-mkdir -p "$out" "$work/config" "$work/run"
+# The pictures' own folders: the person's settings and run history are neither read nor changed.
+mkdir -p "$out" "$work/config" "$work/data" "$work/state" "$work/run"
 chmod 700 "$work/run"
 # A real X server, not the offscreen platform: the pictures are what a person's display shows.
 # The regional settings of a Colombian desktop, as the guide's users have them.
 xvfb() {
-  env XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" LC_ALL=C.UTF-8 \
+  env XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state" \
+    XDG_RUNTIME_DIR="$work/run" LC_ALL=C.UTF-8 \
     QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1200x24" "$@"
 }
 xvfb "$bin/veltra-host" --db "$work/demo.sqlite" --company 1 --screenshot "$out/main-window.png"
