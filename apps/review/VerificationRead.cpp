@@ -2,11 +2,29 @@
 
 #include "Sha256.h"
 
+#include "os/PathKind.h"
 #include "rtl/Csv.h"
+#include "rtl/SystemErrors.h"
+
+#include <QFileInfo>
+#include <cerrno>
+#include <sys/stat.h>
 
 #include <algorithm>
 
 namespace hosts::verify {
+
+QString LineReader::OpenError() const {
+    const os::PathKind kind = os::KindOfPath(QFileInfo(m_file.fileName()).absoluteFilePath());
+    // The table words ENOENT for a save into a missing folder; here the file itself is gone.
+    if (kind.error == ENOENT)
+        return QStringLiteral("el archivo no existe");
+    if (kind.error)
+        return rtl::SystemErrorClause(kind.error);
+    if (S_ISDIR(kind.mode))
+        return rtl::SystemErrorClause(EISDIR);
+    return m_file.errorString();
+}
 
 bool LineReader::Next(View& line) {
     for (;;) {
@@ -69,7 +87,7 @@ FileRead::FileRead(const QString& path, Findings& findings) : reader(path), hash
     facts.path = path;
     open = reader.Open();
     if (!open) {
-        findings.Whole({}, QStringLiteral("no se pudo leer el archivo: ") + reader.Error(),
+        findings.Whole({}, QStringLiteral("no se pudo leer el archivo: ") + reader.OpenError(),
                        Severity::Rejects);
         return;
     }

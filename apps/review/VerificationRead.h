@@ -17,6 +17,9 @@ class LineReader {
 public:
     explicit LineReader(const QString& path) : m_file(path) {}
     bool Open() { return m_file.open(QIODevice::ReadOnly); }
+    // Why the open failed, in the system errors' one table where the system says it.
+    QString OpenError() const;
+    // Why a read failed.
     QString Error() const { return m_file.errorString(); }
     // The next line without its line break; a view into the reader, valid until the next call.
     bool Next(View& line);

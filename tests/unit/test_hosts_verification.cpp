@@ -435,6 +435,14 @@ TEST_F(Verifying, AMissingFileIsAFindingNotAFailure) {
     EXPECT_TRUE(v.Rejected());
     EXPECT_FALSE(v.Balanced());
     EXPECT_TRUE(v.findings.last().rule.contains(QStringLiteral("3 caracteres")));
+    // Why, in the person's words: the file is gone, or a folder stands in its place.
+    EXPECT_EQ(v.findings.first().rule,
+              QStringLiteral("no se pudo leer el archivo: el archivo no existe"));
+    ASSERT_TRUE(QDir().mkpath(Path("carpeta.csv")));
+    const hosts::Verification folder = hosts::VerifyPartners(Path("carpeta.csv"), 0);
+    ASSERT_FALSE(folder.findings.isEmpty());
+    EXPECT_EQ(folder.findings.first().rule,
+              QStringLiteral("no se pudo leer el archivo: ") + rtl::SystemErrorClause(EISDIR));
 }
 
 // Amounts summed from their text with the run's own decimal, never through a double: what the
