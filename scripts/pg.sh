@@ -35,9 +35,53 @@ export VELTRA_TEST_PG_USER='veltra'
 export VELTRA_TEST_PG_PASSWORD='$password'
 export VELTRA_TEST_PG_ADMIN='postgres'
 ENV
+  umask 022
+  # A second server that speaks TLS alone, on loopback, with a certificate of a test authority:
+  # the first one has no TLS, so that its refusals of sslmode=require stay tested too.
+  if command -v openssl >/dev/null; then
+    tls="$dir/tls"
+    mkdir -p "$tls"
+    (
+      cd "$tls"
+      for ca in ca other-ca; do
+        openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=nmirbto $ca" \
+          -keyout "$ca.key" -out "$ca.crt" >/dev/null 2>&1
+      done
+      openssl req -newkey rsa:2048 -nodes -subj "/CN=localhost" -keyout server.key \
+        -out server.csr >/dev/null 2>&1
+      printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\n' >server.ext
+      openssl x509 -req -in server.csr -CA ca.crt -CAkey ca.key -CAcreateserial -days 2 \
+        -extfile server.ext -out server.crt >/dev/null 2>&1
+      chmod 600 server.key
+    )
+    [ "$(id -u)" -eq 0 ] && chown -R postgres "$tls"
+    tls_port=$((port + 1))
+    as_owner "$BIN/initdb" -D "$tls/data" -U postgres --auth-local=trust \
+      --auth-host=scram-sha-256 -E UTF8 --locale=C.UTF-8 >"$tls/initdb.log" 2>&1
+    cat >"$tls/data/pg_hba.conf" <<HBA
+local all postgres trust
+hostssl all all 127.0.0.1/32 scram-sha-256
+HBA
+    as_owner "$BIN/pg_ctl" -D "$tls/data" -l "$tls/server.log" -w -t 60 \
+      -o "-k $tls -p $tls_port -c listen_addresses=127.0.0.1 -c fsync=off -c ssl=on -c ssl_cert_file=$tls/server.crt -c ssl_key_file=$tls/server.key" start >/dev/null
+    tls_psql=(as_owner "$BIN/psql" -h "$tls" -p "$tls_port" -U postgres -qAt -v ON_ERROR_STOP=1)
+    "${tls_psql[@]}" -d postgres -c "CREATE ROLE veltra LOGIN PASSWORD '$password'" \
+      -c "CREATE DATABASE nomina_tls OWNER veltra" >/dev/null
+    as_owner "$BIN/psql" -h "$tls" -p "$tls_port" -U postgres -qAt -v ON_ERROR_STOP=1 \
+      -d nomina_tls -c "SET ROLE veltra" -f "$(cd "$(dirname "$0")/.." && pwd)/db/schema/postgresql.sql" >/dev/null
+    cat >>"$dir/env.sh" <<ENV
+export VELTRA_TEST_PG_TLS_PORT='$tls_port'
+export VELTRA_TEST_PG_TLS_DB='nomina_tls'
+export VELTRA_TEST_PG_TLS_CA='$tls/ca.crt'
+export VELTRA_TEST_PG_TLS_OTHER_CA='$tls/other-ca.crt'
+ENV
+  fi
   [ "$(id -u)" -eq 0 ] && chmod 755 "$dir" || true
   ;;
 stop)
+  if [ -d "$dir/tls/data" ]; then
+    as_owner "$BIN/pg_ctl" -D "$dir/tls/data" -m immediate -w stop >/dev/null 2>&1 || true
+  fi
   if [ -d "$dir/data" ]; then
     as_owner "$BIN/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
   fi

@@ -47,6 +47,12 @@ printf '127.0.0.1:%s:*:postgres:%s\n' "$VELTRA_TEST_PG_PORT" "$admin_password" >
 chmod 600 "$pgdir/pgpass.conf"
 pgpass=${pgdir//\//\\}
 export VELTRA_TEST_PG_HOST=127.0.0.1 PGPASSFILE="Z:$pgpass\\pgpass.conf"
+# The TLS server's authorities, as Windows names files of the Linux side.
+if [ -n "${VELTRA_TEST_PG_TLS_CA:-}" ]; then
+  VELTRA_TEST_PG_TLS_CA="Z:${VELTRA_TEST_PG_TLS_CA//\//\\}"
+  VELTRA_TEST_PG_TLS_OTHER_CA="Z:${VELTRA_TEST_PG_TLS_OTHER_CA//\//\\}"
+  export VELTRA_TEST_PG_TLS_CA VELTRA_TEST_PG_TLS_OTHER_CA
+fi
 # The tests' Wine prefix and its server, made once before the tests list themselves.
 scripts/windows-wine.sh cmd /c exit >/dev/null
 # A test program under Wine has now and then (about one in a thousand, on a loaded machine) ended
