@@ -8,7 +8,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libsqlite3-dev sqlite3 libpq-dev postgresql-15 postgresql-client-15
+  libsqlite3-dev sqlite3 libpq-dev postgresql-15 postgresql-client-15 openssl
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev clang-format valgrind
   xvfb xauth xdotool openbox
