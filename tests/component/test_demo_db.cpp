@@ -21,7 +21,8 @@ RunResult RunDemo(const QStringList& arguments,
     process.setProcessEnvironment(env);
     process.start(testenv::BinDir() + QStringLiteral("/nmirbto-demo-db"), arguments);
     if (!process.waitForFinished(300000))
-        throw std::runtime_error("nmirbto-demo-db did not finish");
+        throw std::runtime_error("nmirbto-demo-db did not finish: " +
+                                 process.errorString().toStdString());
     RunResult r;
     r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     r.out = QString::fromUtf8(process.readAllStandardOutput());
