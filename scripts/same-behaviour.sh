@@ -371,8 +371,8 @@ names=()
 # add NAME FUNCTION [ARGUMENT]...: a scenario; its words kept apart byte for byte.
 add() {
   names+=("$1")
-  mkdir -p "$work/specs"
-  printf '%s\0' "${@:2}" >"$work/specs/$1"
+  mkdir -p "$work/scenarios"
+  printf '%s\0' "${@:2}" >"$work/scenarios/$1"
 }
 for e in sqlite pg; do
   for r in nomina terceros; do
@@ -613,19 +613,19 @@ capture() { # RUN_FOLDER CAPTURE_FOLDER: the folder's names and modes, and a cop
 }
 
 phase() { # LABEL BIN SOURCE_ROOT: every scenario with one build
-  local label=$1 i spec rc
+  local label=$1 i scenario rc
   bin=$2
   say "running ${#names[@]} scenarios with the $label build"
   for i in "${!names[@]}"; do
     dir=$work/run/${names[$i]} cap=$work/$label/${names[$i]} step=0
     mkdir -p "$dir/home" "$dir/run" "$dir/out" "$cap/steps"
     chmod 700 "$dir/run"
-    mapfile -d '' -t spec <"$work/specs/${names[$i]}"
+    mapfile -d '' -t scenario <"$work/scenarios/${names[$i]}"
     set +e
     (
       set -e
       cd "$dir"
-      "${spec[@]}"
+      "${scenario[@]}"
     )
     rc=$?
     set -e
