@@ -69,8 +69,11 @@ void Fill(QTableWidget* t, const QList<QList<QTableWidgetItem*>>& rows) {
     t->resizeColumnsToContents();
     // A long value (a database's path, a rule) leaves the other columns in sight: its column is
     // held to a width, and the cell says the whole value when pointed at.
-    for (int c = 0; c < t->columnCount(); ++c)
+    const int last = t->columnCount() - 1;
+    for (int c = 0; c < last; ++c)
         t->setColumnWidth(c, std::min(t->columnWidth(c), kWidestColumn));
+    // The last column takes what room is left (it stretches), its heading in sight.
+    t->setColumnWidth(last, t->horizontalHeader()->sectionSizeHint(last));
     t->setSortingEnabled(true);
     // In the order given (files, then rows; accounts, then third parties) until the person sorts.
     t->sortItems(0, Qt::AscendingOrder);
