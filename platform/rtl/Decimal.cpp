@@ -165,7 +165,7 @@ bool TDecimal::Rescale(int scale) {
     return true;
 }
 
-bool TDecimal::Add(const TDecimal& other) {
+bool TDecimal::TryAdd(const TDecimal& other) {
     TDecimal a = *this;
     TDecimal b = other;
     const int scale = std::max(a.m_scale, b.m_scale);
@@ -180,7 +180,7 @@ bool TDecimal::Add(const TDecimal& other) {
 }
 
 TDecimal& TDecimal::operator+=(const TDecimal& other) {
-    if (!Add(other))
+    if (!TryAdd(other))
         throw Exception(QStringLiteral("los totales pasan de los dígitos que se suman con "
                                        "exactitud"));
     return *this;
@@ -197,7 +197,7 @@ bool TDecimal::operator==(const TDecimal& other) const {
 }
 
 QString TDecimal::ToString(QChar decimalSeparator) const {
-    __int128 units = m_units < 0 ? -m_units : m_units;
+    __int128 units = Magnitude(m_units);
     int scale = m_scale;
     while (scale > 0 && units % 10 == 0) {
         units /= 10;
@@ -220,19 +220,16 @@ QString TDecimal::ToString(QChar decimalSeparator) const {
 
 QString TDecimal::ToString(QChar decimalSeparator, int places) const {
     places = std::max(places, 0);
-    const TDecimal r = RoundedTo(places); // its scale is places at most
-    __int128 units = Magnitude(r.m_units);
-    QString digits;
-    do {
-        digits.prepend(QChar(char16_t(u'0' + int(units % 10))));
-        units /= 10;
-    } while (units != 0);
-    if (digits.size() <= r.m_scale)
-        digits.prepend(QString(r.m_scale - digits.size() + 1, u'0'));
-    QString text = digits.left(digits.size() - r.m_scale);
-    if (places > 0)
-        text += decimalSeparator + digits.right(r.m_scale) + QString(places - r.m_scale, u'0');
-    return r.m_units < 0 ? u'-' + text : text;
+    // The rounded value's plain digits (no sign when it rounds to zero), padded to the places.
+    QString text = RoundedTo(places).ToString(decimalSeparator);
+    if (places == 0)
+        return text;
+    qsizetype point = text.indexOf(decimalSeparator);
+    if (point < 0) {
+        point = text.size();
+        text += decimalSeparator;
+    }
+    return text + QString(places - (text.size() - point - 1), u'0');
 }
 
 std::optional<TDecimal> TDecimal::TryParse(const QString& text, QChar decimalSeparator) {
@@ -244,15 +241,11 @@ std::optional<TDecimal> TDecimal::TryParse(const QString& text, QChar decimalSep
     return value;
 }
 
-bool TDecimal::TryAdd(const TDecimal& other) {
-    return Add(other);
-}
-
 TDecimal TDecimal::RoundedTo(int decimals) const {
     if (m_scale <= decimals)
         return *this;
     const __int128 factor = Pow10(m_scale - decimals);
-    const __int128 magnitude = m_units < 0 ? -m_units : m_units;
+    const __int128 magnitude = Magnitude(m_units);
     __int128 kept = magnitude / factor;
     if (magnitude % factor * 2 >= factor)
         ++kept;

@@ -59,7 +59,6 @@ private:
                          TDecimal& value, TextForm& form);
     // False, and the value unchanged, when the result has more digits than it holds.
     bool Rescale(int scale);
-    bool Add(const TDecimal& other);
 
     __int128 m_units = 0; // the value times 10^m_scale
     int m_scale = 0;
