@@ -67,8 +67,7 @@ HBA
     tls_psql=(as_owner "$BIN/psql" -h "$tls" -p "$tls_port" -U postgres -qAt -v ON_ERROR_STOP=1)
     "${tls_psql[@]}" -d postgres -c "CREATE ROLE veltra LOGIN PASSWORD '$password'" \
       -c "CREATE DATABASE nomina_tls OWNER veltra" >/dev/null
-    as_owner "$BIN/psql" -h "$tls" -p "$tls_port" -U postgres -qAt -v ON_ERROR_STOP=1 \
-      -d nomina_tls -c "SET ROLE veltra" -f "$(cd "$(dirname "$0")/.." && pwd)/db/schema/postgresql.sql" >/dev/null
+    "${tls_psql[@]}" -d nomina_tls -c "SET ROLE veltra" -f "$(cd "$(dirname "$0")/.." && pwd)/db/schema/postgresql.sql" >/dev/null
     cat >>"$dir/env.sh" <<ENV
 export VELTRA_TEST_PG_TLS_PORT='$tls_port'
 export VELTRA_TEST_PG_TLS_DB='nomina_tls'

@@ -86,12 +86,12 @@ QStringList ArgumentsOf(int argc, char** argv) {
 OptionGroup SessionArguments::Options() {
     // Anything on a command line is visible to every user of the machine.
     const os::FoldersInHelp& folders = os::FolderNamesForHelp();
-    const auto refusePassword = [&folders](const std::optional<QString>&) {
+    const auto refusePassword = [](const std::optional<QString>&) {
         throw UsageError(
             QStringLiteral("la contraseña nunca se toma de la línea de órdenes: póngala en "
                            "VELTRA_PG_PASSWORD o en PGPASSWORD, en el archivo de contraseñas de "
                            "libpq (PGPASSFILE, %1), o escríbala cuando se pida")
-                .arg(folders.passwordPath));
+                .arg(os::FolderNamesForHelp().passwordPath));
     };
     return {
         QStringLiteral("Sesión (sin --db ni --pg-*, la conexión guardada en\n"
